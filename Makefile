@@ -1,0 +1,30 @@
+# The two commands a new checkout needs: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+PRESET ?= default
+BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
+
+.PHONY: deps configure build run test bench asan clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@test -f $(BUILD_DIR)/CMakeCache.txt || cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: build
+	./$(BUILD_DIR)/brightpath $(ARGS)
+
+test: build
+	ctest --preset $(PRESET)
+
+bench: build
+	./$(BUILD_DIR)/bench/bp_bench
+
+asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+clean:
+	rm -rf build build-debug build-asan

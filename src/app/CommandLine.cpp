@@ -1,0 +1,93 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace bp {
+
+const char* usageText() {
+    return "usage: brightpath [options]\n"
+           "  --headless         run without a window, GPU or audio device\n"
+           "  --fullscreen       open the window full screen\n"
+           "  --scene NAME       start in scene NAME (default MainMenu)\n"
+           "  --prefs PATH       keep the saved progress in PATH\n"
+           "  --seed N           seed for the random numbers (default 1)\n"
+           "  --frames N         run N frames, then quit\n"
+           "  --script FILE      play a scenario script headless, print its results\n"
+           "  --window           with --script: play it in a window\n"
+           "  --help             show this text\n";
+}
+
+namespace {
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") cl.headless = true;
+        else if (a == "--window") cl.window = true;
+        else if (a == "--fullscreen") cl.fullscreen = true;
+        else if (a == "--help" || a == "-h") cl.help = true;
+        else if (a == "--scene") {
+            const std::string* v = value("a scene name");
+            if (!v) return std::nullopt;
+            if (v->empty() || v->find_first_of("/\\.") != std::string::npos) {
+                error = "--scene takes a plain scene name, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.scene = *v;
+        } else if (a == "--prefs") {
+            const std::string* v = value("a file path");
+            if (!v) return std::nullopt;
+            if (v->empty()) { error = "--prefs needs a file path"; return std::nullopt; }
+            cl.prefsPath = *v;
+        } else if (a == "--seed") {
+            const std::string* v = value("a whole number");
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, cl.seed)) {
+                error = "--seed takes a whole number from 0 to 4294967295, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--frames") {
+            const std::string* v = value("a number of frames");
+            if (!v) return std::nullopt;
+            long n = 0;
+            if (!parseNumber(*v, n) || n < 0) {
+                error = "--frames takes a whole number of frames (0 or more), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.frames = n;
+        } else if (a == "--script") {
+            const std::string* v = value("a script file");
+            if (!v) return std::nullopt;
+            cl.script = *v;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    if (cl.window && cl.script.empty()) {
+        error = "--window goes with --script";
+        return std::nullopt;
+    }
+    if (cl.window && cl.headless) {
+        error = "--window and --headless exclude each other";
+        return std::nullopt;
+    }
+    return cl;
+}
+
+}  // namespace bp

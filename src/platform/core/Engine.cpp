@@ -1,0 +1,168 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Registry.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/services/Prefs.h"
+
+#ifndef BP_ASSET_DIR
+#define BP_ASSET_DIR "assets"
+#endif
+
+namespace bp {
+
+Engine::Engine(Registry& registry, EngineOptions options)
+    : registry_(registry),
+      options_(std::move(options)),
+      random_(options_.seed),
+      prefs_(std::make_unique<Prefs>()),
+      loader_(nullptr),
+      scene_(*this),
+      sceneSettings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
+    if (options_.assetDir.empty()) options_.assetDir = BP_ASSET_DIR;
+    loader_ = std::make_unique<SceneLoader>(registry_, options_.assetDir);
+}
+
+Engine::~Engine() {
+    for (auto& s : systems_) s->sceneUnloading(*this);
+    scene_.unloadAll();
+}
+
+void Engine::replacePrefs(std::unique_ptr<Prefs> prefs) {
+    if (prefs) prefs_ = std::move(prefs);
+}
+
+void Engine::setTimeScale(float scale) { clock_.timeScale = std::max(0.f, scale); }
+
+void Engine::addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+
+void Engine::runFrame(float unscaledDt) {
+    unscaledDt = std::max(0.f, unscaledDt);
+    ++clock_.frame;
+    clock_.unscaledDeltaTime = unscaledDt;
+    clock_.deltaTime = unscaledDt * clock_.timeScale;
+    clock_.now += clock_.deltaTime;
+    clock_.unscaledNow += unscaledDt;
+
+    for (auto& s : systems_) s->beginFrame(*this);
+    scene_.runStarts();
+    runPhysics();
+    scene_.runUpdate(clock_.deltaTime);
+    scene_.runDelayedCallsAndRoutines();
+    scene_.runLateUpdate(clock_.deltaTime);
+    for (auto& s : systems_) s->animate(*this, clock_.deltaTime);
+    if (!options_.headless)
+        for (auto& s : systems_) s->render(*this);
+    scene_.endFrame();
+
+    advanceAsyncLoads();
+    if (!pendingLoad_.empty()) {
+        const std::string name = std::move(pendingLoad_);
+        pendingLoad_.clear();
+        std::string error;
+        if (!loadSceneNow(name, &error)) log_.error(error);
+    }
+}
+
+void Engine::runPhysics() {
+    clock_.fixedAccumulator += clock_.deltaTime;
+    const float frameDt = clock_.deltaTime;
+    int steps = 0;
+    while (clock_.fixedAccumulator + Clock::kEpsilonSec >= Clock::kFixedStepSec && steps < Clock::kMaxFixedStepsPerFrame) {
+        clock_.fixedAccumulator -= Clock::kFixedStepSec;
+        ++steps;
+        clock_.inPhysicsStep = true;
+        clock_.deltaTime = Clock::kFixedStepSec;
+        scene_.runFixedUpdate(Clock::kFixedStepSec);
+        for (auto& s : systems_) s->physicsStep(*this, Clock::kFixedStepSec);
+        for (auto& s : systems_) s->deliverPhysicsEvents(*this);
+        clock_.deltaTime = frameDt;
+        clock_.inPhysicsStep = false;
+    }
+    // A long stall does not turn into a burst of catch-up steps later: what the
+    // capped steps could not cover is dropped, keeping only the part-step.
+    if (clock_.fixedAccumulator + Clock::kEpsilonSec >= Clock::kFixedStepSec)
+        clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, double{Clock::kFixedStepSec});
+}
+
+void Engine::loadScene(std::string name) { pendingLoad_ = std::move(name); }
+
+std::shared_ptr<AsyncSceneLoad> Engine::loadSceneAsync(std::string name) {
+    auto load = std::make_shared<AsyncSceneLoad>();
+    load->name_ = std::move(name);
+    asyncLoads_.push_back(load);
+    return load;
+}
+
+// One stage per frame, so a loading screen can show the progress climbing.
+void Engine::advanceAsyncLoads() {
+    for (std::size_t i = 0; i < asyncLoads_.size();) {
+        AsyncSceneLoad& l = *asyncLoads_[i];
+        bool finished = false;
+        switch (l.stage_) {
+            case 0: {
+                const std::string path = loader_->scenePath(l.name_);
+                if (!SceneLoader::readFile(path, l.text_, l.error_)) l.error_ = "scene \"" + l.name_ + "\" not found (" + path + ")";
+                l.progress_ = 0.3f;
+                break;
+            }
+            case 1:
+                l.doc_ = std::make_shared<nlohmann::json>();
+                SceneLoader::parse(l.text_, loader_->scenePath(l.name_), *l.doc_, l.error_);
+                l.text_.clear();
+                l.progress_ = 0.6f;
+                break;
+            case 2:
+                l.built_ = std::make_unique<BuiltScene>();
+                l.built_->name = l.name_;
+                loader_->build(scene_, *l.doc_, loader_->scenePath(l.name_), *l.built_, l.error_);
+                l.doc_.reset();
+                l.progress_ = 0.9f;
+                break;
+            default:
+                if (l.allowSceneActivation) {
+                    replaceScene(*l.built_);
+                    l.built_.reset();
+                    l.progress_ = 1.f;
+                    l.done_ = true;
+                    finished = true;
+                }
+                break;
+        }
+        if (!l.error_.empty()) {
+            log_.error(l.error_);
+            l.done_ = true;
+            finished = true;
+        }
+        if (!finished && l.stage_ < 3) ++l.stage_;
+        if (finished) asyncLoads_.erase(asyncLoads_.begin() + static_cast<std::ptrdiff_t>(i));
+        else ++i;
+    }
+}
+
+bool Engine::loadSceneNow(const std::string& name, std::string* error) {
+    BuiltScene built;
+    std::string err;
+    if (!loader_->loadScene(scene_, name, built, err)) {
+        if (error) *error = err;
+        return false;
+    }
+    return replaceScene(built);
+}
+
+bool Engine::replaceScene(BuiltScene& built) {
+    for (auto& s : systems_) s->sceneUnloading(*this);
+    scene_.unloadAll();
+    sceneName_ = built.name;
+    *sceneSettings_ = *built.settings;
+    scene_.holdTemplates(std::move(built.templates));
+    scene_.attachRoots(std::move(built.roots));
+    for (auto& s : systems_) s->sceneLoaded(*this, *sceneSettings_);
+    return true;
+}
+
+}  // namespace bp

@@ -1,0 +1,145 @@
+// Engine: the explicit context every component reaches through its scene. It owns
+// the clock, the scene, the log, the random numbers and the services, and runs
+// one frame in this order:
+//   1. read input (systems' beginFrame)
+//   2. start-up of every component that is due
+//   3. physics: fixed steps of 0.02 s while the accumulator holds one (at most 8):
+//      physics-step callbacks, world step, then its notifications
+//   4. per-frame step          5. delayed calls, then routines whose wait is over
+//   6. after-frame step        7. animation (systems' animate)
+//   8. render (systems' render; skipped headless)
+//   9. end of frame: destructions, then a requested scene load
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+
+namespace bp {
+
+class Prefs;
+class Registry;
+class SceneLoader;
+class Engine;
+struct BuiltScene;
+
+// A layer of the platform that takes part in the frame (physics, animation,
+// rendering, input, audio). Systems run in the order they were added.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void beginFrame(Engine&) {}
+    virtual void physicsStep(Engine&, float /*dt*/) {}
+    virtual void deliverPhysicsEvents(Engine&) {}
+    virtual void animate(Engine&, float /*dt*/) {}
+    virtual void render(Engine&) {}
+    // After a new scene's objects exist and their creation steps ran.
+    virtual void sceneLoaded(Engine&, const nlohmann::json& /*settings*/) {}
+    // Before the objects of the old scene are destroyed.
+    virtual void sceneUnloading(Engine&) {}
+};
+
+// An asynchronous scene load: progress climbs to 0.9 while the scene is read and
+// built over a few frames, stays there until activation is allowed, then the
+// scene replaces the current one at the end of a frame and the load is done.
+class AsyncSceneLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& sceneName() const { return name_; }
+    bool allowSceneActivation = true;
+
+private:
+    friend class Engine;
+    std::string name_;
+    int stage_ = 0;
+    float progress_ = 0.f;
+    bool done_ = false;
+    std::string error_;
+    std::string text_;
+    std::shared_ptr<nlohmann::json> doc_;
+    std::unique_ptr<BuiltScene> built_;
+};
+
+struct EngineOptions {
+    bool headless = true;
+    std::uint32_t seed = 1;
+    std::string assetDir;  // "" means the build's own assets folder
+};
+
+class Engine {
+public:
+    Engine(Registry& registry, EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Registry& registry() const { return registry_; }
+    Scene& scene() { return scene_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    const Clock& clock() const { return clock_; }
+    Prefs& prefs() { return *prefs_; }
+    void replacePrefs(std::unique_ptr<Prefs> prefs);
+    SceneLoader& loader() { return *loader_; }
+    bool headless() const { return options_.headless; }
+    const std::string& assetDir() const { return options_.assetDir; }
+
+    float timeScale() const { return clock_.timeScale; }
+    // Negative scales are taken as 0.
+    void setTimeScale(float scale);
+
+    void addSystem(std::unique_ptr<EngineSystem> system);
+    template <class T>
+    T* system() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    void runFrame(float unscaledDt);
+
+    // The scene replaces the current one at the end of this frame.
+    void loadScene(std::string name);
+    std::shared_ptr<AsyncSceneLoad> loadSceneAsync(std::string name);
+    // Replaces the scene now (start-up, scripts); on failure the old scene stays and
+    // `error` says why.
+    bool loadSceneNow(const std::string& name, std::string* error = nullptr);
+    const std::string& sceneName() const { return sceneName_; }
+    const nlohmann::json& sceneSettings() const { return *sceneSettings_; }
+
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    void runPhysics();
+    void advanceAsyncLoads();
+    bool replaceScene(BuiltScene& built);
+
+    Registry& registry_;
+    EngineOptions options_;
+    Clock clock_;
+    Log log_;
+    Random random_;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<SceneLoader> loader_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    Scene scene_;  // after the services it uses, so it is destroyed first
+    std::string sceneName_;
+    std::unique_ptr<nlohmann::json> sceneSettings_;
+    std::string pendingLoad_;
+    std::vector<std::shared_ptr<AsyncSceneLoad>> asyncLoads_;
+    bool quitRequested_ = false;
+};
+
+}  // namespace bp

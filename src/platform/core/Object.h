@@ -1,0 +1,171 @@
+// Object: one node of the scene tree. It has a name, a tag, an active flag, a
+// transform (local position, rotation and scale; world values derived through the
+// parents) and the components that give it behaviour. Objects are created by the
+// scene (load, copy of a template, or Scene::createObject) and destroyed by it at
+// the end of a frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace bp {
+
+class Component;
+class Scene;
+struct TypeInfo;
+
+class Object;
+
+class Transform {
+public:
+    explicit Transform(Object& owner) : owner_(owner) {}
+
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+    void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& world);
+    void setRotation(const Quat& world);
+    Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+    void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+    void setPositionAndRotation(const Vec3& p, const Quat& q) { setPosition(p); setRotation(q); }
+
+    Vec3 forward() const { return rotation() * kForward; }
+    Vec3 right() const { return rotation() * kRight; }
+    Vec3 up() const { return rotation() * kUp; }
+
+    // Moves in world space, or in the object's own axes when `local`.
+    void translate(const Vec3& delta, bool local = false);
+    // Turns by Euler degrees about the object's own axes, or the world's when not `local`.
+    void rotate(const Vec3& degrees, bool local = true);
+    void rotateAround(const Vec3& point, const Vec3& axis, float degrees);
+    void lookAt(const Vec3& worldTarget, const Vec3& up = kUp);
+
+    Mat4 localMatrix() const;
+    Mat4 worldMatrix() const;
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+private:
+    Object& owner_;
+    Vec3 localPosition_{0.f};
+    Quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    Vec3 localScale_{1.f};
+};
+
+class Object final : public Tracked {
+public:
+    ~Object() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+    std::uint32_t id() const { return id_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Takes effect at once: creation, enable and disable steps run inside this call.
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    Object* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+    Object* child(std::string_view name) const;
+    // "A/B/C" from this object down, by names.
+    Object* findPath(std::string_view path) const;
+    // Moves under a new parent (nullptr: a root of the scene), keeping the world
+    // position and rotation when `keepWorld`.
+    void setParent(Object* newParent, bool keepWorld = true);
+    bool isDescendantOf(const Object& other) const;
+    // Takes a detached object (Scene::newDetachedObject) as the last child.
+    Object& addChild(std::unique_ptr<Object> child);
+
+    Scene& scene() const { return *scene_; }
+    bool destroyRequested() const { return destroyRequested_; }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Adds a component at run time; its creation step runs at once when the object
+    // is active in the hierarchy.
+    template <class T>
+    T& addComponent() {
+        auto c = std::make_unique<T>();
+        T& ref = *c;
+        attach(std::move(c), nullptr);
+        return ref;
+    }
+    Component& addComponent(const TypeInfo& type);
+
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // This object, then its parents.
+    template <class T>
+    T* getComponentInParent() const {
+        for (const Object* o = this; o; o = o->parent_)
+            if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    // This object, then its children depth first; inactive ones only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_ && !templateMode()) return nullptr;
+        if (T* t = getComponent<T>()) return t;
+        for (const auto& ch : children_)
+            if (T* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_ && !templateMode()) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
+    }
+    Component* getComponent(const TypeInfo& type) const;
+
+private:
+    friend class Scene;
+    friend class Transform;
+    explicit Object(Scene& scene, std::uint32_t id) : scene_(&scene), id_(id) {}
+    void attach(std::unique_ptr<Component> c, const TypeInfo* type);
+    bool templateMode() const { return !attached_; }
+
+    Scene* scene_;
+    std::uint32_t id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool attached_ = false;          // part of the live scene (not a template or a scene still being built)
+    bool destroyRequested_ = false;
+    bool persistent_ = false;        // survives scene loads (roots only)
+    Object* parent_ = nullptr;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_{*this};
+};
+
+}  // namespace bp

@@ -1,0 +1,554 @@
+#include "platform/core/SceneLoader.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+
+namespace bp {
+
+BuiltScene::BuiltScene() : settings(std::make_unique<Json>(Json::object())) {}
+BuiltScene::~BuiltScene() = default;
+
+// --- parsing with line numbers ------------------------------------------------------
+
+namespace {
+
+// Counts lines as the parser consumes characters, so each object node can be
+// stamped with the line it opened on.
+struct LineCountingIterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* p = nullptr;
+    int* line = nullptr;
+    reference operator*() const { return *p; }
+    LineCountingIterator& operator++() {
+        if (*p == '\n') ++*line;
+        ++p;
+        return *this;
+    }
+    LineCountingIterator operator++(int) { auto t = *this; ++*this; return t; }
+    bool operator==(const LineCountingIterator& o) const { return p == o.p; }
+    bool operator!=(const LineCountingIterator& o) const { return p != o.p; }
+};
+
+class LineSax final : public nlohmann::json_sax<Json> {
+public:
+    explicit LineSax(const int& line) : line_(line) {}
+    Json root;
+    std::string error;
+
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool v) override { return put(Json(v)); }
+    bool number_integer(number_integer_t v) override { return put(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+    bool string(string_t& v) override { return put(Json(std::move(v))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override {
+        Json* o = open(Json::object());
+        (*o)[SceneLoader::kLineKey] = line_;
+        return true;
+    }
+    bool key(string_t& k) override {
+        if (k == SceneLoader::kLineKey) k = "?";
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() override { stack_.pop_back(); return true; }
+    bool start_array(std::size_t) override { open(Json::array()); return true; }
+    bool end_array() override { stack_.pop_back(); return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+        error = ex.what();
+        return false;
+    }
+
+private:
+    Json* place(Json&& v) {
+        if (stack_.empty()) { root = std::move(v); return &root; }
+        Json& top = *stack_.back();
+        if (top.is_array()) { top.push_back(std::move(v)); return &top.back(); }
+        Json& slot = top[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool put(Json&& v) { place(std::move(v)); return true; }
+    Json* open(Json&& v) {
+        Json* p = place(std::move(v));
+        stack_.push_back(p);
+        return p;
+    }
+
+    const int& line_;
+    std::vector<Json*> stack_;
+    std::string key_;
+};
+
+int lineOf(const Json& node) {
+    if (node.is_object())
+        if (auto it = node.find(SceneLoader::kLineKey); it != node.end() && it->is_number_integer()) return it->get<int>();
+    return 0;
+}
+
+void stripLines(Json& j) {
+    if (j.is_object()) {
+        j.erase(SceneLoader::kLineKey);
+        for (auto& [k, v] : j.items()) stripLines(v);
+    } else if (j.is_array()) {
+        for (auto& v : j) stripLines(v);
+    }
+}
+
+std::string at(const std::string& file, const Json& node) {
+    const int line = lineOf(node);
+    return line > 0 ? file + ":" + std::to_string(line) : file;
+}
+
+}  // namespace
+
+bool SceneLoader::parse(const std::string& text, const std::string& file, Json& out, std::string& error) {
+    int line = 1;
+    LineSax sax(line);
+    LineCountingIterator first{text.data(), &line}, last{text.data() + text.size(), &line};
+    const bool ok = Json::sax_parse(first, last, &sax, nlohmann::detail::input_format_t::json, true, false);
+    if (!ok) {
+        // The parser's own message names the line and column already.
+        error = file + ": not valid JSON: " + (sax.error.empty() ? std::string("parse failed") : sax.error);
+        return false;
+    }
+    out = std::move(sax.root);
+    return true;
+}
+
+bool SceneLoader::readFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+// --- building --------------------------------------------------------------------------
+
+namespace {
+
+struct Scope {
+    std::string file;
+    std::unordered_map<std::string, Object*> ids;
+    std::unordered_set<std::string> duplicates;
+};
+
+struct Pending {
+    int scope;
+    std::string where;
+    std::string reference;     // id or id/path
+    std::string templateName;  // or a template
+    Component* comp;
+    std::string field;
+    std::function<std::string(Object*)> assign;
+    bool cancelled = false;
+};
+
+const std::set<std::string, std::less<>> kObjectKeys = {"id", "name", "tag", "active", "position", "rotation", "scale",
+                                                        "components", "children", "prefab", "override", SceneLoader::kLineKey};
+
+}  // namespace
+
+class SceneBuilder final : public LoadContext {
+public:
+    SceneBuilder(Registry& registry, Scene& scene, BuiltScene& out,
+                 std::function<const Json*(const std::string&, std::string&)> prefabDoc,
+                 std::function<std::string(std::string_view)> prefabPath)
+        : registry_(registry), scene_(scene), out_(out), prefabDoc_(std::move(prefabDoc)),
+          prefabPath_(std::move(prefabPath)) {}
+
+    bool buildScene(const Json& doc, const std::string& file, std::string& error) {
+        if (!doc.is_object()) return finish(error, file + ": a scene file must be a JSON object with \"objects\"");
+        for (auto& [k, v] : doc.items())
+            if (k != "objects" && k != "settings" && k != SceneLoader::kLineKey)
+                return finish(error, at(file, doc) + ": unknown key \"" + k + "\" (expected \"objects\" and \"settings\")");
+        const auto objects = doc.find("objects");
+        if (objects == doc.end() || !objects->is_array()) return finish(error, file + ": \"objects\" must be an array");
+        if (auto s = doc.find("settings"); s != doc.end()) {
+            if (!s->is_object()) return finish(error, at(file, doc) + ": \"settings\" must be an object");
+            *out_.settings = *s;
+            stripLines(*out_.settings);
+        }
+        const int scope = newScope(file);
+        for (const Json& node : *objects) {
+            std::unique_ptr<Object> o = buildObject(node, scope);
+            if (!o) return finish(error, {});
+            out_.roots.push_back(std::move(o));
+        }
+        resolve();
+        return finish(error, {});
+    }
+
+    std::string deferObject(const Json& j, std::function<std::string(Object*)> assign) override {
+        if (j.is_null()) return assign(nullptr);
+        Pending p{curScope_, curWhere_, {}, {}, curComp_, curField_, std::move(assign)};
+        if (j.is_string()) {
+            p.reference = j.get<std::string>();
+            if (p.reference.empty()) return "an empty object reference";
+        } else if (j.is_object() && j.contains("prefab") && j["prefab"].is_string()) {
+            p.templateName = j["prefab"].get<std::string>();
+            if (!requestTemplate(p.templateName)) return "";  // the error is already recorded
+        } else {
+            return "expected an object reference (an id, \"id/Child/Path\", null or {\"prefab\": NAME}), found " +
+                   codec::describeJson(j);
+        }
+        pending_.push_back(std::move(p));
+        return {};
+    }
+
+private:
+    bool finish(std::string& error, std::string msg) {
+        if (!msg.empty() && error_.empty()) error_ = std::move(msg);
+        error = error_;
+        return error_.empty();
+    }
+    bool fail(std::string msg) {
+        if (error_.empty()) error_ = std::move(msg);
+        return false;
+    }
+
+    int newScope(std::string file) {
+        scopes_.push_back(std::make_unique<Scope>());
+        scopes_.back()->file = std::move(file);
+        return static_cast<int>(scopes_.size()) - 1;
+    }
+
+    void registerId(int scope, const std::string& id, Object* o) {
+        if (id.empty()) return;
+        auto [it, inserted] = scopes_[scope]->ids.emplace(id, o);
+        if (!inserted) scopes_[scope]->duplicates.insert(id);
+    }
+
+    std::string where(int scope, const Json& node, const std::string& objectName) const {
+        return at(scopes_[scope]->file, node) + ": object \"" + objectName + "\"";
+    }
+
+    bool getString(const Json& node, const char* key, std::string& out, int scope, const std::string& objName) {
+        auto it = node.find(key);
+        if (it == node.end()) return true;
+        if (!it->is_string()) return fail(where(scope, node, objName) + ": \"" + key + "\" must be a string");
+        out = it->get<std::string>();
+        return true;
+    }
+
+    bool applyObjectKeys(Object& o, const Json& node, int scope) {
+        const std::string w = where(scope, node, o.name());
+        if (auto it = node.find("tag"); it != node.end()) {
+            if (!it->is_string()) return fail(w + ": \"tag\" must be a string");
+            o.setTag(it->get<std::string>());
+        }
+        if (auto it = node.find("active"); it != node.end()) {
+            if (!it->is_boolean()) return fail(w + ": \"active\" must be true or false");
+            o.setActive(it->get<bool>());
+        }
+        Vec3 v;
+        if (auto it = node.find("position"); it != node.end()) {
+            if (std::string e = codec::load(*it, v); !e.empty()) return fail(w + ": \"position\": " + e);
+            o.transform().setLocalPosition(v);
+        }
+        if (auto it = node.find("rotation"); it != node.end()) {
+            if (std::string e = codec::load(*it, v); !e.empty()) return fail(w + ": \"rotation\": " + e);
+            o.transform().setLocalEulerAngles(v);
+        }
+        if (auto it = node.find("scale"); it != node.end()) {
+            float s = 1.f;
+            if (it->is_number() && codec::load(*it, s).empty()) v = Vec3(s);
+            else if (std::string e = codec::load(*it, v); !e.empty()) return fail(w + ": \"scale\": " + e);
+            o.transform().setLocalScale(v);
+        }
+        return true;
+    }
+
+    bool loadField(Component& c, const FieldInfo& f, const Json& value, int scope, const std::string& w) {
+        for (Pending& p : pending_)
+            if (p.comp == &c && p.field == f.name) p.cancelled = true;
+        curScope_ = scope;
+        curWhere_ = w + ": field \"" + f.name + "\"";
+        curComp_ = &c;
+        curField_ = f.name;
+        std::string err = f.load(c, value, *this);
+        if (!error_.empty()) return false;
+        if (!err.empty()) return fail(curWhere_ + ": " + err);
+        return true;
+    }
+
+    bool buildComponents(Object& o, const Json& list, int scope, const Json& owner) {
+        const std::string w = where(scope, owner, o.name());
+        if (!list.is_array()) return fail(w + ": \"components\" must be an array");
+        for (const Json& cn : list) {
+            const std::string cw = where(scope, cn.is_object() ? cn : owner, o.name());
+            if (!cn.is_object()) return fail(cw + ": a component must be a JSON object");
+            auto t = cn.find("type");
+            if (t == cn.end() || !t->is_string()) return fail(cw + ": a component needs a \"type\" string");
+            const TypeInfo* type = registry_.find(t->get<std::string>());
+            if (!type) return fail(cw + ": unknown component type \"" + t->get<std::string>() + "\"");
+            Component& c = o.addComponent(*type);
+            for (auto& [key, value] : cn.items()) {
+                if (key == "type" || key == SceneLoader::kLineKey) continue;
+                if (key == "enabled") {
+                    if (!value.is_boolean()) return fail(cw + ": field \"enabled\": expected true or false");
+                    c.setEnabled(value.get<bool>());
+                    continue;
+                }
+                const FieldInfo* f = type->field(key);
+                if (!f) return fail(cw + ": field \"" + key + "\": " + type->name + " has no such field");
+                if (!loadField(c, *f, value, scope, cw)) return false;
+            }
+        }
+        return true;
+    }
+
+    bool buildChildren(Object& o, const Json& list, int scope, const Json& owner) {
+        if (!list.is_array()) return fail(where(scope, owner, o.name()) + ": \"children\" must be an array");
+        for (const Json& cn : list) {
+            std::unique_ptr<Object> child = buildObject(cn, scope);
+            if (!child) return false;
+            o.addChild(std::move(child));
+        }
+        return true;
+    }
+
+    std::unique_ptr<Object> buildObject(const Json& node, int scope) {
+        if (!node.is_object()) {
+            fail(scopes_[scope]->file + ": an object entry must be a JSON object, found " + codec::describeJson(node));
+            return nullptr;
+        }
+        std::string name, id;
+        if (!getString(node, "name", name, scope, "?") || !getString(node, "id", id, scope, name)) return nullptr;
+        for (auto& [k, v] : node.items())
+            if (!kObjectKeys.contains(k)) {
+                fail(where(scope, node, name) + ": unknown key \"" + k + "\"");
+                return nullptr;
+            }
+        if (node.contains("override") && !node.contains("prefab")) {
+            fail(where(scope, node, name) + ": \"override\" is only for prefab instances");
+            return nullptr;
+        }
+
+        std::unique_ptr<Object> o;
+        if (auto pf = node.find("prefab"); pf != node.end()) {
+            if (!pf->is_string()) {
+                fail(where(scope, node, name) + ": \"prefab\" must be a string");
+                return nullptr;
+            }
+            o = buildPrefabRoot(pf->get<std::string>(), where(scope, node, name));
+            if (!o) return nullptr;
+            if (!name.empty()) o->setName(name);
+        } else {
+            o = scene_.newDetachedObject(name);
+        }
+        registerId(scope, id.empty() ? o->name() : id, o.get());
+        if (!applyObjectKeys(*o, node, scope)) return nullptr;
+        if (auto ov = node.find("override"); ov != node.end() && !applyOverrides(*o, *ov, scope, node)) return nullptr;
+        if (auto cs = node.find("components"); cs != node.end() && !buildComponents(*o, *cs, scope, node)) return nullptr;
+        if (auto ch = node.find("children"); ch != node.end() && !buildChildren(*o, *ch, scope, node)) return nullptr;
+        return o;
+    }
+
+    std::unique_ptr<Object> buildPrefabRoot(const std::string& prefab, const std::string& w) {
+        for (const std::string& open : prefabStack_)
+            if (open == prefab) {
+                fail(w + ": prefab \"" + prefab + "\" contains itself");
+                return nullptr;
+            }
+        std::string err;
+        const Json* doc = prefabDoc_(prefab, err);
+        if (!doc) {
+            fail(w + ": " + err);
+            return nullptr;
+        }
+        prefabStack_.push_back(prefab);
+        std::unique_ptr<Object> o = buildObject(*doc, newScope(prefabPath_(prefab)));
+        prefabStack_.pop_back();
+        return o;
+    }
+
+    bool applyOverrides(Object& root, const Json& ov, int scope, const Json& owner) {
+        const std::string w = where(scope, owner, root.name());
+        if (!ov.is_object()) return fail(w + ": \"override\" must be an object of child paths");
+        for (auto& [path, types] : ov.items()) {
+            if (path == SceneLoader::kLineKey) continue;
+            Object* target = root.findPath(path);
+            if (!target) return fail(w + ": override: no child at \"" + path + "\"");
+            if (!types.is_object()) return fail(w + ": override \"" + path + "\": expected an object of component types");
+            for (auto& [typeName, fields] : types.items()) {
+                if (typeName == SceneLoader::kLineKey) continue;
+                const TypeInfo* type = registry_.find(typeName);
+                if (!type) return fail(w + ": override \"" + path + "\": unknown component type \"" + typeName + "\"");
+                Component* c = target->getComponent(*type);
+                if (!c) return fail(w + ": override \"" + path + "\": object \"" + target->name() + "\" has no " + typeName);
+                if (!fields.is_object()) return fail(w + ": override \"" + path + "\": " + typeName + ": expected an object of fields");
+                const std::string tw = where(scope, owner, target->name());
+                for (auto& [key, value] : fields.items()) {
+                    if (key == SceneLoader::kLineKey) continue;
+                    if (key == "enabled") {
+                        if (!value.is_boolean()) return fail(tw + ": field \"enabled\": expected true or false");
+                        c->setEnabled(value.get<bool>());
+                        continue;
+                    }
+                    const FieldInfo* f = type->field(key);
+                    if (!f) return fail(tw + ": field \"" + key + "\": " + typeName + " has no such field");
+                    if (!loadField(*c, *f, value, scope, tw)) return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool requestTemplate(const std::string& prefab) {
+        if (templateCache_.contains(prefab) || templatesInProgress_.contains(prefab)) return true;
+        templatesInProgress_.insert(prefab);
+        // Building the template changes the current field context; keep ours.
+        const int scope = curScope_;
+        const std::string w = curWhere_;
+        Component* comp = curComp_;
+        const std::string field = curField_;
+        std::unique_ptr<Object> t = buildPrefabRoot(prefab, w);
+        curScope_ = scope;
+        curWhere_ = w;
+        curComp_ = comp;
+        curField_ = field;
+        templatesInProgress_.erase(prefab);
+        if (!t) return false;
+        templateCache_[prefab] = t.get();
+        out_.templates.push_back(std::move(t));
+        return true;
+    }
+
+    void resolve() {
+        // Indexes: an assignment never adds entries, but keep it safe if one did.
+        for (std::size_t i = 0; i < pending_.size() && error_.empty(); ++i) {
+            Pending& p = pending_[i];
+            if (p.cancelled) continue;
+            Object* target = nullptr;
+            if (!p.templateName.empty()) {
+                target = templateCache_[p.templateName];
+            } else {
+                const Scope& s = *scopes_[p.scope];
+                const auto slash = p.reference.find('/');
+                const std::string id = p.reference.substr(0, slash);
+                if (s.duplicates.contains(id)) {
+                    fail(p.where + ": reference \"" + id + "\" is ambiguous: several objects have that id");
+                    return;
+                }
+                auto it = s.ids.find(id);
+                if (it == s.ids.end()) {
+                    fail(p.where + ": no object with id \"" + id + "\"");
+                    return;
+                }
+                target = it->second;
+                if (slash != std::string::npos) {
+                    target = target->findPath(std::string_view(p.reference).substr(slash + 1));
+                    if (!target) {
+                        fail(p.where + ": object \"" + id + "\" has no child at \"" + p.reference.substr(slash + 1) + "\"");
+                        return;
+                    }
+                }
+            }
+            if (std::string err = p.assign(target); !err.empty()) {
+                fail(p.where + ": " + err);
+                return;
+            }
+        }
+    }
+
+    Registry& registry_;
+    Scene& scene_;
+    BuiltScene& out_;
+    std::function<const Json*(const std::string&, std::string&)> prefabDoc_;
+    std::function<std::string(std::string_view)> prefabPath_;
+    std::vector<std::unique_ptr<Scope>> scopes_;
+    std::vector<Pending> pending_;
+    std::unordered_map<std::string, Object*> templateCache_;
+    std::unordered_set<std::string> templatesInProgress_;
+    std::vector<std::string> prefabStack_;
+    int curScope_ = 0;
+    std::string curWhere_;
+    Component* curComp_ = nullptr;
+    std::string curField_;
+    std::string error_;
+};
+
+// --- SceneLoader ------------------------------------------------------------------------
+
+SceneLoader::SceneLoader(Registry& registry, std::string assetDir) : registry_(registry), assetDir_(std::move(assetDir)) {}
+SceneLoader::~SceneLoader() = default;
+
+std::string SceneLoader::scenePath(std::string_view name) const { return assetDir_ + "/scenes/" + std::string(name) + ".json"; }
+std::string SceneLoader::prefabPath(std::string_view name) const { return assetDir_ + "/prefabs/" + std::string(name) + ".json"; }
+
+const Json* SceneLoader::prefabDoc(const std::string& name, std::string& error) {
+    if (auto it = prefabCache_.find(name); it != prefabCache_.end()) return it->second.get();
+    // Prefab names come from scene files; keep them inside the prefab folder.
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
+        error = "prefab name \"" + name + "\" is not a name inside the prefab folder";
+        return nullptr;
+    }
+    std::string text;
+    const std::string path = prefabPath(name);
+    if (!readFile(path, text, error)) {
+        error = "prefab \"" + name + "\" not found (" + path + ")";
+        return nullptr;
+    }
+    auto doc = std::make_unique<Json>();
+    if (!parse(text, path, *doc, error)) return nullptr;
+    const Json* p = doc.get();
+    prefabCache_.emplace(name, std::move(doc));
+    return p;
+}
+
+bool SceneLoader::build(Scene& scene, const Json& doc, const std::string& file, BuiltScene& out, std::string& error) {
+    SceneBuilder b(registry_, scene, out, [this](const std::string& n, std::string& e) { return prefabDoc(n, e); },
+                   [this](std::string_view n) { return prefabPath(n); });
+    if (b.buildScene(doc, file, error)) return true;
+    out.roots.clear();
+    out.templates.clear();
+    return false;
+}
+
+bool SceneLoader::loadFile(Scene& scene, const std::string& path, BuiltScene& out, std::string& error) {
+    std::string text;
+    Json doc;
+    if (!readFile(path, text, error) || !parse(text, path, doc, error)) return false;
+    return build(scene, doc, path, out, error);
+}
+
+bool SceneLoader::loadScene(Scene& scene, std::string_view name, BuiltScene& out, std::string& error) {
+    out.name = std::string(name);
+    if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
+        error = "scene name \"" + std::string(name) + "\" is not a plain name";
+        return false;
+    }
+    const std::string path = scenePath(name);
+    std::string text;
+    if (!readFile(path, text, error)) {
+        error = "scene \"" + std::string(name) + "\" not found (" + path + ")";
+        return false;
+    }
+    Json doc;
+    if (!parse(text, path, doc, error)) return false;
+    return build(scene, doc, path, out, error);
+}
+
+}  // namespace bp

@@ -1,0 +1,319 @@
+#include "platform/services/Prefs.h"
+
+#include "platform/core/Log.h"
+
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace bp {
+
+namespace {
+
+using json = nlohmann::json;
+using Entries = std::map<std::string, Prefs::Entry, std::less<>>;
+
+constexpr int kFormatVersion = 1;
+
+std::string errorText(int err) { return std::strerror(err); }
+
+std::string inQuotes(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// Fills `out` from the file's text; returns why the text was refused, or "" when it was taken.
+std::string parseInto(const std::string& text, Entries& out) {
+    const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return "is not valid JSON";
+    if (!doc.is_object()) return "is not a JSON object";
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer() || *version != kFormatVersion)
+        return "does not have \"version\": 1";
+
+    if (const auto ints = doc.find("ints"); ints != doc.end()) {
+        if (!ints->is_object()) return "has \"ints\" that is not an object";
+        for (const auto& item : ints->items()) {
+            const json& v = item.value();
+            // nlohmann keeps non-negative numbers unsigned, so each sign is range-checked apart.
+            const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT_MAX
+                              : v.is_number_integer()
+                                  ? v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX
+                                  : false;
+            if (!fits) return "has int " + inQuotes(item.key()) + " that is not a 32-bit integer";
+            out[item.key()] = Prefs::Entry{Prefs::Kind::Int, v.get<int>(), 0.f};
+        }
+    }
+    if (const auto floats = doc.find("floats"); floats != doc.end()) {
+        if (!floats->is_object()) return "has \"floats\" that is not an object";
+        for (const auto& item : floats->items()) {
+            const json& v = item.value();
+            // Checked before narrowing: a double beyond the float range has no float to become.
+            const double d = v.is_number() ? v.get<double>() : NAN;
+            if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+                return "has float " + inQuotes(item.key()) + " that is not a finite 32-bit number";
+            if (out.count(item.key()) != 0) return "has " + inQuotes(item.key()) + " as both an int and a float";
+            out[item.key()] = Prefs::Entry{Prefs::Kind::Float, 0, static_cast<float>(d)};
+        }
+    }
+    return {};
+}
+
+std::string serialize(const Entries& entries) {
+    json doc;
+    doc["version"] = kFormatVersion;
+    doc["ints"] = json::object();
+    doc["floats"] = json::object();
+    for (const auto& [key, entry] : entries) {
+        // Widened to double, whose shortest round-trip text still names exactly this float.
+        if (entry.kind == Prefs::Kind::Int)
+            doc["ints"][key] = entry.i;
+        else
+            doc["floats"][key] = static_cast<double>(entry.f);
+    }
+    return doc.dump(2) + "\n";
+}
+
+// JSON text must be UTF-8; a key that is not could never be saved, so it is caught on the way in
+// by the same encoder that save() uses.
+bool isWritableKey(std::string_view key) {
+    try {
+        (void)json(std::string(key)).dump();
+        return true;
+    } catch (const json::type_error&) {
+        return false;
+    }
+}
+
+bool sameEntry(const Prefs::Entry& a, const Prefs::Entry& b) {
+    // Bits, not ==, so that 0.0 over -0.0 still counts as a change worth saving.
+    return a.kind == b.kind && a.i == b.i && std::bit_cast<std::uint32_t>(a.f) == std::bit_cast<std::uint32_t>(b.f);
+}
+
+// Like `mkdir -p`, but folders it creates are 0700: they hold one player's own data.
+// Returns 0 or the errno that stopped it.
+int makeFolders(const std::filesystem::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT) return errno;
+    const std::filesystem::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir)
+        if (const int err = makeFolders(parent)) return err;
+    if (::mkdir(dir.c_str(), 0700) == 0) {
+        // The umask may have narrowed the mode, and a folder we cannot write into is no use.
+        return ::chmod(dir.c_str(), 0700) == 0 ? 0 : errno;
+    }
+    return errno == EEXIST ? 0 : errno;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+Prefs::Prefs() = default;
+
+Prefs::Prefs(std::string path, Log* log) : path_(std::move(path)), log_(log) {
+    if (!path_.empty()) load();
+}
+
+void Prefs::load() {
+    // O_NONBLOCK so that a FIFO put at the path cannot hang start-up; regular files ignore it.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return;  // a first run
+        moveAside("cannot be opened (" + errorText(errno) + ")");
+        return;
+    }
+    std::string text;
+    std::string readError;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            readError = "cannot be read (" + errorText(errno) + ")";
+            break;
+        }
+    }
+    ::close(fd);
+    if (!readError.empty()) {
+        moveAside(readError);
+        return;
+    }
+    Entries loaded;
+    if (const std::string why = parseInto(text, loaded); !why.empty()) {
+        moveAside(why);
+        return;
+    }
+    entries_ = std::move(loaded);
+}
+
+bool Prefs::moveAside(std::string_view reason) {
+    const std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = base;
+    // An earlier bad file moved aside in the same second must not be overwritten.
+    struct stat st {};
+    for (int n = 2; ::lstat(target.c_str(), &st) == 0; ++n) target = base + "-" + std::to_string(n);
+
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {  // someone removed it meanwhile; nothing is left to keep
+            unreadFile_ = false;
+            return true;
+        }
+        unreadFile_ = true;
+        if (log_)
+            log_->error("prefs: " + path_ + " " + std::string(reason) + ", and moving it to " + target +
+                        " failed (" + errorText(err) + "); it will not be saved over");
+        return false;
+    }
+    unreadFile_ = false;
+    if (log_)
+        log_->warning("prefs: " + path_ + " " + std::string(reason) + "; moved it to " + target +
+                      " and started with empty preferences");
+    return true;
+}
+
+int Prefs::getInt(std::string_view key, int defaultValue) const {
+    const Entry* entry = find(key);
+    return entry && entry->kind == Kind::Int ? entry->i : defaultValue;
+}
+
+float Prefs::getFloat(std::string_view key, float defaultValue) const {
+    const Entry* entry = find(key);
+    return entry && entry->kind == Kind::Float ? entry->f : defaultValue;
+}
+
+void Prefs::setInt(std::string_view key, int value) { set(key, Entry{Kind::Int, value, 0.f}); }
+
+void Prefs::setFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) {
+        // JSON has no NaN or infinity; storing one would make the next load discard the whole file.
+        if (log_) log_->warning("prefs: refused to store a non-finite float under " + inQuotes(key));
+        return;
+    }
+    set(key, Entry{Kind::Float, 0, value});
+}
+
+void Prefs::set(std::string_view key, Entry entry) {
+    if (const auto it = entries_.find(key); it != entries_.end()) {
+        if (sameEntry(it->second, entry)) return;
+        it->second = entry;
+    } else {
+        if (!isWritableKey(key)) {
+            if (log_) log_->warning("prefs: refused a key that is not valid UTF-8");
+            return;
+        }
+        entries_.emplace(std::string(key), entry);
+    }
+    dirty_ = true;
+}
+
+bool Prefs::hasKey(std::string_view key) const { return find(key) != nullptr; }
+
+void Prefs::deleteKey(std::string_view key) {
+    if (const auto it = entries_.find(key); it != entries_.end()) {
+        entries_.erase(it);
+        dirty_ = true;
+    }
+}
+
+void Prefs::deleteAll() {
+    if (entries_.empty()) return;
+    entries_.clear();
+    dirty_ = true;
+}
+
+const Prefs::Entry* Prefs::find(std::string_view key) const {
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Prefs::keys() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& [key, entry] : entries_) out.push_back(key);
+    return out;
+}
+
+bool Prefs::failSave(const std::string& what, int err, const std::string& tmp) {
+    if (!tmp.empty()) ::unlink(tmp.c_str());
+    if (log_) log_->error("prefs: could not save " + path_ + ": " + what + " (" + errorText(err) + ")");
+    return false;
+}
+
+bool Prefs::save() {
+    if (path_.empty()) {
+        dirty_ = false;
+        return true;
+    }
+    if (unreadFile_ && !moveAside("could not be loaded")) return false;
+
+    const std::string text = serialize(entries_);
+    const std::filesystem::path file(path_);
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (const int err = makeFolders(dir)) return failSave("cannot create folder " + dir.string(), err, {});
+
+    const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid());
+    // A file of that name was left by a killed process that had our pid. Removing it and then
+    // insisting on a fresh file means we never write through a link planted there.
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return failSave("cannot create " + tmp, errno, {});
+    // The umask may have narrowed the mode; the game itself must still be able to read it back.
+    if (::fchmod(fd, 0600) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failSave("cannot write " + tmp, err, tmp);
+    }
+    if (::close(fd) != 0) return failSave("cannot write " + tmp, errno, tmp);
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) return failSave("cannot replace it with " + tmp, errno, tmp);
+
+    // Until the folder is flushed the rename itself can be lost to a power cut. Some file
+    // systems cannot flush a folder at all (EINVAL); nothing more can be done on those.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return failSave("new file in place but cannot open folder to flush it", errno, {});
+    const int flushed = ::fsync(dirFd);
+    const int err = errno;
+    ::close(dirFd);
+    if (flushed != 0 && err != EINVAL && err != ENOTSUP)
+        return failSave("new file in place but cannot flush folder", err, {});
+
+    dirty_ = false;
+    return true;
+}
+
+std::string Prefs::defaultPath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/brightpath/prefs.json";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return std::string(home) + "/.local/share/brightpath/prefs.json";
+    return "./prefs.json";
+}
+
+}  // namespace bp

@@ -1,0 +1,78 @@
+// Prefs: the small key/value store for what the player keeps between runs
+// (unlocked levels, currency, volume). Values are ints or 32-bit floats under
+// UTF-8 keys, kept in one JSON file that is replaced whole on every save so a
+// crash or power cut leaves either the old or the new file, never a mix.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bp {
+
+class Log;
+
+class Prefs {
+public:
+    // A store kept only in memory (tests, scenario scripts): save() succeeds and writes nothing.
+    Prefs();
+    // A store backed by the JSON file at `path`. A missing file is an empty store. A file that
+    // cannot be read or parsed, or that has the wrong shape, is renamed to
+    // "<path>.corrupt-<unix seconds>" (with "-2", "-3"... appended if that name is taken), a
+    // warning naming both paths goes to `log`, and the store starts empty. If it cannot be moved
+    // aside, save() tries again and refuses to write over it until it has been.
+    explicit Prefs(std::string path, Log* log = nullptr);
+
+    // Each getter returns the default when the key is absent or holds the other kind.
+    int getInt(std::string_view key, int defaultValue = 0) const;
+    float getFloat(std::string_view key, float defaultValue = 0.f) const;
+    // Setting a key of the other kind replaces it. A key that is not valid UTF-8, or a float
+    // that is NaN or infinite, cannot be written to the file, so it is refused with a warning
+    // and the store is left as it was.
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    bool hasKey(std::string_view key) const;
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    enum class Kind { Int, Float };
+    // The unused member of an Entry is zero.
+    struct Entry { Kind kind; int i; float f; };
+    // nullptr when absent. The pointer is valid until the store is next changed.
+    const Entry* find(std::string_view key) const;
+    std::vector<std::string> keys() const;  // sorted bytewise
+
+    // Commits the whole store to its file, atomically and durably: writes "<path>.tmp-<pid>"
+    // beside it (creating missing folders with mode 0700), fsyncs it, renames it over `path`
+    // and fsyncs the folder. The file has mode 0600. On failure returns false, writes an error
+    // line to the log, removes the temp file and leaves the old file intact; the store stays
+    // dirty. A memory-only store returns true.
+    bool save();
+    // Values changed since the last successful save or load. Setting a key to the value it
+    // already holds is not a change.
+    bool dirty() const { return dirty_; }
+    // Empty for a memory-only store.
+    const std::string& path() const { return path_; }
+
+    // The per-user data folder's file: $XDG_DATA_HOME/brightpath/prefs.json, else
+    // $HOME/.local/share/brightpath/prefs.json, else "./prefs.json". A relative or empty
+    // XDG_DATA_HOME is ignored, as the XDG rules ask.
+    static std::string defaultPath();
+
+private:
+    void load();
+    bool moveAside(std::string_view reason);
+    void set(std::string_view key, Entry entry);
+    bool failSave(const std::string& what, int err, const std::string& tmp);
+
+    std::map<std::string, Entry, std::less<>> entries_;
+    std::string path_;
+    Log* log_ = nullptr;
+    bool dirty_ = false;
+    // The file at path_ could not be loaded nor moved aside; it must not be overwritten unread.
+    bool unreadFile_ = false;
+};
+
+}  // namespace bp
