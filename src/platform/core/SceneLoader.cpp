@@ -1,6 +1,7 @@
 #include "platform/core/SceneLoader.h"
 
 #include <fstream>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -424,7 +425,11 @@ private:
         const std::string w = curWhere_;
         Component* comp = curComp_;
         const std::string field = curField_;
+        // A template is a tree of its own: an instance that refers to its own
+        // prefab as a template (a spawner of copies of itself) is no loop.
+        std::vector<std::string> outerStack = std::exchange(prefabStack_, {});
         std::unique_ptr<Object> t = buildPrefabRoot(prefab, w);
+        prefabStack_ = std::move(outerStack);
         curScope_ = scope;
         curWhere_ = w;
         curComp_ = comp;

@@ -38,6 +38,7 @@ public:
     int counter = 0;
     float speed = 1.f;
     Ref<Object> target;
+    Ref<Object> templ;
     Ref<Probe> partner;
     std::vector<Ref<Object>> list;
     // Set by tests to run code inside a hook.
@@ -63,6 +64,7 @@ public:
             .field("target", &Probe::target)
             .field("partner", &Probe::partner)
             .field("list", &Probe::list)
+            .field("template", &Probe::templ)
             .op("ping", &Probe::ping)
             .op("pong", &Probe::pong)
             .op("setCounter", &Probe::setCounter);

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Probe.h"
+#include "platform/core/SceneLoader.h"
+
+namespace bp::test {
+namespace {
+
+struct Loader : EngineFixture, ::testing::Test {
+    Probe* probeOn(const char* name) {
+        Object* o = scene().find(name, true);
+        return o ? o->getComponent<Probe>() : nullptr;
+    }
+};
+
+TEST_F(Loader, BuildsObjectsFieldsReferencesAndPrefabInstances) {
+    std::string error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", &error)) << error;
+    EXPECT_EQ(engine->sceneName(), "Basic");
+    EXPECT_EQ(engine->sceneSettings()["gravity"][1].get<double>(), -9.81);
+
+    Object* hub = scene().find("Hub");
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(hub->tag(), "Hub");
+    EXPECT_EQ(hub->transform().position(), Vec3(1, 2, 3));
+    EXPECT_NEAR(hub->transform().eulerAngles().y, 90.f, 1e-3f);
+    Probe& hp = *hub->getComponent<Probe>();
+    EXPECT_EQ(hp.label, "hub");
+    EXPECT_EQ(hp.counter, 5);
+    EXPECT_FLOAT_EQ(hp.speed, 2.5f);
+    ASSERT_TRUE(hp.target);
+    EXPECT_EQ(hp.target->name(), "Hand");
+    EXPECT_EQ(hp.target->transform().localScale(), Vec3(2.f));
+    EXPECT_FALSE(hp.target->activeInHierarchy()) << "the arm was stored inactive";
+    ASSERT_TRUE(hp.partner);
+    EXPECT_EQ(hp.partner->object().name(), "Lid");
+    ASSERT_EQ(hp.list.size(), 3u);
+    EXPECT_EQ(hp.list[0].get(), hub);
+    EXPECT_EQ(hp.list[1]->name(), "BigCrate");
+    EXPECT_FALSE(hp.list[2]);
+
+    // The instance keeps the prefab's inner references and takes the overrides.
+    Probe* crate = probeOn("BigCrate");
+    ASSERT_TRUE(crate);
+    EXPECT_EQ(crate->object().tag(), "Crate");
+    EXPECT_EQ(crate->object().transform().position(), Vec3(0, 0, 10));
+    EXPECT_EQ(crate->counter, 9);
+    EXPECT_EQ(crate->label, "crate");
+    EXPECT_EQ(crate->target.get(), crate->object().child("Lid"));
+    Probe* lid = probeOn("Lid");
+    EXPECT_EQ(lid->label, "lid-override");
+    EXPECT_EQ(lid->target.get(), hub) << "an override's reference is read in the scene's own ids";
+    ASSERT_EQ(lid->list.size(), 2u);
+    EXPECT_EQ(lid->list[0].get(), &crate->object());
+
+    // The template is kept outside the scene, and a copy of it is a fresh crate.
+    ASSERT_TRUE(hp.templ);
+    EXPECT_FALSE(hp.templ->activeInHierarchy());
+    EXPECT_EQ(scene().find("Crate", true), nullptr) << "templates are not part of the scene";
+    journal.lines.clear();
+    Object& copy = scene().instantiate(*hp.templ, {5, 0, 0}, quatFromEuler({0, 0, 0}));
+    EXPECT_TRUE(copy.activeInHierarchy());
+    EXPECT_EQ(copy.transform().position(), Vec3(5, 0, 0));
+    Probe& cp = *copy.getComponent<Probe>();
+    EXPECT_EQ(cp.counter, 1);
+    EXPECT_EQ(cp.target.get(), copy.child("Lid")) << "references inside a copy point at the copy";
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"crate:create", "crate:enable", "lid:create", "lid:enable"}));
+}
+
+TEST_F(Loader, SelfReferencingTemplateBuildsOnceAndSelfContainingPrefabIsRefused) {
+    const char* doc = R"({"objects": [{"prefab": "SelfSpawner"}]})";
+    Json j;
+    std::string error;
+    ASSERT_TRUE(SceneLoader::parse(doc, "t.json", j, error));
+    BuiltScene out;
+    ASSERT_TRUE(engine->loader().build(scene(), j, "t.json", out, error)) << error;
+    EXPECT_EQ(out.templates.size(), 1u);
+
+    ASSERT_TRUE(SceneLoader::parse(R"({"objects": [{"prefab": "Loop"}]})", "t.json", j, error));
+    BuiltScene loop;
+    EXPECT_FALSE(engine->loader().build(scene(), j, "t.json", loop, error));
+    EXPECT_NE(error.find("prefab \"Loop\" contains itself"), std::string::npos) << error;
+}
+
+TEST_F(Loader, BadSceneDataIsRefusedWithFileLineObjectAndField) {
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"{\"objects\": [\n{\"name\": \"A\",\n \"components\": [{\"type\": \"Nope\"}]}]}",
+         "bad.json:3: object \"A\": unknown component type \"Nope\""},
+        {"{\"objects\": [\n{\"name\": \"A\", \"components\": [\n{\"type\": \"Probe\", \"colour\": 1}]}]}",
+         "bad.json:3: object \"A\": field \"colour\": Probe has no such field"},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"counter\": \"five\"}]}]}",
+         "bad.json:1: object \"A\": field \"counter\": expected a whole number, found a string"},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"counter\": 2.5}]}]}",
+         "object \"A\": field \"counter\": expected a whole number, found a number"},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"target\": \"ghost\"}]}]}",
+         "object \"A\": field \"target\": no object with id \"ghost\""},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"target\": \"A/Missing\"}]}]}",
+         "object \"A\": field \"target\": object \"A\" has no child at \"Missing\""},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"partner\": \"B\"}]}, {\"name\": \"B\"}]}",
+         "object \"A\": field \"partner\": object \"B\" has no component of the field's type"},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"list\": [\"A\", 3]}]}]}",
+         "object \"A\": field \"list\": [1]: expected an object reference"},
+        {"{\"objects\": [{\"name\": \"A\"}, {\"name\": \"A\"}, {\"name\": \"C\", \"components\": [{\"type\": \"Probe\", \"target\": \"A\"}]}]}",
+         "object \"C\": field \"target\": reference \"A\" is ambiguous"},
+        {"{\"objects\": [{\"name\": \"A\", \"position\": [1, 2]}]}", "object \"A\": \"position\": expected an array of 3 numbers"},
+        {"{\"objects\": [{\"name\": \"A\", \"colour\": 1}]}", "object \"A\": unknown key \"colour\""},
+        {"{\"objects\": [{\"prefab\": \"Absent\"}]}", "prefab \"Absent\" not found"},
+        {"{\"objects\": [{\"prefab\": \"../scenes/Basic\"}]}", "is not a name inside the prefab folder"},
+        {"{\"objects\": [{\"prefab\": \"Crate\", \"override\": {\"Nope\": {}}}]}", "override: no child at \"Nope\""},
+        {"{\"objects\": [{\"prefab\": \"Crate\", \"override\": {\"Lid\": {\"Quiet\": {}}}}]}", "object \"Lid\" has no Quiet"},
+        {"{\"objects\": {}}", "bad.json: \"objects\" must be an array"},
+        {"{\"objects\": [], \"extra\": 1}", "unknown key \"extra\""},
+        {"{\"objects\": [\n\n{\"name\": }]}", "bad.json: not valid JSON"},
+        {"", "bad.json: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        Json j;
+        std::string error;
+        BuiltScene out;
+        const bool ok = SceneLoader::parse(c.text, "bad.json", j, error) && engine->loader().build(scene(), j, "bad.json", out, error);
+        EXPECT_FALSE(ok) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << "for " << c.text << "\n got: " << error;
+        EXPECT_TRUE(out.roots.empty());
+    }
+    EXPECT_TRUE(scene().roots().empty()) << "nothing of a refused file reaches the scene";
+    EXPECT_TRUE(journal.lines.empty()) << "no lifecycle step ran for a refused file";
+}
+
+TEST_F(Loader, SyntaxErrorNamesTheLine) {
+    Json j;
+    std::string error;
+    EXPECT_FALSE(SceneLoader::parse("{\n\"objects\": [\n,]}", "f.json", j, error));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+}
+
+TEST_F(Loader, SceneSwitchReplacesAllButTheKeptObjectAtTheEndOfTheFrame) {
+    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    Object& keeper = scene().createObject("Keeper");
+    scene().keepAcrossLoads(keeper);
+    keeper.addComponent<Probe>().label = "keeper";
+    keeper.getComponent<Probe>()->invoke("ping", 0.5f);
+    frames(1);
+    journal.lines.clear();
+    engine->loadScene("Second");
+    EXPECT_TRUE(scene().find("Hub")) << "the switch waits for the end of the frame";
+    frames(1);
+    EXPECT_EQ(engine->sceneName(), "Second");
+    EXPECT_EQ(scene().find("Hub", true), nullptr);
+    EXPECT_TRUE(journal.has("hub:destroy"));
+    EXPECT_TRUE(journal.has("second:create"));
+    EXPECT_FALSE(journal.has("second:start")) << "start-ups come with the next frame";
+    EXPECT_FALSE(journal.has("keeper:destroy"));
+    ASSERT_TRUE(scene().find("Keeper"));
+    frames(30);
+    EXPECT_TRUE(journal.has("second:start"));
+    EXPECT_EQ(keeper.getComponent<Probe>()->counter, 1) << "the kept object's delayed call survived the switch";
+}
+
+TEST_F(Loader, FailedSwitchKeepsTheCurrentSceneAndLogs) {
+    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    engine->loadScene("NoSuchScene");
+    frames(1);
+    EXPECT_EQ(engine->sceneName(), "Basic");
+    EXPECT_TRUE(scene().find("Hub"));
+    ASSERT_FALSE(engine->log().lines().empty());
+    EXPECT_NE(engine->log().lines().back().find("scene \"NoSuchScene\" not found"), std::string::npos);
+}
+
+TEST_F(Loader, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
+    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    auto load = engine->loadSceneAsync("Second");
+    load->allowSceneActivation = false;
+    std::vector<float> progress;
+    for (int i = 0; i < 6; ++i) {
+        frames(1);
+        progress.push_back(load->progress());
+    }
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.6f, 0.9f, 0.9f, 0.9f, 0.9f}));
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(engine->sceneName(), "Basic");
+    load->allowSceneActivation = true;
+    frames(1);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_FLOAT_EQ(load->progress(), 1.f);
+    EXPECT_EQ(engine->sceneName(), "Second");
+}
+
+}  // namespace
+}  // namespace bp::test
