@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/App.h"
+
+int main(int argc, char** argv) { return bp::runApp(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Registry.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/services/Links.h"
 #include "platform/services/Prefs.h"
 
 #ifndef BP_ASSET_DIR
@@ -20,6 +21,7 @@ Engine::Engine(Registry& registry, EngineOptions options)
       options_(std::move(options)),
       random_(options_.seed),
       prefs_(std::make_unique<Prefs>()),
+      links_(std::make_unique<Links>()),
       loader_(nullptr),
       scene_(*this),
       sceneSettings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {

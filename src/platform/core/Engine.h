@@ -25,6 +25,7 @@
 
 namespace bp {
 
+class Links;
 class Prefs;
 class Registry;
 class SceneLoader;
@@ -91,6 +92,7 @@ public:
     const Clock& clock() const { return clock_; }
     Prefs& prefs() { return *prefs_; }
     void replacePrefs(std::unique_ptr<Prefs> prefs);
+    Links& links() { return *links_; }
     SceneLoader& loader() { return *loader_; }
     bool headless() const { return options_.headless; }
     const std::string& assetDir() const { return options_.assetDir; }
@@ -132,6 +134,7 @@ private:
     Log log_;
     Random random_;
     std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<Links> links_;
     std::unique_ptr<SceneLoader> loader_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     Scene scene_;  // after the services it uses, so it is destroyed first

@@ -21,7 +21,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Value.h"
 

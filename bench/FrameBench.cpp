@@ -1,0 +1,306 @@
+// Frame cost of the engine's per-frame path, measured against the cheapest thing
+// a game could hand-write instead: a loop of virtual calls over the same number of
+// heap objects. Also checks that a frame of a settled scene never reaches the heap,
+// since a steady allocation per frame turns into hitches once the allocator has to
+// go to the system for memory.
+//
+// Exits non-zero when the engine's dispatch costs more than 1.5 times the plain
+// loop, or when a steady frame allocates at all.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+
+// --- heap counting -------------------------------------------------------------------
+// Every global allocation form goes through here so that nothing the frame does can
+// slip past the count. Counting is off except around the frames under test, so the
+// benchmark library and scene building are never charged.
+
+namespace {
+
+std::atomic<bool> gCountAllocations{false};
+std::atomic<std::uint64_t> gAllocations{0};
+
+// Out of line: inlined into the library's own new/delete pairs, malloc and free
+// would show through and the compiler would report them as mismatched.
+[[gnu::noinline]] void* countedAlloc(std::size_t size) {
+    if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+[[gnu::noinline]] void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
+    if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const auto a = std::max(static_cast<std::size_t>(align), sizeof(void*));
+    void* p = nullptr;
+    if (posix_memalign(&p, a, size ? size : 1) != 0) return nullptr;
+    return p;
+}
+
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = countedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = countedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+    if (void* p = countedAlignedAlloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    if (void* p = countedAlignedAlloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return countedAlignedAlloc(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return countedAlignedAlloc(size, align);
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+
+namespace {
+
+constexpr int kComponents = 10'000;
+constexpr float kFrameDt = 1.f / 60.f;
+// Enough frames for every start-up to run and for the hooks the component does not
+// override to drop out of their frame lists.
+constexpr int kWarmUpFrames = 8;
+constexpr double kDispatchLimit = 1.50;
+
+// --- the engine side -------------------------------------------------------------------
+
+class TickComponent : public bp::Component {
+public:
+    std::uint64_t ticks() const { return ticks_; }
+
+protected:
+    void onUpdate(float) override { ++ticks_; }
+
+private:
+    std::uint64_t ticks_ = 0;
+};
+
+struct EngineWorld {
+    bp::Registry registry;
+    bp::Engine engine{registry};
+
+    EngineWorld() {
+        for (int i = 0; i < kComponents; ++i)
+            engine.scene().createObject("tick" + std::to_string(i)).addComponent<TickComponent>();
+        for (int i = 0; i < kWarmUpFrames; ++i) engine.runFrame(kFrameDt);
+    }
+};
+
+// --- the hand-written side -------------------------------------------------------------
+// A small hierarchy of the kind a game would write without an engine. More than one
+// override exists so the compiler cannot guess the target of the call, just as it
+// cannot for the engine's hook, and each object is as large as the engine's
+// component so both loops touch the same number of cache lines. It has external
+// linkage for the same reason: a class private to this file would let the compiler
+// see every override and turn the call into a direct one.
+
+}  // namespace
+
+namespace framebench {
+
+class Updatable {
+public:
+    virtual ~Updatable() = default;
+    virtual void update(float dt) = 0;
+};
+
+constexpr std::size_t kStateBytes = sizeof(TickComponent) - sizeof(void*) - sizeof(std::uint64_t);
+
+class Ticker : public Updatable {
+public:
+    void update(float) override { ++ticks_; }
+    std::uint64_t ticks() const { return ticks_; }
+
+private:
+    std::array<std::byte, kStateBytes> state_{};
+    std::uint64_t ticks_ = 0;
+};
+
+class Drifter : public Updatable {
+public:
+    void update(float dt) override { drift_ += dt; }
+
+private:
+    std::array<std::byte, kStateBytes> state_{};
+    double drift_ = 0.0;
+};
+
+static_assert(sizeof(Ticker) == sizeof(TickComponent));
+
+}  // namespace framebench
+
+namespace {
+
+using framebench::Ticker;
+using framebench::Updatable;
+
+// Allocates in the engine's order for each object (the object, its component, the
+// component list's slot), so the updatables end up as far apart in the heap as the
+// engine's components do.
+struct PlainWorld {
+    std::vector<Updatable*> items;
+    std::vector<void*> spacers;
+
+    PlainWorld() {
+        for (int i = 0; i < kComponents; ++i) {
+            spacers.push_back(::operator new(sizeof(bp::Object)));
+            items.push_back(new Ticker());
+            spacers.push_back(::operator new(sizeof(void*)));
+        }
+    }
+    ~PlainWorld() {
+        for (Updatable* u : items) delete u;
+        for (void* p : spacers) ::operator delete(p);
+    }
+    PlainWorld(const PlainWorld&) = delete;
+    PlainWorld& operator=(const PlainWorld&) = delete;
+};
+
+// Out of line, so the loop is compiled the way a game's own update loop would be
+// and is not folded into the benchmark harness.
+[[gnu::noinline]] void updateAll(const std::vector<Updatable*>& items, float dt) {
+    for (Updatable* u : items) u->update(dt);
+}
+
+std::unique_ptr<EngineWorld> gEngineWorld;
+std::unique_ptr<PlainWorld> gPlainWorld;
+
+void setThroughput(benchmark::State& state) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kComponents);
+    state.counters["per_component"] =
+        benchmark::Counter(kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_EngineFrame(benchmark::State& state) {
+    if (!gEngineWorld) gEngineWorld = std::make_unique<EngineWorld>();
+    bp::Engine& engine = gEngineWorld->engine;
+    for (auto _ : state) {
+        engine.runFrame(kFrameDt);
+        benchmark::ClobberMemory();
+    }
+    setThroughput(state);
+}
+
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    if (!gPlainWorld) gPlainWorld = std::make_unique<PlainWorld>();
+    const std::vector<Updatable*>& items = gPlainWorld->items;
+    for (auto _ : state) {
+        updateAll(items, kFrameDt);
+        benchmark::ClobberMemory();
+    }
+    setThroughput(state);
+}
+
+constexpr int kRepetitions = 5;
+
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(kRepetitions);
+BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(kRepetitions);
+
+// Keeps the console output and remembers the fastest repetition of each benchmark:
+// the minimum is the run least disturbed by the rest of the machine, and both sides
+// are judged by the same rule.
+class DispatchReporter : public benchmark::ConsoleReporter {
+public:
+    double engineNs = std::numeric_limits<double>::infinity();
+    double plainNs = std::numeric_limits<double>::infinity();
+
+    // Colour only on a terminal, as the library's own console output does, so the
+    // summary lines stay greppable when the output is piped.
+    DispatchReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& r : reports) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
+            const double ns = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9 / kComponents;
+            const std::string& name = r.run_name.function_name;
+            if (name == "BM_EngineFrame") engineNs = std::min(engineNs, ns);
+            else if (name == "BM_PlainVirtualLoop") plainNs = std::min(plainNs, ns);
+        }
+    }
+};
+
+// A fresh scene, so nothing the benchmark runs left behind hides an allocation.
+std::uint64_t steadyFrameAllocations(int frames) {
+    EngineWorld world;
+    gAllocations.store(0);
+    gCountAllocations.store(true);
+    for (int i = 0; i < frames; ++i) world.engine.runFrame(kFrameDt);
+    gCountAllocations.store(false);
+    return gAllocations.load();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    DispatchReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    gEngineWorld.reset();
+    gPlainWorld.reset();
+
+    int status = 0;
+    if (std::isfinite(reporter.engineNs) && std::isfinite(reporter.plainNs)) {
+        const double ratio = reporter.engineNs / reporter.plainNs;
+        std::printf("dispatch: engine %.2f ns/component, plain virtual loop %.2f ns/component, ratio %.2f (limit %.2f)\n",
+                    reporter.engineNs, reporter.plainNs, ratio, kDispatchLimit);
+        if (ratio > kDispatchLimit) status = 1;
+    } else {
+        std::printf("dispatch: not compared (both benchmarks must run)\n");
+    }
+
+    constexpr int kCountedFrames = 100;
+    const std::uint64_t allocations = steadyFrameAllocations(kCountedFrames);
+    std::printf("steady frame heap allocations: %g per frame\n", static_cast<double>(allocations) / kCountedFrames);
+    if (allocations > 0) status = 1;
+
+    return status;
+}

@@ -1,0 +1,35 @@
+// ScenarioDriver: plays a scenario script (one command a line) against a live
+// engine: loads scenes, runs frames at a fixed duration, sets and reads fields
+// and operations through the type registry, and checks expectations. Its closing
+// line is "N passed, M failed"; run() returns 0 when every expectation held, 1
+// when one failed, and 2 when the script itself is wrong.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace bp {
+
+class Engine;
+
+class ScenarioDriver {
+public:
+    ScenarioDriver(Engine& engine, std::ostream& out, std::ostream& err);
+    ~ScenarioDriver();
+
+    int runFile(const std::string& path);
+    int runText(const std::string& text, const std::string& fileName);
+
+    int passed() const { return passed_; }
+    int failed() const { return failed_; }
+
+private:
+    struct Impl;
+    Engine& engine_;
+    std::ostream& out_;
+    std::ostream& err_;
+    int passed_ = 0;
+    int failed_ = 0;
+};
+
+}  // namespace bp
