@@ -11,19 +11,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -123,10 +120,12 @@ private:
 struct EngineWorld {
     bp::Registry registry;
     bp::Engine engine{registry};
+    std::vector<TickComponent*> components;
 
     EngineWorld() {
+        components.reserve(kComponents);
         for (int i = 0; i < kComponents; ++i)
-            engine.scene().createObject("tick" + std::to_string(i)).addComponent<TickComponent>();
+            components.push_back(&engine.scene().createObject("tick" + std::to_string(i)).addComponent<TickComponent>());
         for (int i = 0; i < kWarmUpFrames; ++i) engine.runFrame(kFrameDt);
     }
 };
@@ -184,12 +183,15 @@ using framebench::Updatable;
 // engine's components do.
 struct PlainWorld {
     std::vector<Updatable*> items;
+    std::vector<Ticker*> tickers;
     std::vector<void*> spacers;
 
     PlainWorld() {
+        tickers.reserve(kComponents);
         for (int i = 0; i < kComponents; ++i) {
             spacers.push_back(::operator new(sizeof(bp::Object)));
-            items.push_back(new Ticker());
+            tickers.push_back(new Ticker());
+            items.push_back(tickers.back());
             spacers.push_back(::operator new(sizeof(void*)));
         }
     }
@@ -236,34 +238,64 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     setThroughput(state);
 }
 
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 3;
 
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(kRepetitions);
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(kRepetitions);
 
-// Keeps the console output and remembers the fastest repetition of each benchmark:
-// the minimum is the run least disturbed by the rest of the machine, and both sides
-// are judged by the same rule.
-class DispatchReporter : public benchmark::ConsoleReporter {
-public:
-    double engineNs = std::numeric_limits<double>::infinity();
-    double plainNs = std::numeric_limits<double>::infinity();
-
-    // Colour only on a terminal, as the library's own console output does, so the
-    // summary lines stay greppable when the output is piped.
-    DispatchReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& r : reports) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
-            const double ns = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9 / kComponents;
-            const std::string& name = r.run_name.function_name;
-            if (name == "BM_EngineFrame") engineNs = std::min(engineNs, ns);
-            else if (name == "BM_PlainVirtualLoop") plainNs = std::min(plainNs, ns);
-        }
-    }
+// The verdict does not come from the two benchmark runs above: they run one after
+// the other, and on a shared machine the load can shift between them by more than
+// the difference being judged. Here each sample times one engine frame
+// and one pass of the plain loop back to back, and each side keeps its fastest
+// sample, the one least disturbed by anything else on the machine.
+struct DispatchTimes {
+    double engineNs;
+    double plainNs;
+    bool everyComponentRan;
 };
+
+// A fast frame means nothing if the engine skipped some of the work.
+template <class T>
+bool allAdvancedBy(const std::vector<T*>& items, const std::vector<std::uint64_t>& before, int frames) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i]->ticks() != before[i] + static_cast<std::uint64_t>(frames)) return false;
+    return true;
+}
+
+template <class T>
+std::vector<std::uint64_t> ticksOf(const std::vector<T*>& items) {
+    std::vector<std::uint64_t> out;
+    out.reserve(items.size());
+    for (const T* t : items) out.push_back(t->ticks());
+    return out;
+}
+
+DispatchTimes compareDispatch(int samples) {
+    if (!gEngineWorld) gEngineWorld = std::make_unique<EngineWorld>();
+    if (!gPlainWorld) gPlainWorld = std::make_unique<PlainWorld>();
+    bp::Engine& engine = gEngineWorld->engine;
+    const std::vector<Updatable*>& items = gPlainWorld->items;
+    const std::vector<std::uint64_t> engineBefore = ticksOf(gEngineWorld->components);
+    const std::vector<std::uint64_t> plainBefore = ticksOf(gPlainWorld->tickers);
+    using Clock = std::chrono::steady_clock;
+    auto engineBest = Clock::duration::max();
+    auto plainBest = Clock::duration::max();
+    for (int i = 0; i < samples; ++i) {
+        const auto t0 = Clock::now();
+        engine.runFrame(kFrameDt);
+        const auto t1 = Clock::now();
+        updateAll(items, kFrameDt);
+        const auto t2 = Clock::now();
+        engineBest = std::min(engineBest, t1 - t0);
+        plainBest = std::min(plainBest, t2 - t1);
+    }
+    const auto perComponent = [](Clock::duration d) {
+        return std::chrono::duration<double, std::nano>(d).count() / kComponents;
+    };
+    const bool ran = allAdvancedBy(gEngineWorld->components, engineBefore, samples) &&
+                     allAdvancedBy(gPlainWorld->tickers, plainBefore, samples);
+    return {perComponent(engineBest), perComponent(plainBest), ran};
+}
 
 // A fresh scene, so nothing the benchmark runs left behind hides an allocation.
 std::uint64_t steadyFrameAllocations(int frames) {
@@ -281,20 +313,20 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    DispatchReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    gEngineWorld.reset();
-    gPlainWorld.reset();
 
     int status = 0;
-    if (std::isfinite(reporter.engineNs) && std::isfinite(reporter.plainNs)) {
-        const double ratio = reporter.engineNs / reporter.plainNs;
-        std::printf("dispatch: engine %.2f ns/component, plain virtual loop %.2f ns/component, ratio %.2f (limit %.2f)\n",
-                    reporter.engineNs, reporter.plainNs, ratio, kDispatchLimit);
-        if (ratio > kDispatchLimit) status = 1;
-    } else {
-        std::printf("dispatch: not compared (both benchmarks must run)\n");
+    const DispatchTimes t = compareDispatch(1000);
+    gEngineWorld.reset();
+    gPlainWorld.reset();
+    const double ratio = t.engineNs / t.plainNs;
+    std::printf("dispatch: engine %.2f ns/component, plain virtual loop %.2f ns/component, ratio %.2f (limit %.2f)\n",
+                t.engineNs, t.plainNs, ratio, kDispatchLimit);
+    if (ratio > kDispatchLimit) status = 1;
+    if (!t.everyComponentRan) {
+        std::printf("dispatch: some components were not updated once per frame\n");
+        status = 1;
     }
 
     constexpr int kCountedFrames = 100;

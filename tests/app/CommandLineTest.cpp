@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace bp {
+namespace {
+
+TEST(CommandLine, GoodLinesParse) {
+    std::string error;
+    auto cl = parseCommandLine({"--headless", "--scene", "GamePlay", "--prefs", "/tmp/p.json", "--seed", "7", "--frames", "60"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->headless);
+    EXPECT_EQ(cl->scene, "GamePlay");
+    EXPECT_EQ(cl->prefsPath, "/tmp/p.json");
+    EXPECT_EQ(cl->seed, 7u);
+    EXPECT_EQ(cl->frames, 60);
+    cl = parseCommandLine({}, error);
+    ASSERT_TRUE(cl);
+    EXPECT_EQ(cl->scene, "MainMenu");
+    EXPECT_FALSE(cl->frames);
+}
+
+TEST(CommandLine, BadLinesAreRefusedWithAReason) {
+    struct Case { std::vector<std::string> args; const char* message; };
+    const Case cases[] = {
+        {{"--fly"}, "unknown option \"--fly\""},
+        {{"--frames"}, "--frames needs"},
+        {{"--frames", "ten"}, "--frames takes a whole number"},
+        {{"--frames", "-1"}, "--frames takes a whole number"},
+        {{"--seed", "1.5"}, "--seed takes a whole number"},
+        {{"--seed", "99999999999"}, "--seed takes a whole number"},
+        {{"--scene", "../etc/passwd"}, "--scene takes a plain scene name"},
+        {{"--scene", "--headless"}, "--scene needs"},
+        {{"--window"}, "--window goes with --script"},
+        {{"--script", "a.bps", "--window", "--headless"}, "exclude each other"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseCommandLine(c.args, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace bp

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "app/ScenarioDriver.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/services/Links.h"
+#include "platform/services/Prefs.h"
+
+namespace bp {
+namespace {
+
+// A miniature of the game's menu and mission flow, enough for scripts to drive.
+struct Shared {
+    inline static int activeLevel = 1;
+    inline static int activeMode = 1;
+};
+
+class Label : public Component {
+public:
+    std::string text;
+};
+
+class Countdown : public Component {
+public:
+    float timeLeft = 0.f;
+    Ref<Label> text;
+
+protected:
+    void onStart() override { timeLeft = Shared::activeLevel == 3 ? 120.f : 240.f; }
+    void onUpdate(float dt) override {
+        timeLeft -= dt;
+        const int s = static_cast<int>(std::floor(timeLeft));
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+        if (text) text->text = buf;
+    }
+};
+
+class Flow : public Component {
+public:
+    Ref<Object> pausePanel;
+    void pauseGame() { engine().setTimeScale(0.f); pausePanel->setActive(true); }
+    void resumeGame() { engine().setTimeScale(1.f); pausePanel->setActive(false); }
+    void rate() { engine().links().open("https://store.example/app?id=x"); }
+    void quit() { engine().requestQuit(); }
+    void say(std::string line) { engine().log().write(line); }
+    bool paused() { return engine().timeScale() == 0.f; }
+
+protected:
+    void onStart() override {
+        Prefs& p = engine().prefs();
+        if (!p.hasKey("unlockedLevels")) p.setInt("unlockedLevels", 1);
+        if (!p.hasKey("currency")) p.setFloat("currency", 100.f);
+    }
+};
+
+struct Driver : ::testing::Test {
+    Registry registry;
+    std::unique_ptr<Engine> engine;
+    std::ostringstream out, err;
+
+    Driver() {
+        registry.add<Label>("Label").field("text", &Label::text);
+        registry.add<Countdown>("Countdown").field("timeLeft", &Countdown::timeLeft).field("text", &Countdown::text);
+        registry.add<Flow>("Flow")
+            .field("pausePanel", &Flow::pausePanel)
+            .op("pauseGame", &Flow::pauseGame)
+            .op("resumeGame", &Flow::resumeGame)
+            .op("rate", &Flow::rate)
+            .op("quit", &Flow::quit)
+            .op("say", &Flow::say)
+            .op("paused", &Flow::paused);
+        registry.group("state").field("activeLevel", &Shared::activeLevel).field("activeMode", &Shared::activeMode);
+        EngineOptions o;
+        o.assetDir = BP_TEST_DATA;
+        engine = std::make_unique<Engine>(registry, o);
+        Shared::activeLevel = 1;
+    }
+    int run(const std::string& script) {
+        out.str({});
+        err.str({});
+        ScenarioDriver d(*engine, out, err);
+        return d.runText(script, "t.bps");
+    }
+};
+
+TEST_F(Driver, PlaysTheExampleScenario) {
+    const char* script = R"(prefs clear
+load ScriptMenu
+frames 1
+expect prefs.unlockedLevels == 1
+expect prefs.currency == 100
+set state.activeLevel 3
+set state.activeMode 1
+load ScriptPlay
+frames 1
+expect Countdown.text.text == "1:59"
+expect scene == "ScriptPlay"
+call Flow.pauseGame
+expect time.scale == 0
+expect Flow.pausePanel.active == true
+expect @PausePanel.activeSelf == true
+expect Flow.paused == true
+call Flow.resumeGame
+expect time.scale == 1
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(out.str(), "9 passed, 0 failed\n");
+}
+
+TEST_F(Driver, ValuesPathsAndWrites) {
+    const char* script = R"(load ScriptPlay
+dt 0.05
+run 1
+expect frame == 20
+expect time.now == 1
+expect Countdown.timeLeft <= 239
+set Countdown.timeLeft 65.5
+frames 1
+expect Countdown.text.text == "1:05"
+expect @Timer.Countdown.text.object.name == "TimerText"
+expect Countdown[tag=Hud].timeLeft > 0
+expect Countdown#0.object == @Timer
+expect @Timer.position.y == 2
+move @Timer 1 5 3
+expect @Timer.position == @Timer.position
+expect @Timer.position.y == 5
+move @Timer to @PausePanel
+expect @Timer.position.y == 0
+set @Timer.active false
+expect @Timer.active == false
+expect @Nobody == null
+expect links.last == null
+call Flow.rate
+expect links.last contains "store.example"
+call Flow.say "two words"
+expect log "two words"
+log clear
+call Flow.quit
+expect app.quit == true
+set time.scale 0.5
+expect time.scale == 0.5
+prefs setf volume 0.25
+expect prefs.volume == 0.25
+prefs del volume
+expect prefs.volume == null
+print Countdown.text.text
+print @Timer
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_NE(out.str().find("1:05\nobject \"Timer\"\n"), std::string::npos) << out.str();
+}
+
+TEST_F(Driver, FailedExpectationsAreCountedAndNamedAndTheScriptGoesOn) {
+    const char* script = "load ScriptPlay\n"
+                         "expect Countdown.timeLeft == 5\n"
+                         "expect scene == \"Other\"\n"
+                         "expect log \"never said\"\n"
+                         "expect frame == 0\n";
+    EXPECT_EQ(run(script), 1);
+    EXPECT_EQ(out.str(), "1 passed, 3 failed\n");
+    EXPECT_NE(err.str().find("t.bps:2: expected Countdown.timeLeft == 5, found 0\n"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("t.bps:3: expected scene == \"Other\", found \"ScriptPlay\"\n"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("t.bps:4: expected the log line \"never said\""), std::string::npos) << err.str();
+}
+
+TEST_F(Driver, WrongScriptsStopWithExitTwoAndTheirLine) {
+    struct Case { const char* script; const char* message; };
+    const Case cases[] = {
+        {"frames 1\njump 3\n", "t.bps:2: error: unknown command \"jump\""},
+        {"load ScriptPlay\nexpect Nothing.x == 1\n", "t.bps:2: error: unknown selector \"Nothing\""},
+        {"load ScriptPlay\nexpect Countdown.nope == 1\n", "t.bps:2: error: \"Countdown.nope\": Countdown has no field \"nope\""},
+        {"load ScriptPlay\ncall Flow.fly\n", "t.bps:2: error: no operation \"fly\""},
+        {"load ScriptPlay\ncall Flow.say\n", "needs an argument (string)"},
+        {"load ScriptPlay\ncall Flow.say 3\n", "operation say takes a string, given 3"},
+        {"load ScriptPlay\nset Countdown.timeLeft \"soon\"\n", "set Countdown.timeLeft: expected a number, found string"},
+        {"load ScriptPlay\nset frame 3\n", "that value cannot be written"},
+        {"load Missing\n", "t.bps:1: error: scene \"Missing\" not found"},
+        {"frames -1\n", "frames takes a whole number"},
+        {"frames\n", "usage: frames N"},
+        {"dt 0\n", "dt takes a frame duration"},
+        {"expect 1 ~ 1\n", "unknown comparison \"~\""},
+        {"expect \"a\" < 1\n", "< compares numbers or strings"},
+        {"print \"open\n", "a string is not closed"},
+        {"expect state.nothing == 1\n", "unknown state field \"nothing\""},
+        {"load ScriptPlay\nmove @Nobody 1 2 3\n", "\"@Nobody\" names nothing in the scene"},
+        {"load ScriptPlay\nexpect Flow.pausePanel.x == 1\n", "object \"PausePanel\" has no value \"x\""},
+        {"tap @Resume\n", "t.bps:1: error: tap is not available yet"},
+        {"axis Horizontal 1\n", "axis is not available yet"},
+        {"ads ready 7 true\n", "ads is not available yet"},
+        {"expect ads.log == \"\"\n", "ads.log is not available yet"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.script), 2) << c.script;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.script << "\n got: " << err.str();
+        EXPECT_NE(out.str().find(" passed, "), std::string::npos);
+    }
+}
+
+TEST_F(Driver, CommentsBlankLinesAndEscapes) {
+    const char* script = "# a comment\n\n   \nload ScriptPlay   # trailing comment\n"
+                         "call Flow.say \"quote \\\" and \\\\ and # not a comment\"\n"
+                         "expect log \"quote \\\" and \\\\ and # not a comment\"\n";
+    EXPECT_EQ(run(script), 0) << err.str();
+}
+
+}  // namespace
+}  // namespace bp
