@@ -161,6 +161,7 @@ private:
     bool activeInHierarchy_ = false;
     bool attached_ = false;          // part of the live scene (not a template or a scene still being built)
     bool destroyRequested_ = false;
+    bool removed_ = false;           // destroyed; leaves its list at the end of the destruction pass
     bool persistent_ = false;        // survives scene loads (roots only)
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;

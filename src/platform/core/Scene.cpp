@@ -428,10 +428,39 @@ void Scene::endFrame() {
         }
     }
     if (destroyQueue_.empty()) return;
-    // A destruction step may destroy more; those go in this same pass.
-    for (std::size_t i = 0; i < destroyQueue_.size(); ++i)
-        if (Object* o = destroyQueue_[i].get()) destroyNow(*o);
+    runDestroyQueue();
+}
+
+void Scene::runDestroyQueue() {
+    // A destruction step may destroy more; those go in this same pass. The objects
+    // stay in the tree until the whole pass is over, then leave it in one sweep per
+    // list, so destroying a whole scene costs time in proportion to its size.
+    std::vector<Object*> parents;
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* o = destroyQueue_[i].get();
+        if (!o || o->removed_) continue;
+        destroyNow(*o);
+        if (o->parent_ && !o->parent_->removed_) parents.push_back(o->parent_);
+    }
     destroyQueue_.clear();
+    std::erase_if(startQueue_, [](Component* c) { return c->dead_; });
+    const auto before = delayed_.size();
+    std::erase_if(delayed_, [](const DelayedCall& d) { return d.target->dead_; });
+    if (delayed_.size() != before)
+        std::make_heap(delayed_.begin(), delayed_.end(), [](const auto& a, const auto& b) { return dueBefore(a, b); });
+    for (RoutineSlot& r : routines_) {
+        if (!r.handle || !r.owner->dead_) continue;
+        if (r.running) r.cancelled = true;
+        else { r.handle.destroy(); r.handle = nullptr; }
+    }
+    auto sweep = [this](std::vector<std::unique_ptr<Object>>& list) {
+        for (auto& p : list)
+            if (p->removed_) graveyard_.push_back(std::move(p));
+        std::erase_if(list, [](const std::unique_ptr<Object>& p) { return p == nullptr; });
+    };
+    sweep(roots_);
+    for (Object* p : parents)
+        if (!p->removed_) sweep(p->children_);
     listsDirty_ = true;
     pruneLists();
     graveyard_.clear();
@@ -461,11 +490,8 @@ void Scene::callDestroy(Object& o) {
 }
 
 void Scene::markDead(Object& o) {
-    for (auto& c : o.components_) {
-        c->dead_ = true;
-        cancelInvoke(*c, "");
-        stopRoutines(*c);
-    }
+    o.removed_ = true;
+    for (auto& c : o.components_) c->dead_ = true;
     for (auto& ch : o.children_) markDead(*ch);
 }
 
@@ -474,23 +500,15 @@ void Scene::destroyNow(Object& o) {
     disableForDestroy(o);
     callDestroy(o);
     markDead(o);
-    std::erase_if(startQueue_, [](Component* c) { return c->dead_; });
-    std::unique_ptr<Object> owned = detach(o);
-    if (owned) graveyard_.push_back(std::move(owned));
 }
 
 void Scene::unloadAll() {
     for (auto& r : roots_)
         if (!r->persistent_) destroy(*r);
-    for (std::size_t i = 0; i < destroyQueue_.size(); ++i)
-        if (Object* o = destroyQueue_[i].get()) destroyNow(*o);
-    destroyQueue_.clear();
+    runDestroyQueue();
     // Pending timed destructions of the old scene's objects are void now.
     std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return !t.object || t.object->destroyRequested(); });
     templates_.clear();
-    listsDirty_ = true;
-    pruneLists();
-    graveyard_.clear();
 }
 
 // --- copies -------------------------------------------------------------------------

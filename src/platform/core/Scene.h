@@ -129,6 +129,7 @@ private:
     void markAttached(Object& o, bool attached);
     std::unique_ptr<Object> detach(Object& o);
     void destroyNow(Object& o);
+    void runDestroyQueue();
     void disableForDestroy(Object& o);
     void callDestroy(Object& o);
     void markDead(Object& o);

@@ -109,6 +109,29 @@ TEST_F(Lifecycle, DestructionWaitsForTheEndOfTheFrameAndClearsReferences) {
     EXPECT_EQ(scene().find("Kid", true), nullptr);
 }
 
+TEST_F(Lifecycle, ChildAndParentDestroyedInOneFrameEachGetOneDestructionStep) {
+    Object& parent = withProbes("Parent", {"parent"});
+    Object& a = withProbes("A", {"a"}, &parent);
+    withProbes("B", {"b"}, &parent).setActive(true);
+    Object& c = withProbes("C", {"c"}, &parent);
+    a.setActive(true);
+    c.setActive(true);
+    parent.setActive(true);
+    frames(1);
+    scene().destroy(a);
+    frames(1);
+    ASSERT_EQ(parent.children().size(), 2u);
+    EXPECT_EQ(parent.children()[0]->name(), "B") << "siblings keep their order";
+    EXPECT_EQ(parent.children()[1]->name(), "C");
+    scene().destroy(c);
+    scene().destroy(parent);
+    frames(1);
+    EXPECT_EQ(journal.count("c:destroy"), 1);
+    EXPECT_EQ(journal.count("b:destroy"), 1);
+    EXPECT_EQ(journal.count("parent:destroy"), 1);
+    EXPECT_TRUE(scene().roots().empty());
+}
+
 TEST_F(Lifecycle, TimedDestructionUsesGameTime) {
     Object& o = withProbes("O", {"o"});
     o.setActive(true);
