@@ -21,7 +21,7 @@ test: build
 	ctest --preset $(PRESET)
 
 bench: build
-	./$(BUILD_DIR)/bench/bp_bench
+	@set -e; for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan

@@ -7,6 +7,7 @@
 
 #include "platform/core/Registry.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/input/Input.h"
 #include "platform/services/Links.h"
 #include "platform/services/Prefs.h"
 
@@ -22,6 +23,7 @@ Engine::Engine(Registry& registry, EngineOptions options)
       random_(options_.seed),
       prefs_(std::make_unique<Prefs>()),
       links_(std::make_unique<Links>()),
+      input_(std::make_unique<Input>()),
       loader_(nullptr),
       scene_(*this),
       sceneSettings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
@@ -50,7 +52,10 @@ void Engine::runFrame(float unscaledDt) {
     clock_.now += clock_.deltaTime;
     clock_.unscaledNow += unscaledDt;
 
+    // Devices and on-screen controls feed the input in the systems' beginFrame;
+    // scripts feed it between frames. Edges are taken after both.
     for (auto& s : systems_) s->beginFrame(*this);
+    input_->beginFrame();
     scene_.runStarts();
     runPhysics();
     scene_.runUpdate(clock_.deltaTime);

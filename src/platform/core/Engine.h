@@ -25,6 +25,7 @@
 
 namespace bp {
 
+class Input;
 class Links;
 class Prefs;
 class Registry;
@@ -93,9 +94,15 @@ public:
     Prefs& prefs() { return *prefs_; }
     void replacePrefs(std::unique_ptr<Prefs> prefs);
     Links& links() { return *links_; }
+    Input& input() { return *input_; }
     SceneLoader& loader() { return *loader_; }
     bool headless() const { return options_.headless; }
     const std::string& assetDir() const { return options_.assetDir; }
+
+    // The drawable size in pixels: the window's, or 1280 x 720 headless, so layout
+    // and hit tests behave the same without a window.
+    Vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(Vec2 size) { screenSize_ = size; }
 
     float timeScale() const { return clock_.timeScale; }
     // Negative scales are taken as 0.
@@ -135,6 +142,7 @@ private:
     Random random_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Links> links_;
+    std::unique_ptr<Input> input_;
     std::unique_ptr<SceneLoader> loader_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     Scene scene_;  // after the services it uses, so it is destroyed first
@@ -143,6 +151,7 @@ private:
     std::string pendingLoad_;
     std::vector<std::shared_ptr<AsyncSceneLoad>> asyncLoads_;
     bool quitRequested_ = false;
+    Vec2 screenSize_{1280.f, 720.f};
 };
 
 }  // namespace bp

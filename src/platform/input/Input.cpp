@@ -1,0 +1,70 @@
+#include "platform/input/Input.h"
+
+#include <cmath>
+
+namespace bp {
+
+const Input::Entry* Input::find(std::string_view name) const {
+    for (int i = 0; i < count_; ++i)
+        if (entries_[i].name == name) return &entries_[i];
+    return nullptr;
+}
+
+Input::Entry* Input::findOrAdd(std::string_view name) {
+    if (const Entry* e = find(name)) return const_cast<Entry*>(e);
+    // The set of names is small and fixed by the game; past the table the
+    // value is dropped rather than growing memory in the frame.
+    if (count_ >= kMaxNames) return nullptr;
+    entries_[count_].name = std::string(name);
+    return &entries_[count_++];
+}
+
+float Input::axis(std::string_view name) const {
+    const Entry* e = find(name);
+    if (!e) return 0.f;
+    float best = 0.f;
+    for (float v : e->axis)
+        if (std::abs(v) > std::abs(best)) best = v;
+    return best;
+}
+
+bool Input::held(std::string_view button) const {
+    const Entry* e = find(button);
+    return e && e->heldNow;
+}
+
+bool Input::pressed(std::string_view button) const {
+    const Entry* e = find(button);
+    return e && e->heldNow && !e->heldBefore;
+}
+
+bool Input::released(std::string_view button) const {
+    const Entry* e = find(button);
+    return e && !e->heldNow && e->heldBefore;
+}
+
+void Input::setAxis(InputSource source, std::string_view name, float value) {
+    if (Entry* e = findOrAdd(name)) e->axis[static_cast<int>(source)] = value;
+}
+
+void Input::setButton(InputSource source, std::string_view name, bool held) {
+    if (Entry* e = findOrAdd(name)) e->button[static_cast<int>(source)] = held;
+}
+
+void Input::clearSource(InputSource source) {
+    for (int i = 0; i < count_; ++i) {
+        entries_[i].axis[static_cast<int>(source)] = 0.f;
+        entries_[i].button[static_cast<int>(source)] = false;
+    }
+}
+
+void Input::beginFrame() {
+    for (int i = 0; i < count_; ++i) {
+        Entry& e = entries_[i];
+        e.heldBefore = e.heldNow;
+        e.heldNow = false;
+        for (bool b : e.button) e.heldNow = e.heldNow || b;
+    }
+}
+
+}  // namespace bp

@@ -1,0 +1,57 @@
+// Input: the named axes and buttons the game reads ("Horizontal", "Vertical",
+// "Mouse X", "Mouse Y", "Mouse ScrollWheel"; "Sprint", "Jump", "Fly", keys such as
+// "Escape"), whatever device or script feeds them. Each source (keyboard, touch
+// joystick, game controller, a scenario script) writes its own values; an axis
+// reads as the source value of largest size, a button is held while any source
+// holds it. Edges (pressed, released) are taken once per frame in beginFrame.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace bp {
+
+enum class InputSource { Keyboard, Pointer, Touch, Controller, Script, Count };
+
+class Input {
+public:
+    static constexpr int kMaxNames = 32;
+
+    float axis(std::string_view name) const;
+    bool held(std::string_view button) const;
+    bool pressed(std::string_view button) const;   // newly held this frame
+    bool released(std::string_view button) const;  // let go this frame
+
+    void setAxis(InputSource source, std::string_view name, float value);
+    void setButton(InputSource source, std::string_view name, bool held);
+    void clearSource(InputSource source);
+
+    // Device tilt in g (x right, y up, z out of the screen); absent on most desktops.
+    bool hasAccelerometer() const { return hasAccelerometer_; }
+    Vec3 acceleration() const { return acceleration_; }
+    void setAcceleration(const Vec3& g) { hasAccelerometer_ = true; acceleration_ = g; }
+
+    // Start of a frame: held states become this frame's, edges are computed.
+    void beginFrame();
+
+private:
+    struct Entry {
+        std::string name;
+        std::array<float, static_cast<int>(InputSource::Count)> axis{};
+        std::array<bool, static_cast<int>(InputSource::Count)> button{};
+        bool heldNow = false;
+        bool heldBefore = false;
+    };
+    const Entry* find(std::string_view name) const;
+    Entry* findOrAdd(std::string_view name);
+
+    std::array<Entry, kMaxNames> entries_{};
+    int count_ = 0;
+    bool hasAccelerometer_ = false;
+    Vec3 acceleration_{0.f};
+};
+
+}  // namespace bp
