@@ -129,6 +129,38 @@ TEST_F(Loader, BadSceneDataIsRefusedWithFileLineObjectAndField) {
     EXPECT_TRUE(journal.lines.empty()) << "no lifecycle step ran for a refused file";
 }
 
+TEST_F(Loader, BindingsCallTheirOperationWithTheBoundArgument) {
+    const char* doc = R"({"objects": [
+        {"name": "Button", "components": [{"type": "Probe", "label": "button",
+            "onClick": {"target": "Panel", "operation": "setCounter", "arg": 4}}]},
+        {"name": "Panel", "components": [{"type": "Quiet"}, {"type": "Probe", "label": "panel"}]}]})";
+    Json j;
+    std::string error;
+    ASSERT_TRUE(SceneLoader::parse(doc, "b.json", j, error));
+    BuiltScene out;
+    ASSERT_TRUE(engine->loader().build(scene(), j, "b.json", out, error)) << error;
+    scene().attachRoots(std::move(out.roots));
+    Probe* button = probeOn("Button");
+    Probe* panel = probeOn("Panel");
+    EXPECT_TRUE(callBinding(button->onClick, engine->log()));
+    EXPECT_EQ(panel->counter, 4);
+    EXPECT_TRUE(callBinding(button->onClick, Value(9), engine->log())) << "a caller's own value replaces the bound one";
+    EXPECT_EQ(panel->counter, 9);
+    EXPECT_FALSE(callBinding(button->onClick, Value("nine"), engine->log()));
+    EXPECT_EQ(panel->counter, 9);
+    scene().destroy(*scene().find("Panel"));
+    frames(1);
+    EXPECT_FALSE(callBinding(button->onClick, engine->log())) << "a destroyed target is reported, not called";
+
+    for (const char* bad : {R"({"objects": [{"name": "B", "components": [{"type": "Probe", "onClick": {"target": "B"}}]}]})",
+                            R"({"objects": [{"name": "B", "components": [{"type": "Probe", "onClick": {"target": "B", "operation": "ping", "arg": [1]}}]}]})"}) {
+        ASSERT_TRUE(SceneLoader::parse(bad, "b.json", j, error));
+        BuiltScene o2;
+        EXPECT_FALSE(engine->loader().build(scene(), j, "b.json", o2, error));
+        EXPECT_NE(error.find("field \"onClick\": binding:"), std::string::npos) << error;
+    }
+}
+
 TEST_F(Loader, SyntaxErrorNamesTheLine) {
     Json j;
     std::string error;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
@@ -39,6 +40,7 @@ public:
     float speed = 1.f;
     Ref<Object> target;
     Ref<Object> templ;
+    Binding onClick;
     Ref<Probe> partner;
     std::vector<Ref<Object>> list;
     // Set by tests to run code inside a hook.
@@ -65,6 +67,7 @@ public:
             .field("partner", &Probe::partner)
             .field("list", &Probe::list)
             .field("template", &Probe::templ)
+            .field("onClick", &Probe::onClick)
             .op("ping", &Probe::ping)
             .op("pong", &Probe::pong)
             .op("setCounter", &Probe::setCounter);
