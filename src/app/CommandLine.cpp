@@ -14,6 +14,8 @@ const char* usageText() {
            "  --frames N         run N frames, then quit\n"
            "  --script FILE      play a scenario script headless, print its results\n"
            "  --window           with --script: play it in a window\n"
+           "  --screenshot FILE  with --frames: write the last frame to FILE (PNG), then quit\n"
+           "  --ads MODE         online (default) or offline: no advertisement becomes ready\n"
            "  --help             show this text\n";
 }
 
@@ -74,6 +76,18 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("a script file");
             if (!v) return std::nullopt;
             cl.script = *v;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("a PNG file path");
+            if (!v) return std::nullopt;
+            cl.screenshot = *v;
+        } else if (a == "--ads") {
+            const std::string* v = value("online or offline");
+            if (!v) return std::nullopt;
+            if (*v != "online" && *v != "offline") {
+                error = "--ads takes online or offline, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.adsOffline = *v == "offline";
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
@@ -81,6 +95,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (cl.window && cl.script.empty()) {
         error = "--window goes with --script";
+        return std::nullopt;
+    }
+    if (!cl.screenshot.empty() && (!cl.frames || cl.headless || !cl.script.empty())) {
+        error = "--screenshot needs --frames N, a window (no --headless) and no --script";
         return std::nullopt;
     }
     if (cl.window && cl.headless) {

@@ -18,6 +18,8 @@ struct CommandLine {
     std::uint32_t seed = 1;
     std::optional<long> frames;
     std::string script;
+    std::string screenshot;    // PNG written after the last frame (needs --frames)
+    bool adsOffline = false;   // --ads offline: no advertisement ever becomes ready
 };
 
 // Parses argv; on a bad option or value returns nullopt and says why in `error`.

@@ -33,6 +33,9 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--scene", "--headless"}, "--scene needs"},
         {{"--window"}, "--window goes with --script"},
         {{"--script", "a.bps", "--window", "--headless"}, "exclude each other"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
+        {{"--screenshot", "a.png", "--frames", "3", "--headless"}, "--screenshot needs"},
+        {{"--ads", "sometimes"}, "--ads takes online or offline"},
     };
     for (const Case& c : cases) {
         std::string error;
