@@ -1,12 +1,13 @@
 #include "app/GameTypes.h"
 
 #include "platform/core/Registry.h"
+#include "state/GameConstants.h"
 
 namespace bp {
 
 void registerGameTypes(Registry& registry) {
     // Each layer adds its registration call here as it lands, platform first.
-    (void)registry;
+    registerStateTypes(registry);
 }
 
 }  // namespace bp

@@ -1,0 +1,74 @@
+// GameConstants: the game state that scenes hand to each other (active level,
+// mode and character, the per-level flags and counters that triggers raise and
+// the gameplay flow polls), the names of the saved keys, and the store links.
+// Plain statics, initialised once per process; loading a scene leaves them alone
+// and nothing is read back from the preferences store into them.
+#pragma once
+
+#include <string>
+
+namespace bp {
+
+class Registry;
+
+struct GameConstants {
+    // --- run-time state -----------------------------------------------------------
+    static int activeLevel;          // 1..10; 11 after completing level 10
+    static int activeMode;           // 1 = missions, anything else = free roam
+    static int activeCharacter;      // 1-based shop character
+    static int activeControlType;    // settings' control type; not saved
+    static int rateUsCount;          // completions towards the rate-us offer
+    static int privacyCount;
+    static int hitCount;             // player car rams by enemy vehicles, up to 5
+    static int enemyDeadCount;
+    static bool isLevelComplete;
+    static bool isLevelFail;
+    static bool isPatient;
+    static bool isCarryingPatient;
+    static bool isAttacking;
+    static bool joystickCheck;
+    static bool firstObjectiveCleared;
+    static bool pauseCheck;
+    static bool policyPanelOn;
+    static bool secondObjectiveCleared;
+    static bool thirdObjectiveCleared;
+    static bool isAlert;
+    static bool lastEnemyCheck;
+    static int bulletCount;
+    // Declared by the game, carrying no behaviour.
+    static int parkingCount;
+    static int bombCount;
+    static int toggleAdCheck;
+    static float throttle;
+    static bool basketCheck;
+
+    // --- saved keys: each name is its own text --------------------------------------
+    static const std::string unlockedLevels;
+    static const std::string rateUs;
+    static const std::string bus1;
+    static const std::string bus2;
+    static const std::string bus3;
+    static const std::string currency;
+    static const std::string privacy;
+    static const std::string startCheck;
+    static const std::string removeAds;
+    static const std::string isSoundActive;
+    static const std::string isShadowActive;
+
+    // --- store identity and links ---------------------------------------------------------
+    static const std::string packageName;
+    static const std::string moreAppsLink;
+    static const std::string rateUsLink;  // the app-details page with "?id=" + packageName
+
+    // The fields a gameplay start sets back (isLevelComplete, isLevelFail, the
+    // objective flags, isAlert, the counters, lastEnemyCheck, isAttacking and the
+    // patient flags).
+    static void resetPerLevel();
+    // Every field back to its first value, as a new process would have it (tests).
+    static void resetAll();
+};
+
+// Registers the run-time state as the "state" group scripts and tests read.
+void registerStateTypes(Registry& registry);
+
+}  // namespace bp

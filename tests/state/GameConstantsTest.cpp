@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Registry.h"
+#include "state/GameConstants.h"
+
+namespace bp {
+namespace {
+
+TEST(GameConstants, KeysAreTheirOwnNamesAndTheRateLinkEndsWithThePackage) {
+    for (const std::string* key : {&GameConstants::unlockedLevels, &GameConstants::rateUs, &GameConstants::bus1,
+                                   &GameConstants::bus2, &GameConstants::bus3, &GameConstants::currency,
+                                   &GameConstants::privacy, &GameConstants::startCheck, &GameConstants::removeAds,
+                                   &GameConstants::isSoundActive, &GameConstants::isShadowActive})
+        EXPECT_FALSE(key->empty());
+    EXPECT_EQ(GameConstants::unlockedLevels, "unlockedLevels");
+    EXPECT_EQ(GameConstants::isShadowActive, "isShadowActive");
+    const std::string& link = GameConstants::rateUsLink;
+    const std::string suffix = "?id=" + GameConstants::packageName;
+    ASSERT_GE(link.size(), suffix.size());
+    EXPECT_EQ(link.substr(link.size() - suffix.size()), suffix);
+    EXPECT_EQ(GameConstants::packageName, "com.halvorne.brightpath");
+}
+
+TEST(GameConstants, PerLevelResetLeavesTheMenuChoicesAlone) {
+    GameConstants::resetAll();
+    GameConstants::activeLevel = 4;
+    GameConstants::activeCharacter = 3;
+    GameConstants::rateUsCount = 2;
+    GameConstants::joystickCheck = true;
+    GameConstants::isLevelFail = true;
+    GameConstants::enemyDeadCount = 5;
+    GameConstants::isCarryingPatient = true;
+    GameConstants::resetPerLevel();
+    EXPECT_EQ(GameConstants::activeLevel, 4);
+    EXPECT_EQ(GameConstants::activeCharacter, 3);
+    EXPECT_EQ(GameConstants::rateUsCount, 2);
+    EXPECT_TRUE(GameConstants::joystickCheck) << "the joystick flag is not a per-level field";
+    EXPECT_FALSE(GameConstants::isLevelFail);
+    EXPECT_EQ(GameConstants::enemyDeadCount, 0);
+    EXPECT_FALSE(GameConstants::isCarryingPatient);
+    GameConstants::resetAll();
+    EXPECT_EQ(GameConstants::activeLevel, 1);
+    EXPECT_EQ(GameConstants::privacyCount, 1);
+    EXPECT_EQ(GameConstants::toggleAdCheck, 1);
+}
+
+TEST(GameConstants, ScriptsReadAndWriteTheStateByName) {
+    Registry r;
+    registerStateTypes(r);
+    const StaticGroup* g = r.findGroup("state");
+    ASSERT_TRUE(g);
+    GameConstants::resetAll();
+    ASSERT_TRUE(g->find("activeLevel"));
+    EXPECT_EQ(g->find("activeLevel")->set(Value(3)), "");
+    EXPECT_EQ(GameConstants::activeLevel, 3);
+    EXPECT_EQ(g->find("isLevelFail")->get().asBool(), false);
+    EXPECT_NE(g->find("activeLevel")->set(Value("three")), "");
+    GameConstants::resetAll();
+}
+
+}  // namespace
+}  // namespace bp
