@@ -124,16 +124,20 @@ void Scene::applyActivation(Object& o, bool parentActive) {
             if (c.enabled_ && !c.live_) goLive(c);
         }
     } else {
-        for (std::size_t i = 0; i < o.components_.size(); ++i) {
-            Component& c = *o.components_[i];
-            if (c.live_) {
-                c.live_ = false;
-                c.onDisable();
-            }
-        }
-        stopRoutinesOfObject(o);
+        goDark(o);
     }
     for (std::size_t i = 0; i < o.children_.size(); ++i) applyActivation(*o.children_[i], o.activeInHierarchy_);
+}
+
+void Scene::goDark(Object& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.live_) {
+            c.live_ = false;
+            c.onDisable();
+        }
+    }
+    stopRoutinesOfObject(o);
 }
 
 void Scene::goLive(Component& c) {
@@ -467,17 +471,8 @@ void Scene::runDestroyQueue() {
 }
 
 void Scene::disableForDestroy(Object& o) {
-    if (o.activeInHierarchy_) {
-        o.activeInHierarchy_ = false;
-        for (std::size_t i = 0; i < o.components_.size(); ++i) {
-            Component& c = *o.components_[i];
-            if (c.live_) {
-                c.live_ = false;
-                c.onDisable();
-            }
-        }
-    }
-    stopRoutinesOfObject(o);
+    o.activeInHierarchy_ = false;
+    goDark(o);
     for (std::size_t i = 0; i < o.children_.size(); ++i) disableForDestroy(*o.children_[i]);
 }
 

@@ -125,6 +125,8 @@ private:
 
     void applyActivation(Object& o, bool parentActive);
     void goLive(Component& c);
+    // Disables the live components of `o` and stops their routines.
+    void goDark(Object& o);
     void componentAttached(Component& c);
     void markAttached(Object& o, bool attached);
     std::unique_ptr<Object> detach(Object& o);
