@@ -58,6 +58,24 @@ void Input::clearSource(InputSource source) {
     }
 }
 
+float Input::sourceAxis(InputSource source, std::string_view name) const {
+    const Entry* e = find(name);
+    return e ? e->axis[static_cast<int>(source)] : 0.f;
+}
+
+bool Input::sourceHeld(InputSource source, std::string_view button) const {
+    const Entry* e = find(button);
+    return e && e->button[static_cast<int>(source)];
+}
+
+bool Input::arrivingPress(std::string_view button) const {
+    const Entry* e = find(button);
+    if (!e || e->heldNow) return false;
+    for (bool b : e->button)
+        if (b) return true;
+    return false;
+}
+
 void Input::beginFrame() {
     for (int i = 0; i < count_; ++i) {
         Entry& e = entries_[i];

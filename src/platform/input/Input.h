@@ -18,7 +18,10 @@ enum class InputSource { Keyboard, Pointer, Touch, Controller, Script, Count };
 
 class Input {
 public:
-    static constexpr int kMaxNames = 32;
+    // Room for the game's own names, every key a UI shortcut names and the keys a
+    // player happens to touch; past it a new name is dropped (the game's names are
+    // declared first by the input system, so they always have their slot).
+    static constexpr int kMaxNames = 128;
 
     float axis(std::string_view name) const;
     bool held(std::string_view button) const;
@@ -28,6 +31,16 @@ public:
     void setAxis(InputSource source, std::string_view name, float value);
     void setButton(InputSource source, std::string_view name, bool held);
     void clearSource(InputSource source);
+
+    // What one source says, whatever the others do.
+    float sourceAxis(InputSource source, std::string_view name) const;
+    bool sourceHeld(InputSource source, std::string_view button) const;
+    // Held by some source now but not in the last frame: inside a system's
+    // beginFrame, before this frame's edges are taken, this is the press that
+    // pressed() is about to report (UI shortcuts act on it in the same frame).
+    bool arrivingPress(std::string_view button) const;
+    // Makes room for a name now, so a table filled later cannot drop it.
+    void declare(std::string_view name) { findOrAdd(name); }
 
     // Device tilt in g (x right, y up, z out of the screen); absent on most desktops.
     bool hasAccelerometer() const { return hasAccelerometer_; }

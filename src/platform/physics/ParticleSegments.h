@@ -23,4 +23,14 @@ public:
     virtual void appendSegments(std::vector<std::pair<Vec3, Vec3>>& out) const = 0;
 };
 
+// The side that tests the segments (the physics world). Particle systems find it
+// with engine.system<ParticleHitTester>(), so rendering never links physics.
+class ParticleHitTester {
+public:
+    virtual ~ParticleHitTester() = default;
+    // A source must be removed before it is destroyed.
+    virtual void addParticleSource(ParticleSegments* source) = 0;
+    virtual void removeParticleSource(ParticleSegments* source) = 0;
+};
+
 }  // namespace bp
