@@ -1,0 +1,51 @@
+// AudioClips: the game's sounds, synthesized into memory at start-up so the game
+// ships no sound files. Each clip is mono 16-bit PCM at kAudioSampleRate; its name
+// is what an AudioSource's `clip` field holds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace bp {
+
+// 22050 Hz is plenty for effects heard through a phone speaker and halves the
+// memory of the music loop; the mixer resamples to the device's rate.
+inline constexpr int kAudioSampleRate = 22050;
+
+enum class AudioClipId : std::uint8_t { Click, Typewriter, Accident, Crash, Scream, Gunshot, Death, Siren, Music, Count };
+inline constexpr std::size_t kAudioClipCount = static_cast<std::size_t>(AudioClipId::Count);
+
+struct AudioClipInfo {
+    AudioClipId id;
+    const char* name;
+    float durationSec;
+    // Ends where it begins, so a looping source repeats it without a click.
+    bool seamlessLoop;
+};
+
+const std::array<AudioClipInfo, kAudioClipCount>& audioClipTable();
+const AudioClipInfo& audioClipInfo(AudioClipId id);
+// nullptr for a name that is not one of the clips.
+const AudioClipInfo* findAudioClip(std::string_view name);
+std::size_t audioClipSampleCount(AudioClipId id);
+
+// The same samples on every call: all noise comes from a generator seeded per
+// clip, never from the engine's random numbers.
+std::vector<std::int16_t> synthesizeAudioClip(AudioClipId id);
+
+// Every clip's samples, made once (about a tenth of a second optimised) and never
+// changed, so several audio systems (tests, a restarted engine) can share them.
+class AudioClipBank {
+public:
+    static std::shared_ptr<const AudioClipBank> synthesize();
+    const std::vector<std::int16_t>& samples(AudioClipId id) const { return pcm_[static_cast<std::size_t>(id)]; }
+
+private:
+    std::array<std::vector<std::int16_t>, kAudioClipCount> pcm_;
+};
+
+}  // namespace bp
