@@ -1,0 +1,62 @@
+// UiButton: a tappable element; a finger that goes down on it and comes up still
+// inside it clicks it, which calls its bindings in order, each with its own
+// argument. Its colours tint the UiImage on the same object.
+//   interactable      clicks only when true; a disabled button still stops taps
+//                     from reaching what lies beneath it. Default true.
+//   normalColor, pressedColor, disabledColor
+//                     tints, RGBA 0..1. Default white, 0.78 grey, 0.78 grey at half alpha.
+//   onClick           bindings [{"target", "operation", "arg"}]. Default none.
+//   key               a key that clicks it, by its SDL name ("P", "Escape",
+//                     "Return"). Default "" (none).
+//   controllerButton  a controller button that clicks it: "A", "B", "X", "Y",
+//                     "Back", "Start", "LeftShoulder", "RightShoulder", "LeftStick",
+//                     "RightStick", "DpadUp", "DpadDown", "DpadLeft", "DpadRight".
+//                     Default "" (none).
+// A shortcut clicks the button only when a tap at its centre would: a panel over
+// it blocks its key too.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Binding.h"
+#include "platform/core/Math.h"
+#include "platform/ui/UiElement.h"
+
+namespace bp {
+
+class UiButton : public UiElement {
+public:
+    bool interactable = true;
+    Color normalColor{1.f, 1.f, 1.f, 1.f};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    std::vector<Binding> onClick;
+    std::string key;
+    std::string controllerButton;
+
+    UiKind uiKind() const override { return UiKind::Button; }
+
+    // Calls the bindings, when the button is active, enabled and interactable.
+    void click();
+    void setInteractable(bool value) { interactable = value; }
+    bool canClick() const { return isActiveAndEnabled() && interactable; }
+
+    // Held down by a finger that is over it (the UI system sets it).
+    bool pressed() const { return pressed_; }
+    void setPressed(bool pressed) { pressed_ = pressed; }
+    const Color& tint() const;
+    // The input name of controllerButton ("Pad X"), or "" for none.
+    std::string_view controllerInputName();
+
+protected:
+    void onDisable() override { pressed_ = false; }
+
+private:
+    bool pressed_ = false;
+    std::string padSource_;
+    std::string padInput_;
+};
+
+}  // namespace bp

@@ -1,0 +1,42 @@
+// UiImage: a coloured shape filling its element's rectangle; the shapes are drawn,
+// not loaded, so the UI needs no image files.
+//   color          RGBA 0..1. Default white.
+//   sprite         "rect", "rounded", "circle", "ring", "heart", "arrow",
+//                  "joystickBase" or "joystickKnob"; unknown names draw "rect".
+//                  Round shapes take the largest circle that fits. Default "rect".
+//   cornerRadius   of "rounded", reference pixels. Default 16.
+//   lineWidth      of "ring" and of the joystick base's rim, reference pixels. Default 8.
+//   angle          turns the "arrow" counter-clockwise, degrees; 0 points right. Default 0.
+//   raycastTarget  catches fingers, so a panel's background stops taps reaching
+//                  what lies under the panel. Default true.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Math.h"
+#include "platform/ui/UiElement.h"
+
+namespace bp {
+
+enum class UiSprite { Rect, Rounded, Circle, Ring, Heart, Arrow, JoystickBase, JoystickKnob };
+
+class UiImage : public UiElement {
+public:
+    Color color{1.f, 1.f, 1.f, 1.f};
+    std::string sprite = "rect";
+    float cornerRadius = 16.f;
+    float lineWidth = 8.f;
+    float angle = 0.f;
+    bool raycastTarget = true;
+
+    UiKind uiKind() const override { return UiKind::Image; }
+
+    static UiSprite spriteNamed(std::string_view name, bool* known = nullptr);
+    UiSprite shape() const { return spriteNamed(sprite); }
+
+protected:
+    void onStart() override;
+};
+
+}  // namespace bp

@@ -1,0 +1,33 @@
+// UiPainter: the UI's shapes and texts turned into Dear ImGui draw commands.
+// Internal to the UI layer; coordinates are drawable pixels with y down.
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Math.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace bp {
+
+class UiPainter {
+public:
+    // Binds to the background list of the ImGui frame that is open; false when none
+    // is. `screenSize` is the layout's size, mapped onto ImGui's display.
+    bool begin(Vec2 screenSize);
+
+    void sprite(UiSprite shape, Vec2 min, Vec2 max, const Color& color, float lineWidthPx, float cornerPx,
+                float angleDeg);
+    void text(std::string_view text, Vec2 min, Vec2 max, float sizePx, const Color& color, TextAlign align,
+              TextVAlign valign, bool wrap, float lineSpacing);
+
+private:
+    ImDrawList* list_ = nullptr;
+    ImFont* font_ = nullptr;
+    Vec2 toDisplay_{1.f};
+};
+
+}  // namespace bp

@@ -1,0 +1,540 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/LookArea.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiPainter.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSlider.h"
+#include "platform/ui/UiText.h"
+#include "platform/ui/VirtualButton.h"
+
+// Sections: canvases | layout | hit testing | fingers | shortcuts and axes | tap | drawing.
+
+namespace bp {
+
+namespace {
+
+// Room for a menu-sized UI from the first frame, so early frames do not grow the lists.
+constexpr std::size_t kNodesReserved = 512;
+constexpr std::size_t kCapturesReserved = 2 * InputSystem::kMaxFingers;
+
+bool hasCanvasAbove(const Object& o) {
+    for (const Object* p = o.parent(); p; p = p->parent())
+        if (p->getComponent<Canvas>()) return true;
+    return false;
+}
+
+// The larger in size of what a source already says and `v`: two sticks writing the
+// same axis behave like two devices of Input.
+void writeLargest(Input& input, InputSource source, const std::string& name, float v) {
+    if (name.empty()) return;
+    const float old = input.sourceAxis(source, name);
+    input.setAxis(source, name, std::abs(v) > std::abs(old) ? v : old);
+}
+
+}  // namespace
+
+UiSystem::UiSystem() {
+    nodes_.reserve(kNodesReserved);
+    captures_.reserve(kCapturesReserved);
+    shortcutHits_.reserve(16);
+    canvases_.reserve(16);
+    order_.reserve(16);
+}
+
+UiSystem::~UiSystem() = default;
+
+// --- canvases -------------------------------------------------------------------------------
+
+void UiSystem::addCanvas(Canvas& canvas) {
+    for (const Ref<Canvas>& c : canvases_)
+        if (c.get() == &canvas) return;
+    canvases_.emplace_back(&canvas);
+    stale_ = true;
+}
+
+void UiSystem::removeCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
+    stale_ = true;
+}
+
+void UiSystem::sceneUnloading(Engine&) {
+    releaseAll();
+    nodes_.clear();
+    order_.clear();
+    canvases_.clear();
+}
+
+void UiSystem::sceneLoaded(Engine& engine, const nlohmann::json&) {
+    engine.scene().forEachObject([this](Object& o) {
+        if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled()) addCanvas(*c);
+    });
+}
+
+void UiSystem::releaseAll() {
+    for (Capture& c : captures_) letGo(c);
+    captures_.clear();
+}
+
+// --- layout ---------------------------------------------------------------------------------
+
+void UiSystem::layout(Engine& engine) {
+    stale_ = false;
+    nodes_.clear();
+    order_.clear();
+    for (const Ref<Canvas>& c : canvases_) {
+        Canvas* canvas = c.get();
+        // A canvas inside another is laid out with the outer one.
+        if (canvas && canvas->isActiveAndEnabled() && !hasCanvasAbove(canvas->object())) order_.push_back(canvas);
+    }
+    // Insertion sort: stable (equal orders keep the order they came in) and allocation free.
+    for (std::size_t i = 1; i < order_.size(); ++i)
+        for (std::size_t j = i; j > 0 && order_[j - 1]->sortOrder > order_[j]->sortOrder; --j)
+            std::swap(order_[j - 1], order_[j]);
+
+    const Vec2 screen = engine.screenSize();
+    for (Canvas* canvas : order_) {
+        const float unit = canvas->scaleFor(screen);
+        UiBox root;
+        root.max = screen / unit;
+        visit(canvas->object(), -1, root, Vec2(1.f), unit, screen.y);
+    }
+}
+
+void UiSystem::relayoutIfStale(Engine& engine) {
+    if (stale_) layout(engine);
+}
+
+void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 parentScale, float unitPx,
+                     float screenHeight) {
+    if (!object.activeInHierarchy()) return;
+    Node n;
+    n.object = &object;
+    n.parent = parent;
+    n.unitPx = unitPx;
+    n.scale = parentScale;
+    n.box = parentBox;
+    const UiRect* rect = nullptr;
+    for (const auto& comp : object.components()) {
+        auto* e = dynamic_cast<UiElement*>(comp.get());
+        if (!e) continue;
+        switch (e->uiKind()) {
+            case UiKind::Rect:
+                rect = static_cast<const UiRect*>(e);
+                break;
+            case UiKind::Image:
+                if (e->isActiveAndEnabled() && !n.image) n.image = static_cast<UiImage*>(e);
+                break;
+            case UiKind::Text:
+                if (e->isActiveAndEnabled() && !n.text) n.text = static_cast<UiText*>(e);
+                break;
+            case UiKind::Canvas:
+                break;
+            default:
+                if (e->isActiveAndEnabled() && !n.interactive) n.interactive = e;
+                break;
+        }
+    }
+    // The canvas itself is the screen, whatever rectangle it carries.
+    if (rect && parent >= 0) n.box = rect->place(parentBox, parentScale, n.scale);
+    n.screen.min = Vec2(n.box.min.x * unitPx, screenHeight - n.box.max.y * unitPx);
+    n.screen.max = Vec2(n.box.max.x * unitPx, screenHeight - n.box.min.y * unitPx);
+    if (n.screen.max.x < n.screen.min.x) std::swap(n.screen.min.x, n.screen.max.x);
+    if (n.screen.max.y < n.screen.min.y) std::swap(n.screen.min.y, n.screen.max.y);
+
+    const int index = static_cast<int>(nodes_.size());
+    n.handler = n.interactive ? index : (parent >= 0 ? nodes_[static_cast<std::size_t>(parent)].handler : -1);
+    n.catchesFingers = n.interactive || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+    if (auto* s = dynamic_cast<UiSlider*>(n.interactive)) s->keepInRange();
+    nodes_.push_back(n);
+
+    const UiBox box = n.box;
+    const Vec2 scale = n.scale;
+    for (const auto& child : object.children()) visit(*child, index, box, scale, unitPx, screenHeight);
+}
+
+// --- hit testing ----------------------------------------------------------------------------
+
+int UiSystem::hitTest(Vec2 point) const {
+    // Nodes are in drawing order, so the last one under the point is on top.
+    for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+        const Node& n = nodes_[static_cast<std::size_t>(i)];
+        if (n.catchesFingers && n.screen.contains(point)) return i;
+    }
+    return -1;
+}
+
+int UiSystem::handlerAt(Vec2 point) const {
+    const int hit = hitTest(point);
+    return hit < 0 ? -1 : nodes_[static_cast<std::size_t>(hit)].handler;
+}
+
+int UiSystem::nodeOf(const Component* c) const {
+    if (!c) return -1;
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].interactive == c) return static_cast<int>(i);
+    return -1;
+}
+
+Object* UiSystem::elementAt(Engine& engine, Vec2 point) {
+    layout(engine);
+    const int hit = hitTest(point);
+    return hit < 0 ? nullptr : nodes_[static_cast<std::size_t>(hit)].object;
+}
+
+bool UiSystem::screenRect(Engine& engine, const Object& object, UiScreenRect& out) {
+    layout(engine);
+    for (const Node& n : nodes_)
+        if (n.object == &object) {
+            out = n.screen;
+            return true;
+        }
+    return false;
+}
+
+// --- fingers --------------------------------------------------------------------------------
+
+void UiSystem::beginFrame(Engine& engine) {
+    if (!inputLooked_) {
+        input_ = engine.system<InputSystem>();
+        inputLooked_ = true;
+    }
+    layout(engine);
+    const bool blocked = blocker_ && blocker_();
+    if (input_ && blocked) {
+        input_->update(engine);
+        // The cover owns every finger: none turns the camera, none keeps a stick.
+        for (const Finger& f : input_->fingers()) input_->claim(f.serial);
+        releaseAll();
+    } else if (input_) {
+        input_->update(engine);
+        for (const Finger& f : input_->fingers()) {
+            Capture* capture = nullptr;
+            for (Capture& c : captures_)
+                if (c.serial == f.serial) capture = &c;
+            if (f.began && !capture) {
+                relayoutIfStale(engine);
+                fingerLands(engine, *input_, f.serial, f.downPosition);
+                for (Capture& c : captures_)
+                    if (c.serial == f.serial) capture = &c;
+                // A finger that went down and moved before the frame drags from where it landed.
+                if (capture && f.position != f.downPosition) fingerMoves(engine, *capture, f.position, f.position - f.downPosition);
+            } else if (capture && !f.began) {
+                fingerMoves(engine, *capture, f.position, f.delta);
+            }
+            if (capture && f.ended) {
+                fingerLifts(engine, *capture, f.position);
+                capture->serial = 0;  // swept below
+            }
+        }
+        // Fingers the input system no longer has (a lost focus, a reset) let go too.
+        for (Capture& c : captures_) {
+            bool alive = false;
+            for (const Finger& f : input_->fingers()) alive = alive || (f.serial == c.serial && c.serial != 0);
+            if (!alive && c.serial != 0) {
+                letGo(c);
+                c.serial = 0;
+            }
+        }
+        std::erase_if(captures_, [](const Capture& c) { return c.serial == 0; });
+    }
+    relayoutIfStale(engine);
+    if (!blocked) runShortcuts(engine);
+    writeAxes(engine);
+}
+
+void UiSystem::fingerLands(Engine& engine, InputSystem& input, std::uint64_t serial, Vec2 position) {
+    const int hit = hitTest(position);
+    if (hit < 0) return;  // the 3D view's: a drag there turns the camera
+    input.claim(serial);
+    const int h = nodes_[static_cast<std::size_t>(hit)].handler;
+    if (h < 0) return;  // a panel's background swallows it
+    const Node& node = nodes_[static_cast<std::size_t>(h)];
+    UiElement* e = node.interactive;
+    if (captures_.size() >= captures_.capacity()) return;
+    captures_.push_back(Capture{serial, Ref<UiElement>(e)});
+    switch (e->uiKind()) {
+        case UiKind::Button: {
+            auto* b = static_cast<UiButton*>(e);
+            b->setPressed(b->canClick());
+            break;
+        }
+        case UiKind::Slider: {
+            auto* s = static_cast<UiSlider*>(e);
+            if (s->interactable) {
+                const float w = node.screen.size().x;
+                s->setFraction(w > 0.f ? std::clamp((position.x - node.screen.min.x) / w, 0.f, 1.f) : 0.f);
+                stale_ = true;
+            }
+            break;
+        }
+        case UiKind::Joystick: {
+            auto* j = static_cast<Joystick*>(e);
+            j->press();
+            const float r = std::max(1.f, std::min(node.screen.size().x, node.screen.size().y) * 0.5f);
+            const Vec2 d = position - node.screen.centre();
+            j->drag(Vec2(d.x, -d.y) / r);
+            stale_ = true;
+            break;
+        }
+        case UiKind::LookArea:
+            static_cast<LookArea*>(e)->press();
+            break;
+        case UiKind::VirtualButton:
+            static_cast<VirtualButton*>(e)->press();
+            stale_ = true;
+            break;
+        default:
+            break;
+    }
+    (void)engine;
+}
+
+void UiSystem::fingerMoves(Engine& engine, Capture& capture, Vec2 position, Vec2 delta) {
+    UiElement* e = capture.target.get();
+    if (!e) return;
+    relayoutIfStale(engine);
+    const int idx = nodeOf(e);
+    if (idx < 0) return;  // hidden under the finger; it let go when it was disabled
+    const Node& node = nodes_[static_cast<std::size_t>(idx)];
+    switch (e->uiKind()) {
+        case UiKind::Button: {
+            // Sliding off a button and back on shows whether lifting now would click.
+            auto* b = static_cast<UiButton*>(e);
+            b->setPressed(b->canClick() && handlerAt(position) == idx);
+            break;
+        }
+        case UiKind::Slider: {
+            auto* s = static_cast<UiSlider*>(e);
+            if (s->interactable) {
+                const float w = node.screen.size().x;
+                s->setFraction(w > 0.f ? std::clamp((position.x - node.screen.min.x) / w, 0.f, 1.f) : 0.f);
+                stale_ = true;
+            }
+            break;
+        }
+        case UiKind::Joystick: {
+            const float r = std::max(1.f, std::min(node.screen.size().x, node.screen.size().y) * 0.5f);
+            const Vec2 d = position - node.screen.centre();
+            static_cast<Joystick*>(e)->drag(Vec2(d.x, -d.y) / r);
+            break;
+        }
+        case UiKind::LookArea: {
+            const float unit = node.unitPx > 0.f ? node.unitPx : 1.f;
+            static_cast<LookArea*>(e)->addDrag(Vec2(delta.x, -delta.y) / unit);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void UiSystem::fingerLifts(Engine& engine, Capture& capture, Vec2 position) {
+    UiElement* e = capture.target.get();
+    if (!e) return;
+    if (e->uiKind() == UiKind::Button) {
+        auto* b = static_cast<UiButton*>(e);
+        b->setPressed(false);
+        relayoutIfStale(engine);
+        // Only the topmost element under the finger gets the click: a panel that came
+        // up over the button while the finger was down takes it.
+        const int idx = nodeOf(b);
+        if (idx >= 0 && b->canClick() && handlerAt(position) == idx) {
+            b->click();
+            stale_ = true;
+        }
+        return;
+    }
+    letGo(capture);
+    stale_ = true;
+}
+
+void UiSystem::letGo(Capture& capture) {
+    UiElement* e = capture.target.get();
+    if (!e) return;
+    switch (e->uiKind()) {
+        case UiKind::Button:
+            static_cast<UiButton*>(e)->setPressed(false);
+            break;
+        case UiKind::Joystick:
+            static_cast<Joystick*>(e)->release();
+            break;
+        case UiKind::LookArea:
+            static_cast<LookArea*>(e)->release();
+            break;
+        case UiKind::VirtualButton:
+            static_cast<VirtualButton*>(e)->release();
+            break;
+        default:
+            break;
+    }
+}
+
+// --- shortcuts and axes ---------------------------------------------------------------------
+
+void UiSystem::runShortcuts(Engine& engine) {
+    Input& input = engine.input();
+    // Gathered against one layout before any click runs: a click that opens a panel
+    // whose own button has the same key must not close it again in the same frame.
+    shortcutHits_.clear();
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        if (!n.interactive || n.interactive->uiKind() != UiKind::Button) continue;
+        auto* b = static_cast<UiButton*>(n.interactive);
+        if (b->key.empty() && b->controllerButton.empty()) continue;
+        const bool keyed = !b->key.empty() && input.arrivingPress(b->key);
+        const std::string_view pad = b->controllerInputName();
+        const bool padded = !pad.empty() && input.arrivingPress(pad);
+        if (!keyed && !padded) continue;
+        if (!b->canClick() || handlerAt(n.screen.centre()) != static_cast<int>(i)) continue;
+        if (shortcutHits_.size() < shortcutHits_.capacity()) shortcutHits_.emplace_back(b);
+    }
+    for (const Ref<UiButton>& b : shortcutHits_)
+        if (b && b->canClick()) {
+            b->click();
+            stale_ = true;
+        }
+    shortcutHits_.clear();
+    relayoutIfStale(engine);
+}
+
+void UiSystem::writeAxes(Engine& engine) {
+    Input& input = engine.input();
+    input.clearSource(InputSource::Touch);
+    for (const Node& n : nodes_) {
+        if (!n.interactive) continue;
+        switch (n.interactive->uiKind()) {
+            case UiKind::Joystick: {
+                auto* j = static_cast<Joystick*>(n.interactive);
+                writeLargest(input, InputSource::Touch, j->horizontalAxis, j->value().x);
+                writeLargest(input, InputSource::Touch, j->verticalAxis, j->value().y);
+                break;
+            }
+            case UiKind::LookArea: {
+                auto* l = static_cast<LookArea*>(n.interactive);
+                const Vec2 axes = l->takeFrameAxes();
+                writeLargest(input, InputSource::Touch, l->xAxis, axes.x);
+                writeLargest(input, InputSource::Touch, l->yAxis, axes.y);
+                break;
+            }
+            case UiKind::VirtualButton: {
+                auto* v = static_cast<VirtualButton*>(n.interactive);
+                const bool held = v->takeFrameHeld();
+                if (!v->buttonName.empty())
+                    input.setButton(InputSource::Touch, v->buttonName,
+                                    held || input.sourceHeld(InputSource::Touch, v->buttonName));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+// --- tap ------------------------------------------------------------------------------------
+
+bool UiSystem::tap(Object& object, std::string& error) {
+    auto* b = object.getComponent<UiButton>();
+    if (!b) {
+        error = "\"" + object.name() + "\" has no UiButton";
+        return false;
+    }
+    if (!object.activeInHierarchy()) {
+        error = "\"" + object.name() + "\" is not active in the hierarchy";
+        return false;
+    }
+    if (!b->enabled()) {
+        error = "the UiButton of \"" + object.name() + "\" is disabled";
+        return false;
+    }
+    if (!b->interactable) {
+        error = "\"" + object.name() + "\" is not interactable";
+        return false;
+    }
+    Engine& engine = object.scene().engine();
+    layout(engine);
+    const int idx = nodeOf(b);
+    if (idx < 0) {
+        error = "\"" + object.name() + "\" is not on an active canvas";
+        return false;
+    }
+    const Vec2 centre = nodes_[static_cast<std::size_t>(idx)].screen.centre();
+    const Vec2 screen = engine.screenSize();
+    if (centre.x < 0.f || centre.y < 0.f || centre.x > screen.x || centre.y > screen.y) {
+        error = "\"" + object.name() + "\" is off the screen";
+        return false;
+    }
+    const int hit = hitTest(centre);
+    if (hit < 0 || nodes_[static_cast<std::size_t>(hit)].handler != idx) {
+        error = "\"" + object.name() + "\" is under \"" +
+                (hit < 0 ? std::string("nothing") : nodes_[static_cast<std::size_t>(hit)].object->name()) + "\"";
+        return false;
+    }
+    b->click();
+    stale_ = true;
+    return true;
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+void UiSystem::render(Engine& engine) { drawCanvases(engine); }
+
+void UiSystem::drawCanvases(Engine& engine) {
+    UiPainter painter;
+    if (!painter.begin(engine.screenSize())) return;
+    // Texts and visibility changed during the frame's updates; draw what stands now.
+    layout(engine);
+    for (const Node& n : nodes_) drawNode(painter, n);
+}
+
+void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
+    const float px = node.unitPx * node.scale.y;
+    if (node.image) {
+        Color tint(1.f);
+        if (node.interactive && node.interactive->uiKind() == UiKind::Button)
+            tint = static_cast<const UiButton*>(node.interactive)->tint();
+        else if (node.interactive && node.interactive->uiKind() == UiKind::VirtualButton)
+            tint = static_cast<const VirtualButton*>(node.interactive)->tint();
+        const UiImage& im = *node.image;
+        painter.sprite(im.shape(), node.screen.min, node.screen.max, im.color * tint, im.lineWidth * px,
+                       im.cornerRadius * px, im.angle);
+    }
+    if (node.interactive && node.interactive->uiKind() == UiKind::Slider) {
+        const auto& s = *static_cast<const UiSlider*>(node.interactive);
+        const Vec2 lo = node.screen.min, hi = node.screen.max;
+        const float h = hi.y - lo.y;
+        const float midY = (lo.y + hi.y) * 0.5f;
+        const float barHalf = h * 0.15f;
+        const float x = lo.x + (hi.x - lo.x) * s.fraction();
+        painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {hi.x, midY + barHalf}, s.trackColor, 0.f, barHalf, 0.f);
+        painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
+        painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
+    }
+    if (node.interactive && node.interactive->uiKind() == UiKind::Joystick) {
+        const auto& j = *static_cast<const Joystick*>(node.interactive);
+        const Vec2 c = node.screen.centre();
+        const float r = std::min(node.screen.size().x, node.screen.size().y) * 0.5f;
+        painter.sprite(UiSprite::JoystickBase, c - Vec2(r), c + Vec2(r), j.baseColor, std::max(2.f, r * 0.06f), 0.f, 0.f);
+        const float travel = r * (j.handleRange > 0.f ? j.handleRange : 1.f);
+        const Vec2 k = c + Vec2(j.value().x, -j.value().y) * travel;
+        const float kr = r * std::clamp(j.knobSize, 0.05f, 1.f);
+        painter.sprite(UiSprite::JoystickKnob, k - Vec2(kr), k + Vec2(kr), j.knobColor, 0.f, 0.f, 0.f);
+    }
+    if (node.text) {
+        const UiText& t = *node.text;
+        painter.text(t.text, node.screen.min, node.screen.max, t.fontSize * px, t.color, t.horizontal(), t.vertical(),
+                     t.wrap, t.lineSpacing);
+    }
+}
+
+}  // namespace bp

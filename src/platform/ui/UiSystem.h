@@ -1,0 +1,130 @@
+// UiSystem: lays out every active canvas, hands the fingers to the UI elements
+// under them and draws the canvases.
+//
+// At the start of each frame it lays out against engine.screenSize() (so headless
+// runs and scripts see exactly what a window shows), hit-tests each new finger
+// against the active elements topmost first (the last drawn wins; inactive objects
+// and disabled components are never hit), and keeps that finger with what it landed
+// on: a button clicks when the finger comes up still inside it, a slider follows
+// it, a stick or look area turns its movement into axes, a virtual button is held.
+// Elements that only show something (images, raycast texts) still catch the finger,
+// so nothing beneath them is reached. Key and controller shortcuts of buttons click
+// them in the frame they are pressed, if a tap at the button's centre would.
+//
+// Drawing goes into the current Dear ImGui frame (the window's), in hierarchy
+// order per canvas, canvases by sortOrder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/UiRect.h"
+
+namespace bp {
+
+class Canvas;
+class Component;
+class InputSystem;
+class Object;
+class UiButton;
+class UiElement;
+class UiImage;
+class UiPainter;
+class UiText;
+
+// A rectangle on the screen in drawable pixels, y pointing down.
+struct UiScreenRect {
+    Vec2 min{0.f};
+    Vec2 max{0.f};
+    bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    Vec2 centre() const { return (min + max) * 0.5f; }
+    Vec2 size() const { return max - min; }
+};
+
+class UiSystem : public EngineSystem {
+public:
+    UiSystem();
+    ~UiSystem() override;
+
+    void beginFrame(Engine& engine) override;
+    void render(Engine& engine) override;
+    void sceneUnloading(Engine& engine) override;
+    // Picks up canvases that came alive before this system saw them (objects kept
+    // across the load, a system added after the scene).
+    void sceneLoaded(Engine& engine, const nlohmann::json& settings) override;
+
+    // Draws every active canvas into the current ImGui frame; nothing when no frame
+    // is open. render() calls it; tests and benchmarks call it on their own frame.
+    void drawCanvases(Engine& engine);
+
+    // Taps the centre of `button` as a player would, at once: false, with the reason
+    // in `error`, when it is not a button, not active in the hierarchy, not
+    // interactable, off the screen or under another element.
+    bool tap(Object& button, std::string& error);
+
+    // The topmost element under a point (drawable pixels, y down), laid out now.
+    Object* elementAt(Engine& engine, Vec2 point);
+    // Where an active UI object is on the screen, laid out now.
+    bool screenRect(Engine& engine, const Object& object, UiScreenRect& out);
+
+    // While `blocker` answers true (a full-screen advertisement is up) fingers and key
+    // shortcuts reach no element: fingers that land are swallowed, and what a finger
+    // already holds lets go without a click. tap() is not blocked: a script presses
+    // the button itself. An empty function blocks nothing.
+    void setInputBlocker(std::function<bool()> blocker) { blocker_ = std::move(blocker); }
+
+    // Canvases announce themselves while they are active.
+    void addCanvas(Canvas& canvas);
+    void removeCanvas(Canvas& canvas);
+
+private:
+    struct Node {
+        Object* object = nullptr;
+        int parent = -1;
+        int handler = -1;       // the node whose interactive element takes a finger landing here
+        UiBox box;              // reference pixels, y up
+        Vec2 scale{1.f};        // the transforms' scale, carried down
+        float unitPx = 1.f;     // screen pixels per reference pixel of the canvas
+        UiScreenRect screen;
+        UiImage* image = nullptr;
+        UiText* text = nullptr;
+        UiElement* interactive = nullptr;
+        bool catchesFingers = false;
+    };
+    struct Capture {
+        std::uint64_t serial = 0;
+        Ref<UiElement> target;
+    };
+
+    void layout(Engine& engine);
+    void visit(Object& object, int parent, const UiBox& parentBox, Vec2 parentScale, float unitPx, float screenHeight);
+    int hitTest(Vec2 point) const;
+    int handlerAt(Vec2 point) const;
+    int nodeOf(const Component* c) const;
+    void relayoutIfStale(Engine& engine);
+    void fingerLands(Engine& engine, InputSystem& input, std::uint64_t serial, Vec2 position);
+    void fingerMoves(Engine& engine, Capture& capture, Vec2 position, Vec2 delta);
+    void fingerLifts(Engine& engine, Capture& capture, Vec2 position);
+    void letGo(Capture& capture);
+    void runShortcuts(Engine& engine);
+    void writeAxes(Engine& engine);
+    void releaseAll();
+    void drawNode(UiPainter& painter, const Node& node) const;
+
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<Canvas*> order_;
+    std::vector<Node> nodes_;
+    std::vector<Capture> captures_;
+    std::vector<Ref<UiButton>> shortcutHits_;
+    std::function<bool()> blocker_;
+    InputSystem* input_ = nullptr;
+    bool inputLooked_ = false;
+    bool stale_ = false;  // a binding ran since the last layout
+};
+
+}  // namespace bp

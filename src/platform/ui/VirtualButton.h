@@ -1,0 +1,49 @@
+// VirtualButton: an on-screen button the movement code reads as a named input
+// button (from the touch source): held while the finger that went down on it stays
+// down, newly pressed in the frame it lands. Its colours tint the UiImage on the
+// same object.
+//   buttonName    "Sprint", "Jump", "Fly" or any other name. Default "Jump".
+//   normalColor, pressedColor  tints, RGBA 0..1. Default white and 0.78 grey.
+//   onDown, onUp  bindings called, each with its argument, when it is pressed and
+//                 let go (or hidden while held). Default none.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Binding.h"
+#include "platform/core/Math.h"
+#include "platform/ui/UiElement.h"
+
+namespace bp {
+
+class VirtualButton : public UiElement {
+public:
+    std::string buttonName = "Jump";
+    Color normalColor{1.f, 1.f, 1.f, 1.f};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+    std::vector<Binding> onDown;
+    std::vector<Binding> onUp;
+
+    UiKind uiKind() const override { return UiKind::VirtualButton; }
+
+    bool held() const { return held_; }
+    const Color& tint() const { return held_ ? pressedColor : normalColor; }
+    void press();
+    void release();
+    // Whether the input should see it held this frame: a tap that went down and up
+    // between two frames still counts as one frame's press. Clears that memory.
+    bool takeFrameHeld();
+
+protected:
+    void onDisable() override {
+        release();
+        latched_ = false;
+    }
+
+private:
+    bool held_ = false;
+    bool latched_ = false;
+};
+
+}  // namespace bp

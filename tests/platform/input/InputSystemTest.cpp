@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "../ui/UiFixture.h"
+
+namespace bp::test {
+namespace {
+
+struct Devices : UiFixture, ::testing::Test {
+    void key(SDL_Keycode sym, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        input->handleEvent(e);
+    }
+    void padAxis(SDL_GameControllerAxis axis, float v) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = 3;
+        e.caxis.axis = static_cast<Uint8>(axis);
+        e.caxis.value = static_cast<Sint16>(v * 32767.f);
+        input->handleEvent(e);
+    }
+    void padButton(SDL_GameControllerButton b, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = 3;
+        e.cbutton.button = static_cast<Uint8>(b);
+        input->handleEvent(e);
+    }
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        input->handleEvent(e);
+    }
+};
+
+TEST_F(Devices, KeyboardAxesAndButtons) {
+    struct Case {
+        const char* what;
+        std::vector<SDL_Keycode> keys;
+        float h, v;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, 0},
+        {"D", {SDLK_d}, 1, 0},
+        {"A", {SDLK_a}, -1, 0},
+        {"W", {SDLK_w}, 0, 1},
+        {"S", {SDLK_s}, 0, -1},
+        {"arrows", {SDLK_RIGHT, SDLK_DOWN}, 1, -1},
+        {"left arrow", {SDLK_LEFT}, -1, 0},
+        {"up arrow and A", {SDLK_UP, SDLK_a}, -1, 1},
+        {"both ways cancel", {SDLK_a, SDLK_d}, 0, 0},
+        {"W and up arrow are one", {SDLK_w, SDLK_UP}, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (SDL_Keycode s : k.keys) key(s, true);
+        frame();
+        EXPECT_FLOAT_EQ(in().axis("Horizontal"), k.h);
+        EXPECT_FLOAT_EQ(in().axis("Vertical"), k.v);
+        for (SDL_Keycode s : k.keys) key(s, false);
+        frame();
+        EXPECT_FLOAT_EQ(in().axis("Horizontal"), 0.f);
+    }
+
+    key(SDLK_LEFT, true);
+    frame();
+    EXPECT_TRUE(in().held("Left")) << "arrow keys are buttons of their own as well";
+    key(SDLK_LEFT, false);
+
+    const std::pair<SDL_Keycode, const char*> buttons[] = {
+        {SDLK_LSHIFT, "Sprint"}, {SDLK_RSHIFT, "Sprint"}, {SDLK_SPACE, "Jump"},
+        {SDLK_f, "Fly"},         {SDLK_ESCAPE, "Escape"}, {SDLK_AC_BACK, "Escape"},
+    };
+    for (const auto& [sym, name] : buttons) {
+        SCOPED_TRACE(name);
+        key(sym, true);
+        frame();
+        EXPECT_TRUE(in().pressed(name));
+        frame();
+        EXPECT_TRUE(in().held(name));
+        EXPECT_FALSE(in().pressed(name));
+        key(sym, false);
+        frame();
+        EXPECT_TRUE(in().released(name));
+    }
+
+    // A key that goes down and up between two frames is still seen for one frame.
+    key(SDLK_SPACE, true);
+    key(SDLK_SPACE, false);
+    frame();
+    EXPECT_TRUE(in().pressed("Jump"));
+    frame();
+    EXPECT_FALSE(in().held("Jump"));
+
+    // Keys held when the window loses the focus never send their release.
+    key(SDLK_d, true);
+    frame();
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    input->handleEvent(lost);
+    frame();
+    EXPECT_FLOAT_EQ(in().axis("Horizontal"), 0.f);
+}
+
+TEST_F(Devices, ControllerSticksAndButtons) {
+    padAxis(SDL_CONTROLLER_AXIS_LEFTX, 1.f);
+    padAxis(SDL_CONTROLLER_AXIS_LEFTY, -1.f);  // pushed forward
+    padAxis(SDL_CONTROLLER_AXIS_RIGHTX, -1.f);
+    padAxis(SDL_CONTROLLER_AXIS_RIGHTY, 0.1f);  // resting a little off centre
+    frame();
+    EXPECT_NEAR(in().axis("Horizontal"), 0.7071f, 1e-3f);
+    EXPECT_NEAR(in().axis("Vertical"), 0.7071f, 1e-3f) << "forward on the stick is up";
+    EXPECT_NEAR(in().axis("Mouse X"), -0.995f, 1e-2f);
+    EXPECT_NEAR(in().axis("Mouse Y"), -0.0995f, 1e-3f) << "the dead zone is round: a full stick keeps its small component";
+    padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.1f);
+    frame();
+    EXPECT_FLOAT_EQ(in().axis("Mouse Y"), 0.f) << "inside the dead zone";
+    EXPECT_FLOAT_EQ(in().axis("Mouse X"), 0.f);
+
+    const std::pair<SDL_GameControllerButton, const char*> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_A, "Jump"},
+        {SDL_CONTROLLER_BUTTON_B, "Fly"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "Sprint"},
+        {SDL_CONTROLLER_BUTTON_BACK, "Escape"},
+        {SDL_CONTROLLER_BUTTON_X, "Pad X"},
+    };
+    for (const auto& [b, name] : buttons) {
+        SCOPED_TRACE(name);
+        padButton(b, true);
+        frame();
+        EXPECT_TRUE(in().pressed(name));
+        padButton(b, false);
+        frame();
+        EXPECT_TRUE(in().released(name));
+    }
+}
+
+TEST_F(Devices, MouseIsOneFingerAndTheWheelScrolls) {
+    Recorder& rec = recorder();
+    Object& c = canvas();
+    button(c, "Ok", {640, 360}, {200, 100}, rec, "hit");
+    mouse(SDL_MOUSEMOTION, 100, 100);
+    frame();
+    EXPECT_FALSE(in().held("Pointer")) << "moving the mouse is no touch";
+    mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+    frame();
+    EXPECT_TRUE(in().pressed("Pointer"));
+    mouse(SDL_MOUSEBUTTONUP, 640, 360);
+    frame();
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"hit"}));
+
+    // A drag outside the UI turns the look axes while the button is down.
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    frame();
+    mouse(SDL_MOUSEMOTION, 120, 90);
+    frame();
+    EXPECT_GT(in().axis("Mouse X"), 0.f);
+    EXPECT_GT(in().axis("Mouse Y"), 0.f) << "dragging up is positive";
+    mouse(SDL_MOUSEBUTTONUP, 120, 90);
+    frame();
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    input->handleEvent(wheel);
+    frame();
+    EXPECT_NEAR(in().axis("Mouse ScrollWheel"), 2.f * input->wheelStep, 1e-6f);
+    frame();
+    EXPECT_FLOAT_EQ(in().axis("Mouse ScrollWheel"), 0.f) << "a notch scrolls one frame";
+}
+
+TEST_F(Devices, TouchEventsAreFingersInScreenFractions) {
+    Recorder& rec = recorder();
+    Object& c = canvas();
+    button(c, "Ok", {640, 360}, {200, 100}, rec, "hit");
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 42;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.5f;
+    input->handleEvent(e);
+    frame();
+    ASSERT_EQ(input->fingers().size(), 1u);
+    EXPECT_EQ(input->fingers()[0].position, Vec2(640.f, 360.f));
+    e.type = SDL_FINGERUP;
+    input->handleEvent(e);
+    frame();
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"hit"}));
+    frame();
+    EXPECT_TRUE(input->fingers().empty());
+}
+
+struct Scripts : UiFixture, ::testing::Test {};
+
+TEST_F(Scripts, PressLastsOneFrame) {
+    for (const char* name : {"Jump", "Sprint", "Fly", "Escape", "Left"}) {
+        SCOPED_TRACE(name);
+        input->pressScriptButton(name);
+        EXPECT_FALSE(in().held(name)) << "nothing changes before the next frame";
+        frame();
+        EXPECT_TRUE(in().pressed(name));
+        EXPECT_TRUE(in().held(name));
+        frame();
+        EXPECT_FALSE(in().held(name));
+        EXPECT_TRUE(in().released(name));
+        frame();
+        EXPECT_FALSE(in().released(name));
+    }
+    // A script's arrow key steers like the real one.
+    input->pressScriptButton("Left");
+    frame();
+    EXPECT_FLOAT_EQ(in().axis("Horizontal"), -1.f);
+    frame();
+    EXPECT_FLOAT_EQ(in().axis("Horizontal"), 0.f);
+}
+
+TEST_F(Scripts, HoldReleaseAndAxes) {
+    input->holdScriptButton("Sprint", true);
+    frames(5);
+    EXPECT_TRUE(in().held("Sprint"));
+    input->holdScriptButton("Sprint", false);
+    frame();
+    EXPECT_TRUE(in().released("Sprint"));
+
+    input->setScriptAxis("Vertical", 0.75f);
+    input->setScriptAxis("Mouse X", -0.5f);
+    frames(3);
+    EXPECT_FLOAT_EQ(in().axis("Vertical"), 0.75f) << "held until changed";
+    EXPECT_FLOAT_EQ(in().axis("Mouse X"), -0.5f);
+    input->setScriptAxis("Vertical", 0.f);
+    frame();
+    EXPECT_FLOAT_EQ(in().axis("Vertical"), 0.f);
+}
+
+TEST_F(Scripts, PointerIsAFingerOnTheScreen) {
+    Recorder& rec = recorder();
+    Object& c = canvas();
+    button(c, "Centre", {640, 360}, {100, 100}, rec, "say", "centre");
+    button(c, "Corner", {100, 100}, {100, 100}, rec, "say", "corner");
+    input->pressScriptButton("Pointer");
+    frame();
+    EXPECT_TRUE(in().pressed("Pointer"));
+    frame();
+    EXPECT_FALSE(in().held("Pointer"));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"say centre"})) << "the script pointer starts at the centre";
+
+    input->setScriptPointer(screenAt({100, 100}));
+    input->holdScriptButton("Pointer", true);
+    frames(3);
+    EXPECT_TRUE(in().held("Pointer"));
+    input->holdScriptButton("Pointer", false);
+    frame();
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"say centre", "say corner"}));
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UiSlider.h"
+#include "platform/ui/UiText.h"
+#include "UiFixture.h"
+
+namespace bp::test {
+namespace {
+
+// An ImGui frame with no window, as the game's window would open one.
+struct Draw : UiFixture, ::testing::Test {
+    Draw() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1280, 720);
+        io.Fonts->AddFontDefault();
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    ~Draw() override { ImGui::DestroyContext(); }
+
+    // Draws the UI into a fresh frame; the bounds of what was drawn, y down.
+    int draw(ImVec2* lo = nullptr, ImVec2* hi = nullptr) {
+        ImGui::NewFrame();
+        ui->drawCanvases(*engine);
+        const ImDrawList* list = ImGui::GetBackgroundDrawList();
+        const int n = list->VtxBuffer.Size;
+        ImVec2 a(FLT_MAX, FLT_MAX), b(-FLT_MAX, -FLT_MAX);
+        for (const ImDrawVert& v : list->VtxBuffer) {
+            a = ImVec2(std::min(a.x, v.pos.x), std::min(a.y, v.pos.y));
+            b = ImVec2(std::max(b.x, v.pos.x), std::max(b.y, v.pos.y));
+        }
+        ImGui::Render();
+        if (lo) *lo = a;
+        if (hi) *hi = b;
+        return n;
+    }
+};
+
+TEST_F(Draw, NothingWithoutAFrameAndOnlyVisibleElements) {
+    Object& c = canvas();
+    Object& panel = box(c, "Panel", {640, 360}, {400, 300});
+    panel.addComponent<UiImage>().sprite = "rounded";
+    ImGui::NewFrame();
+    ImGui::Render();
+    ui->drawCanvases(*engine);  // between frames: must not touch ImGui
+    EXPECT_GT(draw(), 0);
+    panel.setActive(false);
+    EXPECT_EQ(draw(), 0);
+    panel.setActive(true);
+    panel.getComponent<UiImage>()->color.a = 0.f;
+    EXPECT_EQ(draw(), 0) << "fully transparent costs nothing";
+}
+
+TEST_F(Draw, TextBreaksIntoLinesInsideItsRectangle) {
+    Object& c = canvas();
+    Object& o = box(c, "Text", {640, 360}, {600, 400});
+    auto& t = o.addComponent<UiText>();
+    t.fontSize = 40.f;
+    t.text = "one";
+    ImVec2 lo, hi;
+    ASSERT_GT(draw(&lo, &hi), 0);
+    const float oneLine = hi.y - lo.y;
+    EXPECT_LE(oneLine, 40.f + 1.f);
+    EXPECT_NEAR((lo.x + hi.x) * 0.5f, 640.f, 3.f) << "centred";
+    EXPECT_NEAR((lo.y + hi.y) * 0.5f, 360.f, 8.f);
+
+    t.text = "one\ntwo\nthree";
+    draw(&lo, &hi);
+    EXPECT_GT(hi.y - lo.y, 2.f * 40.f) << "three lines";
+    EXPECT_LT(hi.y - lo.y, 3.f * 40.f + 1.f);
+
+    // A long sentence wraps at the rectangle's width and stays inside it.
+    t.text = "There was an Accient near City Center Gas Station, Rescue the Civilian and Take Him to Hospital!";
+    t.alignment = "left";
+    draw(&lo, &hi);
+    EXPECT_GE(lo.x, 340.f - 1.f);
+    EXPECT_LE(hi.x, 940.f + 1.f);
+    EXPECT_GT(hi.y - lo.y, 40.f * 2.f);
+
+    // The same text on a 4:3 screen keeps its size relative to the screen height.
+    t.text = "one";
+    t.alignment = "center";
+    engine->setScreenSize({1024, 768});
+    ImGui::GetIO().DisplaySize = ImVec2(1024, 768);
+    draw(&lo, &hi);
+    EXPECT_NEAR(hi.y - lo.y, oneLine * 768.f / 720.f, 2.f);
+}
+
+TEST_F(Draw, ControlsDrawTheirOwnShapes) {
+    Object& c = canvas();
+    box(c, "Stick", {200, 200}, {200, 200}).addComponent<Joystick>();
+    box(c, "Slider", {640, 360}, {400, 40}).addComponent<UiSlider>().value = 0.5f;
+    for (const char* sprite : {"rect", "rounded", "circle", "ring", "heart", "arrow", "joystickBase", "joystickKnob", "nonsense"})
+        box(c, sprite, {900, 500}, {100, 60}).addComponent<UiImage>().sprite = sprite;
+    ImVec2 lo, hi;
+    EXPECT_GT(draw(&lo, &hi), 0);
+    EXPECT_NEAR(lo.x, 100.f, 2.f) << "the stick's base reaches its rectangle's left side";
+}
+
+}  // namespace
+}  // namespace bp::test
