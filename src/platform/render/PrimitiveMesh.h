@@ -1,0 +1,43 @@
+// The built-in meshes that prefabs compose models from, as plain vertex and index
+// arrays (no graphics API here, so they are checked headless). Sizes, in metres:
+//   cube      1 x 1 x 1, centred
+//   sphere    diameter 1, centred
+//   capsule   diameter 1, height 2 along Y, centred
+//   cylinder  diameter 1, height 2 along Y, centred
+//   cone      base diameter 1 at y = -0.5, tip at y = +0.5
+//   plane     10 x 10 in XZ, facing up (+Y)
+//   quad      1 x 1 in XY, facing -Z (towards a camera that looks along +Z)
+// Triangles wind so that cross(b - a, c - a) points out of the surface.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace bp {
+
+enum class PrimitiveKind : std::uint8_t { Cube, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Count };
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    Vec3 boundsMin{0.f};
+    Vec3 boundsMax{0.f};
+};
+
+// false when the name is none of the primitives.
+bool primitiveFromName(std::string_view name, PrimitiveKind& out);
+const char* primitiveName(PrimitiveKind kind);
+MeshData buildPrimitive(PrimitiveKind kind);
+// Radius of the sphere round the mesh's centre that holds every vertex.
+float primitiveRadius(PrimitiveKind kind);
+
+}  // namespace bp

@@ -1,0 +1,115 @@
+// RenderSystem: the engine system that draws the scene. Each frame it draws every
+// active camera in order of depth into the window (nothing headless: it is built
+// with a null window and then only keeps the logic running: the camera fade
+// advances and the component lists stay current), then the camera fade over them.
+// The UI draws afterwards into Dear ImGui's lists, which Window::present puts on top.
+//
+// Components find it with engine().system<RenderSystem>(); the fade is
+//   engine().system<RenderSystem>()->fade().fadeTo(1.f, 1.5f);
+// Materials come from the built-in palette and ASSETS/materials/*.json, read when
+// the first scene loads.
+//
+// The window must outlive this system (its graphics context holds our buffers), and
+// the system must be added before a scene loads so that components find it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/render/CameraFade.h"
+#include "platform/render/Material.h"
+
+namespace bp {
+
+class Camera;
+class GlRenderer;
+class Light;
+class LineRenderer;
+class MeshRenderer;
+class ParticleSystem;
+class PostProcessVolume;
+class Sky;
+class Window;
+struct RenderFrame;
+
+struct RenderStats {
+    int drawCalls = 0;        // graphics draw calls of the last drawn frame, every pass
+    int cameras = 0;          // cameras drawn
+    int meshesDrawn = 0;      // mesh slots that passed culling, summed over cameras
+    int shadowPasses = 0;
+    int particles = 0;
+    bool postProcessed = false;
+};
+
+class RenderSystem : public EngineSystem {
+public:
+    explicit RenderSystem(Window* window = nullptr);
+    ~RenderSystem() override;
+
+    CameraFade& fade() { return fade_; }
+    MaterialLibrary& materials() { return materials_; }
+    Window* window() const { return window_; }
+
+    int drawCalls() const { return stats_.drawCalls; }
+    const RenderStats& stats() const { return stats_; }
+
+    // The active cameras in drawing order: depth, then the order they became active.
+    const std::vector<Camera*>& camerasInOrder();
+    // The first active directional light, the sun of the scene.
+    Light* mainLight() const;
+    PostProcessVolume* activeVolume() const { return volumes_.empty() ? nullptr : volumes_.front(); }
+    Sky* activeSky() const { return skies_.empty() ? nullptr : skies_.front(); }
+    const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+
+    // Component registration (their enable and disable steps).
+    void add(Camera& c);
+    void remove(Camera& c);
+    void add(MeshRenderer& m);
+    void remove(MeshRenderer& m);
+    void add(Light& l);
+    void remove(Light& l);
+    void add(LineRenderer& l);
+    void remove(LineRenderer& l);
+    void add(ParticleSystem& p);
+    void remove(ParticleSystem& p);
+    void add(PostProcessVolume& v);
+    void remove(PostProcessVolume& v);
+    void add(Sky& s);
+    void remove(Sky& s);
+
+    void beginFrame(Engine& engine) override;
+    void animate(Engine& engine, float dt) override;
+    void render(Engine& engine) override;
+    void sceneLoaded(Engine& engine, const nlohmann::json& settings) override;
+    void sceneUnloading(Engine& engine) override;
+
+private:
+    void loadMaterialsOnce(Engine& engine);
+    void gather(Engine& engine, Vec2 screen);
+
+    Window* window_;
+    CameraFade fade_;
+    MaterialLibrary materials_;
+    bool materialsLoaded_ = false;
+    RenderStats stats_;
+    std::uint64_t activations_ = 0;
+
+    std::vector<Camera*> cameras_;
+    std::vector<Camera*> ordered_;
+    std::vector<MeshRenderer*> meshes_;
+    std::vector<Light*> lights_;
+    std::vector<LineRenderer*> lines_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<PostProcessVolume*> volumes_;
+    std::vector<Sky*> skies_;
+
+    std::unique_ptr<RenderFrame> frame_;
+    std::unique_ptr<GlRenderer> gl_;
+    bool glFailed_ = false;
+};
+
+}  // namespace bp

@@ -1,0 +1,228 @@
+// Drawing into a real window (see WindowFixture.h for when these run).
+#include <cstring>
+#include <filesystem>
+
+#include <SDL2/SDL.h>
+#include <imgui.h>
+#include <stb/stb_image.h>
+
+#include "WindowFixture.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PostProcessLayer.h"
+#include "platform/render/PostProcessVolume.h"
+
+namespace bp::test {
+namespace {
+
+TEST_F(RenderWindow, BlockSceneShowsItsPrimitivesUnderASkyAndWritesAPng) {
+    world->load("Block");
+    const Image img = draw(40);  // long enough for the flames to rise
+    ASSERT_EQ(img.w, kWidth);
+    ASSERT_EQ(img.h, kHeight);
+    // Red cube, blue sphere, and a sky that is bluer at the top than at the horizon.
+    EXPECT_GT(img.dominated(0), 500);
+    EXPECT_GT(img.dominated(2), 500);
+    const std::uint8_t* top = img.at(kWidth / 2, 2);
+    EXPECT_GT(top[2], top[0] + 30) << "sky overhead should be blue";
+    // Nothing is left at the camera's clear colour (the sky covers it).
+    const Vec3 clear = Vec3(0.19f, 0.3f, 0.47f) * 255.f;
+    int atClear = 0;
+    for (int i = 0; i < img.w * img.h; ++i) {
+        const std::uint8_t* p = &img.rgba[static_cast<std::size_t>(i) * 4];
+        if (std::abs(p[0] - clear.x) < 3 && std::abs(p[1] - clear.y) < 3 && std::abs(p[2] - clear.z) < 3) ++atClear;
+    }
+    EXPECT_LT(atClear, img.w * img.h / 100);
+    EXPECT_GT(world->render->drawCalls(), 3);
+    EXPECT_EQ(world->render->stats().shadowPasses, 1);
+    // The one complaint allowed is the torn poster's texture file that is missing on purpose.
+    for (const std::string& l : world->engine->log().lines())
+        EXPECT_NE(l.find("nowhere.png"), std::string::npos) << l;
+
+    const std::string png = (std::filesystem::temp_directory_path() / "bp_render_block.png").string();
+    std::string error;
+    ASSERT_TRUE(window->screenshot(png, error)) << error;
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(png.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    // The file holds the same picture as the read-back, top row first.
+    EXPECT_EQ(0, std::memcmp(data, img.rgba.data(), img.rgba.size()));
+    stbi_image_free(data);
+}
+
+TEST_F(RenderWindow, TurningShadowsOffChangesThePictureAndOnAgainRestoresIt) {
+    stillScene();
+    Light* sun = find<Light>("Sun");
+    ASSERT_NE(sun, nullptr);
+    const Image withShadows = draw();
+    sun->setShadows("none");
+    const Image without = draw();
+    EXPECT_EQ(world->render->stats().shadowPasses, 0);
+    // Shadows of the cubes and the tower cover a fair share of the street.
+    EXPECT_GT(withShadows.differingPixels(without), kWidth * kHeight / 100);
+    sun->setShadows("hard");
+    const Image again = draw();
+    EXPECT_EQ(withShadows.differingPixels(again), 0);
+}
+
+TEST_F(RenderWindow, PostProcessingFollowsTheVolumeObjectAndTheCamerasLayer) {
+    world->load("Block");
+    const Image full = draw();
+    EXPECT_TRUE(world->render->stats().postProcessed);
+    // The light mode of the settings screen: volume hidden, layer disabled.
+    Object* look = world->scene().find("Look");
+    ASSERT_NE(look, nullptr);
+    look->setActive(false);
+    find<PostProcessLayer>("MainCamera")->setEnabled(false);
+    const Image light = draw();
+    EXPECT_FALSE(world->render->stats().postProcessed);
+    EXPECT_GT(full.differingPixels(light), kWidth * kHeight / 20);
+    // The layer alone also turns it off while the volume shows.
+    look->setActive(true);
+    draw(1);
+    EXPECT_FALSE(world->render->stats().postProcessed);
+    find<PostProcessLayer>("MainCamera")->setEnabled(true);
+    draw(1);
+    EXPECT_TRUE(world->render->stats().postProcessed);
+}
+
+TEST_F(RenderWindow, ReplacingAMaterialSlotRecoloursTheMesh) {
+    world->load("Block");
+    const Image before = draw();
+    auto* cube = find<MeshRenderer>("RedCube");
+    ASSERT_NE(cube, nullptr);
+    ASSERT_TRUE(cube->setMaterial(0, "Green"));
+    const Image after = draw();
+    EXPECT_LT(after.dominated(0), before.dominated(0) / 2);
+    EXPECT_GT(after.dominated(1), before.dominated(1));
+}
+
+TEST_F(RenderWindow, FullFadeBlacksOutTheWholeFrame) {
+    world->load("Block");
+    world->render->fade().fadeTo(1.f, 0.f);
+    const Image img = draw();
+    int lit = 0;
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] > 2 || img.rgba[i + 1] > 2 || img.rgba[i + 2] > 2) ++lit;
+    EXPECT_EQ(lit, 0);
+}
+
+TEST_F(RenderWindow, HigherDepthCameraDrawsOverTheLowerOne) {
+    stillScene();
+    // A second camera in the top-right quarter, right in front of the red cube.
+    Object& o = world->scene().createObject("Inset");
+    o.transform().setPosition({-1.5f, 1.f, -2.5f});
+    auto& inset = o.addComponent<Camera>();
+    inset.depth = 1.f;
+    inset.viewport = {0.5f, 0.5f, 0.5f, 0.5f};
+    inset.postProcessing = false;
+    const Image img = draw();
+    EXPECT_EQ(world->render->stats().cameras, 2);
+    // Viewports count from the bottom left; the image from the top left.
+    const std::uint8_t* p = img.at(kWidth * 3 / 4, kHeight / 4);
+    EXPECT_GT(p[0], p[1] + 60) << "the inset shows the red cube";
+    EXPECT_GT(p[0], p[2] + 60);
+    // Below the main camera's depth, the full-screen main camera covers it.
+    inset.depth = -1.f;
+    const Image under = draw();
+    EXPECT_GT(under.differingPixels(img), kWidth * kHeight / 8);
+    EXPECT_EQ(under.differingPixels(draw()), 0);
+}
+
+TEST_F(RenderWindow, TheUiDrawsOverThePictureAndTheKeptFrameShowsIt) {
+    world->load("Block");
+    window->setKeepLastFrame(true);
+    window->pollEvents(nullptr);
+    window->beginFrame();
+    world->engine->setScreenSize(window->drawableSize());
+    world->engine->runFrame(kFrameSec);
+    // What the UI layer does: draw into the frame the window opened.
+    ImGui::GetForegroundDrawList()->AddRectFilled({20.f, 20.f}, {120.f, 70.f}, IM_COL32(255, 0, 255, 255));
+    window->present();
+    Image img;
+    std::string error;
+    ASSERT_TRUE(window->readLastFrame(img.rgba, img.w, img.h, error)) << error;
+    const std::uint8_t* p = img.at(70, 45);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(p[2], 255);
+    EXPECT_NE(img.at(200, 45)[1], 0);  // the sky beside it
+    // Fade to black: the UI stays on top of the fade, as menus over a black screen do.
+    world->render->fade().fadeTo(1.f, 0.f);
+    const Image faded = draw(1);
+    EXPECT_EQ(faded.at(200, 45)[2], 0);
+}
+
+TEST_F(RenderWindow, TextureFilesShowUprightAndUnmirrored) {
+    world->load("Poster");
+    const Image img = draw();
+    struct Case {
+        int x, y;
+        int r, g, b;
+        const char* where;
+    };
+    for (const Case& c : {Case{kWidth / 4, kHeight / 4, 230, 20, 20, "top left red"},
+                          Case{kWidth * 3 / 4, kHeight / 4, 20, 20, 230, "top right blue"},
+                          Case{kWidth / 4, kHeight * 3 / 4, 20, 200, 20, "bottom left green"},
+                          Case{kWidth * 3 / 4, kHeight * 3 / 4, 230, 230, 20, "bottom right yellow"},
+                          Case{kWidth / 2, kHeight / 2, 128, 128, 128, "an unreadable file draws untextured"}}) {
+        const std::uint8_t* p = img.at(c.x, c.y);
+        EXPECT_NEAR(p[0], c.r, 12) << c.where;
+        EXPECT_NEAR(p[1], c.g, 12) << c.where;
+        EXPECT_NEAR(p[2], c.b, 12) << c.where;
+    }
+    draw(2);
+    int reports = 0;
+    for (const std::string& l : world->engine->log().lines()) reports += l.find("nowhere.png") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(RenderWindow, EveryEffectDrawsWithoutComplaintFromTheDriver) {
+    world->load("Effects");
+    const Image img = draw(20);
+    EXPECT_GT(world->render->stats().particles, 100);
+    // Only the material file with the unreadable texture has anything to say.
+    for (const std::string& l : world->engine->log().lines())
+        EXPECT_NE(l.find("nowhere.png"), std::string::npos) << l;
+    // The brake lamp glows red on the car's tail (bottom right of the view).
+    EXPECT_GT(img.dominated(0, 80), 200);
+}
+
+TEST_F(RenderWindow, AResizedWindowDrawsAtItsNewSize) {
+    world->load("Block");
+    draw(1);
+    SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetWindowSize(sdl, 480, 400);
+    const Image img = draw(2);
+    ASSERT_EQ(img.w, 480);
+    ASSERT_EQ(img.h, 400);
+    EXPECT_EQ(world->engine->screenSize(), Vec2(480.f, 400.f));
+    EXPECT_TRUE(world->render->stats().postProcessed);
+    // Still the whole scene: sky overhead, the red cube and blue sphere in view.
+    EXPECT_GT(img.at(240, 2)[2], img.at(240, 2)[0] + 30);
+    EXPECT_GT(img.dominated(0), 300);
+    EXPECT_GT(img.dominated(2), 300);
+}
+
+TEST_F(RenderWindow, ClosingTheWindowEndsTheLoopForGood) {
+    EXPECT_TRUE(window->pollEvents(nullptr));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    int seen = 0;
+    EXPECT_FALSE(window->pollEvents([&](const SDL_Event& e) { seen += e.type == SDL_QUIT; }));
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(window->closed());
+    EXPECT_FALSE(window->pollEvents(nullptr));
+    // A second window is refused while this one is open.
+    std::string error;
+    EXPECT_EQ(Window::create(WindowOptions{}, error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace bp::test
