@@ -1,0 +1,18 @@
+// BoxCollider: a box around the collider's center. The scene sets size (metres along
+// the object's own axes, before its scale, (1, 1, 1)) and the Collider fields.
+#pragma once
+
+#include "platform/physics/Collider.h"
+
+namespace bp {
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1.f};
+
+    Shape shape() const override { return Shape::Box; }
+    Vec4 shapeParameters() const override { return {size, 0.f}; }
+    Vec3 scaledHalfExtents() const override;
+};
+
+}  // namespace bp

@@ -1,0 +1,79 @@
+// Collider: the base of the shapes that give an object a physical presence. The
+// scene sets: isTrigger (bool, false: a volume that reports entries and blocks
+// nothing), center (metres in the object's own axes, (0, 0, 0)), dynamicFriction
+// (0.6) and staticFriction (0.6) of its material, bounciness (0..1, 0) and walkable
+// (bool, false: whether a navigation mesh is baked on top of it; only static
+// colliders count).
+//
+// A collider moves with the nearest rigid body on its object or above it (looked for
+// again when the object moves in the tree); with none it is static (it still follows
+// its object when game code moves it, from the next physics step on). Shape values (size, radius, height, axis, center, trigger flag,
+// the object's scale) may be changed at any time; the world rebuilds the shape
+// before its next step or query. Frictions are read every step: a body slower than
+// 5 cm/s uses its static friction, a faster one its dynamic friction (a body with
+// several colliders uses its first one's material; scenery, which never moves,
+// uses its dynamic friction); the two sides of a touch multiply.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace bp {
+
+class PhysicsWorld;
+class RigidBody;
+
+namespace physics_detail {
+struct ColliderSlot;
+}
+
+// An axis-aligned box in world space.
+struct Bounds {
+    Vec3 center{0.f};
+    Vec3 extents{0.f};  // half the size along each world axis
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+    Vec3 size() const { return extents * 2.f; }
+    bool contains(const Vec3& p) const {
+        const Vec3 d = glm::abs(p - center);
+        return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
+    }
+};
+
+class Collider : public Component {
+public:
+    enum class Shape { Box, Sphere, Capsule };
+
+    bool isTrigger = false;
+    Vec3 center{0.f};
+    float dynamicFriction = 0.6f;
+    float staticFriction = 0.6f;
+    float bounciness = 0.f;
+    bool walkable = false;
+
+    ~Collider() override;
+
+    // World-space box around the shape, from the object's current transform.
+    Bounds bounds() const;
+    // The body this collider moves with, or null when it is static.
+    RigidBody* attachedRigidBody() const;
+    // In the physics world now (live, and not waiting for its first build).
+    bool inWorld() const;
+
+    virtual Shape shape() const = 0;
+    // The numbers that define the shape before scaling (for rebuild checks).
+    virtual Vec4 shapeParameters() const = 0;
+    // Half size of the shape along the object's own axes, scale applied.
+    virtual Vec3 scaledHalfExtents() const = 0;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;
+    physics_detail::ColliderSlot* slot_ = nullptr;
+};
+
+}  // namespace bp

@@ -1,0 +1,1100 @@
+// PhysicsWorld on Bullet.
+//
+//   helpers          shapes, poses, the pair filter
+//   structure        slots coming and going, lazy building
+//   stepping         fields, poses, the step, write-back, touches, joints, particles
+//   notifications    deliverPhysicsEvents
+//   queries          raycast, raycastAll, sphereCast
+//   engine system    scene settings, counts
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/ParticleSegments.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/VehicleController.h"
+
+namespace bp {
+
+using namespace physics_detail;
+
+// --- helpers ---------------------------------------------------------------------------
+
+namespace {
+
+// Where a collider's shape sits in the world: its object's pose, moved by the
+// scaled center.
+void shapePose(const Collider& c, Vec3& pos, Quat& rot) {
+    const Transform& t = c.transform();
+    rot = t.rotation();
+    pos = t.position() + rot * (c.center * t.lossyScale());
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
+    switch (c.shape()) {
+        case Collider::Shape::Box:
+            return std::make_unique<btBoxShape>(toBt(glm::max(c.scaledHalfExtents(), Vec3(1e-3f))));
+        case Collider::Shape::Sphere:
+            return std::make_unique<btSphereShape>(std::max(static_cast<const SphereCollider&>(c).scaledRadius(), 1e-3f));
+        case Collider::Shape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            const float r = std::max(cap.scaledRadius(), 1e-3f);
+            const float cyl = std::max(cap.scaledHeight() - 2.f * r, 0.f);
+            switch (cap.axis()) {
+                case 0: return std::make_unique<btCapsuleShapeX>(r, cyl);
+                case 2: return std::make_unique<btCapsuleShapeZ>(r, cyl);
+                default: return std::make_unique<btCapsuleShape>(r, cyl);
+            }
+        }
+    }
+    return std::make_unique<btSphereShape>(0.5f);
+}
+
+// Bullet damps by (1 - d)^dt; the scene's drag is "per second" in the sense
+// v *= 1 - drag * dt per fixed step, which is what players tune against.
+float dampingFor(float drag) {
+    if (drag <= 0.f) return 0.f;
+    const float keep = std::max(0.f, 1.f - drag * Clock::kFixedStepSec);
+    return std::clamp(1.f - std::pow(keep, 1.f / Clock::kFixedStepSec), 0.f, 1.f);
+}
+
+struct Side {
+    BodySlot* body = nullptr;
+    bool trigger = false;
+    bool dynamic = false;
+    bool known = false;
+};
+
+Side sideOf(const btCollisionObject* o) {
+    Side s;
+    if (!o) return s;
+    if (o->getUserIndex() == kRoleCollider) {
+        auto* c = static_cast<ColliderSlot*>(o->getUserPointer());
+        s.body = c->body;
+        s.trigger = c->builtTrigger;
+        s.dynamic = c->body && !c->body->kinematic && !c->builtTrigger;
+        s.known = true;
+    } else if (o->getUserIndex() == kRoleBody) {
+        s.body = static_cast<BodySlot*>(o->getUserPointer());
+        s.dynamic = !s.body->kinematic;
+        s.known = true;
+    }
+    return s;
+}
+
+// A fingerprint of an object's chain of parents: when it changes the object was
+// moved in the tree and its collider may belong to another body now.
+std::uint64_t lineageOf(const Object& o) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const Object* p = o.parent(); p; p = p->parent())
+        h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))) * 1099511628211ull;
+    return h;
+}
+
+bool underOrAt(const Object& o, const Object* root) { return root && (&o == root || o.isDescendantOf(*root)); }
+
+}  // namespace
+
+bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const Side a = sideOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Side b = sideOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if (!a.known || !b.known) return true;
+    if (a.body && a.body == b.body) return false;
+    if (a.trigger || b.trigger) return a.body || b.body;
+    return a.dynamic || b.dynamic;
+}
+
+void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+    struct Closest final : btCollisionWorld::ClosestRayResultCallback {
+        const btCollisionObject* chassis;
+        Closest(const btVector3& f, const btVector3& t, const btCollisionObject* c) : ClosestRayResultCallback(f, t), chassis(c) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o == chassis || !o->hasContactResponse()) return false;
+            const Side s = sideOf(o);
+            if (s.known && s.trigger) return false;
+            return true;
+        }
+    };
+    Closest cb(from, to, chassis);
+    world->rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.safeNormalize();
+    result.m_distFraction = cb.m_closestHitFraction;
+    // The vehicle pushes against what it stands on; a plain static object stands for
+    // the fixed world.
+    return body ? const_cast<btRigidBody*>(body) : &btTypedConstraint::getFixedBody();
+}
+
+// --- structure ---------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl() {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(toBt(gravity));
+    // Static scenery is refreshed only when it moves (see syncPoses).
+    world.setForceUpdateAllAabbs(false);
+    worldAnchor.setUserIndex(kRoleNone);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& v : vehicles) detachVehicle(*v);
+    for (auto& j : joints) detachJoint(*j);
+    for (auto& b : bodies) removeBodyFromWorld(*b);
+    for (auto& c : colliders) removeOwn(*c);
+}
+
+PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::homeBodyOf(const Collider& c) const {
+    for (const Object* o = &c.object(); o; o = o->parent()) {
+        if (RigidBody* rb = o->getComponent<RigidBody>(); rb && rb->slot_) return rb->slot_;
+    }
+    return nullptr;
+}
+
+bool PhysicsWorld::Impl::shapeChanged(const ColliderSlot& c) const {
+    const Collider& col = *c.collider;
+    return col.shape() != c.builtShape || col.shapeParameters() != c.builtParams || col.center != c.builtCenter ||
+           col.isTrigger != c.builtTrigger || col.transform().lossyScale() != c.builtScale;
+}
+
+void PhysicsWorld::Impl::removeOwn(ColliderSlot& c) {
+    if (c.own && c.ownInWorld) {
+        // Bodies asleep on it would otherwise hang in the air.
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* other =
+                m->getBody0() == c.own.get() ? m->getBody1() : m->getBody1() == c.own.get() ? m->getBody0() : nullptr;
+            if (other) const_cast<btCollisionObject*>(other)->activate(true);
+        }
+        world.removeCollisionObject(c.own.get());
+    }
+    c.ownInWorld = false;
+}
+
+void PhysicsWorld::Impl::removeBodyFromWorld(BodySlot& b) {
+    if (b.body && b.inWorld) world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::addBodyToWorld(BodySlot& b) {
+    if (!b.body || b.inWorld) return;
+    world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+}
+
+// Takes the body's compound away before one of its child shapes is replaced, so
+// Bullet never holds a shape that is gone.
+static void releaseShape(PhysicsWorld::Impl& im, BodySlot& b) {
+    im.removeBodyFromWorld(b);
+    if (b.body) b.body->setCollisionShape(&im.emptyShape);
+    b.compound.reset();
+    b.shapeDirty = true;
+    im.dirty = true;
+}
+
+static void unlist(std::vector<ColliderSlot*>& list, ColliderSlot* c) {
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
+static void listInOrder(std::vector<ColliderSlot*>& list, ColliderSlot* c) {
+    auto at = std::lower_bound(list.begin(), list.end(), c, [](ColliderSlot* x, ColliderSlot* y) { return x->id < y->id; });
+    list.insert(at, c);
+}
+
+void PhysicsWorld::Impl::assignHomes() {
+    for (auto& cp : colliders) {
+        ColliderSlot& c = *cp;
+        c.lineage = lineageOf(c.collider->object());
+        BodySlot* home = homeBodyOf(*c.collider);
+        if (home == c.body) continue;
+        if (c.body) {
+            if (std::find(c.body->solids.begin(), c.body->solids.end(), &c) != c.body->solids.end()) releaseShape(*this, *c.body);
+            unlist(c.body->solids, &c);
+            unlist(c.body->triggers, &c);
+        }
+        removeOwn(c);
+        c.body = home;
+        c.built = false;
+    }
+}
+
+void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
+    Collider& col = *c.collider;
+    if (c.body) {
+        const bool wasSolid = std::find(c.body->solids.begin(), c.body->solids.end(), &c) != c.body->solids.end();
+        if (wasSolid) releaseShape(*this, *c.body);
+        unlist(c.body->solids, &c);
+        unlist(c.body->triggers, &c);
+    }
+    removeOwn(c);
+
+    c.shape = makeShape(col);
+    c.builtShape = col.shape();
+    c.builtParams = col.shapeParameters();
+    c.builtCenter = col.center;
+    c.builtTrigger = col.isTrigger;
+    c.builtScale = col.transform().lossyScale();
+    c.childIndex = -1;
+
+    if (c.body && !c.builtTrigger) {
+        listInOrder(c.body->solids, &c);
+        releaseShape(*this, *c.body);
+    } else {
+        if (!c.own) c.own = std::make_unique<btCollisionObject>();
+        btCollisionObject& o = *c.own;
+        o.setCollisionShape(c.shape.get());
+        o.setUserPointer(&c);
+        o.setUserIndex(kRoleCollider);
+        int flags = 0;
+        if (c.builtTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (c.body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        else flags |= btCollisionObject::CF_STATIC_OBJECT;
+        o.setCollisionFlags(flags);
+        o.setFriction(col.dynamicFriction);
+        o.setRestitution(col.bounciness);
+        shapePose(col, c.lastPos, c.lastRot);
+        o.setWorldTransform(toBt(c.lastPos, c.lastRot));
+        o.setInterpolationWorldTransform(o.getWorldTransform());
+        // Scenery sleeps, so only moving things wake the pairs it is in; a body's
+        // trigger rides along and must always be looked at.
+        o.forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        c.ownInWorld = true;
+        if (c.body) listInOrder(c.body->triggers, &c);
+    }
+    c.built = true;
+}
+
+void PhysicsWorld::Impl::applyBodyFields(BodySlot& b, bool force) {
+    RigidBody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    const float mass = std::max(rb.mass, 1e-4f);
+    const bool kinematicChanged = force || rb.isKinematic != b.kinematic;
+    if (kinematicChanged || mass != b.mass) {
+        const bool wasIn = b.inWorld;
+        removeBodyFromWorld(b);
+        b.kinematic = rb.isKinematic;
+        b.mass = mass;
+        if (b.kinematic) {
+            body.setMassProps(0.f, btVector3(0, 0, 0));
+            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            btVector3 inertia(0, 0, 0);
+            if (b.compound && b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+            else inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a 0.5 m ball
+            body.setMassProps(mass, inertia);
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT &
+                                   ~btCollisionObject::CF_STATIC_OBJECT);
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
+        body.updateInertiaTensor();
+        if (kinematicChanged && !force) {
+            // Either way the body starts its new life at rest.
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.clearForces();
+        }
+        body.setInterpolationWorldTransform(body.getWorldTransform());
+        if (wasIn || force) addBodyToWorld(b);
+        b.gravity = !rb.useGravity;  // forces the gravity below to be set again
+    }
+    if (rb.useGravity != b.gravity || force) {
+        b.gravity = rb.useGravity;
+        body.setGravity(b.gravity ? toBt(gravity) : btVector3(0, 0, 0));
+        body.activate(true);
+    }
+    if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || force) {
+        b.drag = rb.drag;
+        b.angularDrag = rb.angularDrag;
+        body.setDamping(dampingFor(b.drag), dampingFor(b.angularDrag));
+    }
+    if (rb.freezeRotation != b.freeze || force) {
+        b.freeze = rb.freezeRotation;
+        body.setAngularFactor(b.freeze ? 0.f : 1.f);
+        if (b.freeze) body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+}
+
+void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
+    removeBodyFromWorld(b);
+    RigidBody& rb = *b.rb;
+    const Transform& t = rb.transform();
+    const Vec3 bodyPos = t.position();
+    const Quat bodyRot = t.rotation();
+    const Quat inv = glm::inverse(bodyRot);
+
+    const bool first = !b.body;
+    if (first) {
+        btRigidBody::btRigidBodyConstructionInfo ci(1.f, nullptr, &emptyShape, btVector3(0.1f, 0.1f, 0.1f));
+        b.body = std::make_unique<btRigidBody>(ci);
+        b.body->setUserPointer(&b);
+        b.body->setUserIndex(kRoleBody);
+        b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.body->setSleepingThresholds(0.05f, 0.05f);
+    }
+    b.body->setCollisionShape(&emptyShape);
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+    for (std::size_t i = 0; i < b.solids.size(); ++i) {
+        ColliderSlot& c = *b.solids[i];
+        Vec3 p;
+        Quat q;
+        shapePose(*c.collider, p, q);
+        c.lastPos = inv * (p - bodyPos);
+        c.lastRot = inv * q;
+        c.childIndex = static_cast<int>(i);
+        compound->addChildShape(toBt(c.lastPos, c.lastRot), c.shape.get());
+    }
+    b.compound = std::move(compound);
+    b.body->setCollisionShape(b.compound.get());
+    const btTransform pose = toBt(bodyPos, bodyRot);
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.lastPos = bodyPos;
+    b.lastRot = bodyRot;
+    applyBodyFields(b, true);
+    if (first && !b.kinematic) {
+        b.body->setLinearVelocity(toBt(rb.restVelocity_));
+        b.body->setAngularVelocity(toBt(rb.restAngularVelocity_));
+    }
+    b.body->activate(true);
+    b.shapeDirty = false;
+}
+
+void PhysicsWorld::Impl::detachJoint(JointSlot& j) {
+    if (j.constraint && j.inWorld) world.removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    j.inWorld = false;
+    j.a = j.b = nullptr;
+}
+
+void PhysicsWorld::Impl::attachJoints() {
+    for (auto& jp : joints) {
+        JointSlot& j = *jp;
+        Joint& joint = *j.joint;
+        if (j.inWorld || joint.broken_) continue;
+        RigidBody* own = joint.object().getComponent<RigidBody>();
+        if (!own || !own->slot_ || !own->slot_->inWorld) continue;
+        BodySlot* other = nullptr;
+        if (RigidBody* cb = joint.connectedBody.get()) {
+            if (!cb->slot_ || !cb->slot_->inWorld || cb->slot_ == own->slot_) continue;
+            other = cb->slot_;
+        } else if (j.everConnected) {
+            continue;
+        }
+        btRigidBody& ra = *own->slot_->body;
+        btRigidBody& rbB = other ? *other->body : worldAnchor;
+        const btTransform ta = ra.getWorldTransform();
+        const btTransform tb = other ? rbB.getWorldTransform() : btTransform::getIdentity();
+        const btVector3 pivotA = toBt(joint.anchor * joint.transform().lossyScale());
+        const btVector3 pivotWorld = ta * pivotA;
+        const btVector3 pivotB = tb.inverse() * pivotWorld;
+        switch (joint.kind) {
+            case JointKind::Hinge: {
+                btVector3 axisA = toBt(joint.axis);
+                if (axisA.length2() < 1e-12f) axisA.setValue(1, 0, 0);
+                axisA.normalize();
+                const btVector3 axisB = tb.getBasis().transpose() * (ta.getBasis() * axisA);
+                j.constraint = std::make_unique<btHingeConstraint>(ra, rbB, pivotA, pivotB, axisA, axisB);
+                break;
+            }
+            case JointKind::Ball:
+                j.constraint = std::make_unique<btPoint2PointConstraint>(ra, rbB, pivotA, pivotB);
+                break;
+            default: {
+                btTransform frameA;
+                frameA.setIdentity();
+                frameA.setOrigin(pivotA);
+                const btTransform frameB = tb.inverse() * ta * frameA;
+                j.constraint = std::make_unique<btFixedConstraint>(ra, rbB, frameA, frameB);
+                break;
+            }
+        }
+        j.feedback = btJointFeedback();
+        j.constraint->setJointFeedback(&j.feedback);
+        j.constraint->enableFeedback(true);
+        world.addConstraint(j.constraint.get(), !joint.enableCollision);
+        j.a = own->slot_;
+        j.b = other;
+        j.everConnected = j.everConnected || other;
+        j.inWorld = true;
+        j.lastForce = j.lastTorque = 0.f;
+        ra.activate(true);
+    }
+}
+
+void PhysicsWorld::Impl::flush() {
+    if (!dirty) return;
+    dirty = false;
+    if (homesDirty) {
+        homesDirty = false;
+        assignHomes();
+    }
+    for (auto& c : colliders)
+        if (!c->built) buildCollider(*c);
+    for (auto& b : bodies)
+        if (b->shapeDirty || !b->body) rebuildBody(*b);
+}
+
+void PhysicsWorld::Impl::dropPairsOf(std::uint32_t id) {
+    std::erase_if(previous, [id](const Pair& p) { return p.a->id == id || p.b->id == id; });
+}
+
+void PhysicsWorld::Impl::setGravity(const Vec3& g) {
+    gravity = g;
+    world.setGravity(toBt(g));
+    for (auto& b : bodies) {
+        if (!b->body) continue;
+        b->body->setGravity(b->gravity ? toBt(g) : btVector3(0, 0, 0));
+        b->body->activate(true);
+    }
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->previous.reserve(256);
+    impl_->current.reserve(256);
+    impl_->events.reserve(256);
+    impl_->scratchHits.reserve(64);
+    impl_->segments.reserve(256);
+    impl_->particleSeen.reserve(64);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& c : impl_->colliders) { c->collider->world_ = nullptr; c->collider->slot_ = nullptr; }
+    for (auto& b : impl_->bodies) { b->rb->world_ = nullptr; b->rb->slot_ = nullptr; }
+    for (auto& j : impl_->joints) { j->joint->world_ = nullptr; j->joint->slot_ = nullptr; }
+    for (auto& v : impl_->vehicles) { v->vc->world_ = nullptr; v->vc->slot_ = nullptr; }
+}
+
+PhysicsWorld* PhysicsWorld::of(Engine& engine) { return engine.system<PhysicsWorld>(); }
+
+void PhysicsWorld::flush() { impl_->flush(); }
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (c.slot_) return;
+    auto slot = std::make_unique<ColliderSlot>();
+    slot->collider = &c;
+    slot->id = impl_->nextId++;
+    c.slot_ = slot.get();
+    c.world_ = this;
+    impl_->colliders.push_back(std::move(slot));
+    impl_->dirty = impl_->homesDirty = true;
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    ColliderSlot* slot = c.slot_;
+    if (!slot) return;
+    Impl& im = *impl_;
+    im.dropPairsOf(slot->id);
+    if (slot->body) {
+        if (std::find(slot->body->solids.begin(), slot->body->solids.end(), slot) != slot->body->solids.end())
+            releaseShape(im, *slot->body);
+        unlist(slot->body->solids, slot);
+        unlist(slot->body->triggers, slot);
+    }
+    im.removeOwn(*slot);
+    c.slot_ = nullptr;
+    std::erase_if(im.colliders, [slot](const std::unique_ptr<ColliderSlot>& s) { return s.get() == slot; });
+}
+
+void PhysicsWorld::addBody(RigidBody& b) {
+    if (b.slot_) return;
+    auto slot = std::make_unique<BodySlot>();
+    slot->rb = &b;
+    slot->id = impl_->nextId++;
+    b.slot_ = slot.get();
+    b.world_ = this;
+    impl_->bodies.push_back(std::move(slot));
+    impl_->dirty = impl_->homesDirty = true;
+}
+
+void PhysicsWorld::removeBody(RigidBody& b) {
+    BodySlot* slot = b.slot_;
+    if (!slot) return;
+    Impl& im = *impl_;
+    for (auto& j : im.joints)
+        if (j->a == slot || j->b == slot) im.detachJoint(*j);
+    for (auto& v : im.vehicles)
+        if (v->body == slot) im.detachVehicle(*v);
+    // Its colliders leave the world with it; the next flush puts them back as
+    // scenery or on another body, and their touches begin anew.
+    for (auto& c : im.colliders) {
+        if (c->body != slot) continue;
+        im.dropPairsOf(c->id);
+        im.removeOwn(*c);
+        c->body = nullptr;
+        c->built = false;
+    }
+    im.removeBodyFromWorld(*slot);
+    b.restVelocity_ = Vec3(0.f);
+    b.restAngularVelocity_ = Vec3(0.f);
+    b.slot_ = nullptr;
+    std::erase_if(im.bodies, [slot](const std::unique_ptr<BodySlot>& s) { return s.get() == slot; });
+    im.dirty = im.homesDirty = true;
+}
+
+void PhysicsWorld::addJoint(Joint& j) {
+    if (j.slot_) return;
+    auto slot = std::make_unique<JointSlot>();
+    slot->joint = &j;
+    j.slot_ = slot.get();
+    j.world_ = this;
+    impl_->joints.push_back(std::move(slot));
+    impl_->dirty = true;
+}
+
+void PhysicsWorld::removeJoint(Joint& j) {
+    JointSlot* slot = j.slot_;
+    if (!slot) return;
+    impl_->detachJoint(*slot);
+    j.slot_ = nullptr;
+    std::erase_if(impl_->joints, [slot](const std::unique_ptr<JointSlot>& s) { return s.get() == slot; });
+}
+
+// --- stepping -----------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::checkShapes() {
+    for (auto& cp : colliders) {
+        ColliderSlot& c = *cp;
+        if (c.built && shapeChanged(c)) {
+            c.built = false;
+            dirty = true;
+        }
+        if (c.lineage != lineageOf(c.collider->object())) dirty = homesDirty = true;
+    }
+    flush();
+}
+
+void PhysicsWorld::Impl::checkFields() {
+    checkShapes();
+    for (auto& bp : bodies) {
+        BodySlot& b = *bp;
+        if (!b.body || b.shapeDirty) continue;
+        applyBodyFields(b, false);
+    }
+    flush();
+    // Frictions are read every step; a compound body has one material, its first
+    // solid collider's.
+    for (auto& bp : bodies) {
+        BodySlot& b = *bp;
+        if (!b.body || b.solids.empty()) continue;
+        const Collider& first = *b.solids.front()->collider;
+        const bool resting = b.kinematic || b.body->getLinearVelocity().length2() < kRestingSpeed * kRestingSpeed;
+        b.body->setFriction(resting ? first.staticFriction : first.dynamicFriction);
+        b.body->setRestitution(first.bounciness);
+    }
+    for (auto& cp : colliders) {
+        ColliderSlot& c = *cp;
+        if (!c.own || !c.ownInWorld) continue;
+        c.own->setFriction(c.collider->dynamicFriction);
+        c.own->setRestitution(c.collider->bounciness);
+    }
+}
+
+void PhysicsWorld::Impl::syncPoses() {
+    for (auto& bp : bodies) {
+        BodySlot& b = *bp;
+        if (!b.inWorld) continue;
+        const Transform& t = b.rb->transform();
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        if (b.kinematic) {
+            // Bullet turns the difference to the last pose into the body's velocity.
+            b.body->setWorldTransform(toBt(p, q));
+        } else if (p != b.lastPos || q != b.lastRot) {
+            const btTransform pose = toBt(p, q);
+            b.body->setWorldTransform(pose);
+            b.body->setInterpolationWorldTransform(pose);
+            b.body->activate(true);
+            world.updateSingleAabb(b.body.get());
+        }
+        b.lastPos = p;
+        b.lastRot = q;
+        // Colliders on moving children of the body follow them.
+        if (!b.compound) continue;
+        const Quat inv = glm::inverse(q);
+        bool moved = false;
+        for (ColliderSlot* c : b.solids) {
+            if (&c->collider->object() == &b.rb->object() && c->collider->center == c->builtCenter) continue;
+            Vec3 sp;
+            Quat sq;
+            shapePose(*c->collider, sp, sq);
+            const Vec3 rp = inv * (sp - p);
+            const Quat rq = inv * sq;
+            if (glm::length(rp - c->lastPos) < 1e-5f && std::abs(glm::dot(rq, c->lastRot)) > 1.f - 1e-7f) continue;
+            c->lastPos = rp;
+            c->lastRot = rq;
+            b.compound->updateChildTransform(c->childIndex, toBt(rp, rq), false);
+            moved = true;
+        }
+        if (moved) {
+            b.compound->recalculateLocalAabb();
+            world.updateSingleAabb(b.body.get());
+        }
+    }
+    for (auto& cp : colliders) {
+        ColliderSlot& c = *cp;
+        if (!c.ownInWorld) continue;
+        Vec3 p;
+        Quat q;
+        shapePose(*c.collider, p, q);
+        if (p == c.lastPos && q == c.lastRot) continue;
+        c.lastPos = p;
+        c.lastRot = q;
+        c.own->setWorldTransform(toBt(p, q));
+        if (!c.body) c.own->activate(true);
+        world.updateSingleAabb(c.own.get());
+        if (!c.body) c.own->forceActivationState(ISLAND_SLEEPING);
+    }
+}
+
+void PhysicsWorld::Impl::writeBack() {
+    for (auto& bp : bodies) {
+        BodySlot& b = *bp;
+        if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
+        const btTransform& t = b.body->getWorldTransform();
+        Transform& tr = b.rb->transform();
+        tr.setPosition(toVec(t.getOrigin()));
+        tr.setRotation(toQuat(t.getRotation()));
+        b.lastPos = tr.position();
+        b.lastRot = tr.rotation();
+    }
+    // Triggers riding on bodies follow their objects, which have just moved.
+    for (auto& cp : colliders) {
+        ColliderSlot& c = *cp;
+        if (!c.ownInWorld || !c.body) continue;
+        Vec3 p;
+        Quat q;
+        shapePose(*c.collider, p, q);
+        if (p == c.lastPos && q == c.lastRot) continue;
+        c.lastPos = p;
+        c.lastRot = q;
+        c.own->setWorldTransform(toBt(p, q));
+        world.updateSingleAabb(c.own.get());
+    }
+}
+
+PhysicsWorld::Impl::ColliderSlot* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kRoleCollider) return static_cast<ColliderSlot*>(o->getUserPointer());
+    if (o->getUserIndex() != kRoleBody) return nullptr;
+    const auto* b = static_cast<const BodySlot*>(o->getUserPointer());
+    if (b->solids.empty()) return nullptr;
+    if (childIndex < 0 || childIndex >= static_cast<int>(b->solids.size())) return b->solids.front();
+    return b->solids[static_cast<std::size_t>(childIndex)];
+}
+
+static Vec3 velocityAt(const btCollisionObject* o, const btVector3& point) {
+    const btRigidBody* rb = btRigidBody::upcast(o);
+    if (!rb) return Vec3(0.f);
+    return toVec(rb->getVelocityInLocalPoint(point - rb->getCenterOfMassPosition()));
+}
+
+void PhysicsWorld::Impl::gatherPairs() {
+    current.clear();
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            ColliderSlot* c0 = colliderOf(o0, pt.m_index0);
+            ColliderSlot* c1 = colliderOf(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1 || !c0->built || !c1->built) continue;
+            const bool trigger = c0->builtTrigger || c1->builtTrigger;
+            if (pt.getDistance() > (trigger ? 0.f : kTouchSlop)) continue;
+            const bool swap = c1->id < c0->id;
+            ColliderSlot* a = swap ? c1 : c0;
+            ColliderSlot* b = swap ? c0 : c1;
+            const btVector3 where = pt.getPositionWorldOnB();
+            // Bullet's normal points from body 1 towards body 0.
+            const Vec3 n0 = toVec(pt.m_normalWorldOnB);
+            const Vec3 rel0 = velocityAt(o0, where) - velocityAt(o1, where);
+            const std::uint64_t key = (std::uint64_t{trigger ? 0u : 1u} << 62) | (std::uint64_t{a->id} << 31) | b->id;
+            current.push_back(Pair{key, a, b, trigger, toVec(where), swap ? -n0 : n0, swap ? -rel0 : rel0,
+                                   pt.getAppliedImpulse()});
+        }
+    }
+    std::sort(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    // One entry per pair: the first point speaks for it, impulses add up.
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < current.size(); ++r) {
+        if (w > 0 && current[w - 1].key == current[r].key) {
+            current[w - 1].impulse += current[r].impulse;
+        } else {
+            current[w++] = current[r];
+        }
+    }
+    current.resize(w);
+
+    auto emit = [this](EventKind kind, const Pair& p) {
+        events.push_back(Event{kind, Ref<Collider>(p.a->collider), Ref<Collider>(p.b->collider), p.a->id, p.b->id, p.point,
+                               p.normalForA, p.relativeVelocityOfA, p.impulse});
+    };
+    // Both lists are in key order, so triggers come out before contacts, each group
+    // by collider.
+    std::size_t i = 0, j = 0;
+    while (i < previous.size() || j < current.size()) {
+        if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
+            emit(previous[i].trigger ? EventKind::Exit : EventKind::End, previous[i]);
+            ++i;
+        } else if (i == previous.size() || current[j].key < previous[i].key) {
+            emit(current[j].trigger ? EventKind::Enter : EventKind::Begin, current[j]);
+            ++j;
+        } else {
+            if (!current[j].trigger) emit(EventKind::Stay, current[j]);
+            ++i;
+            ++j;
+        }
+    }
+    previous.swap(current);
+}
+
+void PhysicsWorld::Impl::checkJoints() {
+    for (auto& jp : joints) {
+        JointSlot& j = *jp;
+        if (!j.inWorld) continue;
+        j.lastForce = j.feedback.m_appliedForceBodyA.length();
+        j.lastTorque = j.feedback.m_appliedTorqueBodyA.length();
+        Joint& joint = *j.joint;
+        if (j.lastForce > joint.breakForce || j.lastTorque > joint.breakTorque) {
+            joint.broken_ = true;
+            if (j.a && j.a->body) j.a->body->activate(true);
+            if (j.b && j.b->body) j.b->body->activate(true);
+            detachJoint(j);
+            jointEvents.push_back(JointEvent{Ref<Object>(&joint.object()), j.lastForce});
+        }
+    }
+}
+
+bool PhysicsWorld::Impl::ignored(const ColliderSlot& c, const QueryOptions& options) const {
+    return options.ignore && underOrAt(c.collider->object(), options.ignore);
+}
+
+void PhysicsWorld::Impl::fillHit(RaycastHit& hit, ColliderSlot& c, const btVector3& point, const btVector3& normal,
+                                 float distance) const {
+    hit.point = toVec(point);
+    hit.normal = toVec(normal);
+    hit.distance = distance;
+    hit.collider = c.collider;
+    hit.body = c.body ? c.body->rb : nullptr;
+    hit.object = &c.collider->object();
+    hit.isTrigger = c.builtTrigger;
+}
+
+namespace {
+
+// One ray through the world, keeping the nearest hit or every hit.
+struct RayProbe final : btCollisionWorld::RayResultCallback {
+    PhysicsWorld::Impl& im;
+    const QueryOptions& options;
+    btVector3 from, to;
+    float length;
+    std::vector<RaycastHit>* all = nullptr;
+    RaycastHit best;
+    bool found = false;
+
+    RayProbe(PhysicsWorld::Impl& w, const QueryOptions& o, const btVector3& f, const btVector3& t, float len)
+        : im(w), options(o), from(f), to(t), length(len) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kRoleCollider) {
+            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
+            if (!options.includeTriggers && c->builtTrigger) return false;
+            return !im.ignored(*c, options);
+        }
+        return o->getUserIndex() == kRoleBody;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        ColliderSlot* c = im.colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c || im.ignored(*c, options) || (!options.includeTriggers && c->builtTrigger)) return m_closestHitFraction;
+        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (normal.dot(to - from) > 0) normal = -normal;
+        normal.safeNormalize();
+        const btVector3 point = from.lerp(to, r.m_hitFraction);
+        if (all) {
+            RaycastHit h;
+            im.fillHit(h, *c, point, normal, r.m_hitFraction * length);
+            all->push_back(h);
+            return m_closestHitFraction;
+        }
+        if (found && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        im.fillHit(best, *c, point, normal, r.m_hitFraction * length);
+        found = true;
+        m_collisionObject = r.m_collisionObject;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+// A ball swept along a ray, nearest hit only.
+struct SweepProbe final : btCollisionWorld::ConvexResultCallback {
+    PhysicsWorld::Impl& im;
+    const QueryOptions& options;
+    btVector3 dir;
+    float length;
+    RaycastHit best;
+    bool found = false;
+
+    SweepProbe(PhysicsWorld::Impl& w, const QueryOptions& o, const btVector3& d, float len)
+        : im(w), options(o), dir(d), length(len) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kRoleCollider) {
+            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
+            if (!options.includeTriggers && c->builtTrigger) return false;
+            return !im.ignored(*c, options);
+        }
+        return o->getUserIndex() == kRoleBody;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        // A shape the ball already overlaps at the start reports at (almost) zero.
+        constexpr float kStartOverlap = 1e-4f;
+        if (r.m_hitFraction * length < kStartOverlap) return m_closestHitFraction;
+        ColliderSlot* c = im.colliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c || im.ignored(*c, options) || (!options.includeTriggers && c->builtTrigger)) return m_closestHitFraction;
+        if (found && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (normal.dot(dir) > 0) normal = -normal;
+        normal.safeNormalize();
+        im.fillHit(best, *c, r.m_hitPointLocal, normal, r.m_hitFraction * length);
+        found = true;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+bool prepareRay(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to, float& length) {
+    const float d = glm::length(direction);
+    if (!(d > 1e-9f) || !(maxDistance > 0.f) || std::isnan(maxDistance)) return false;
+    length = std::min(maxDistance, kMaxQueryDistance);
+    from = toBt(origin);
+    to = toBt(origin + direction / d * length);
+    return true;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::testParticles() {
+    particleSeen.clear();
+    for (ParticleSegments* src : particleSources) {
+        if (!src->collidesNow()) continue;
+        Object& system = src->particleObject();
+        segments.clear();
+        src->appendSegments(segments);
+        QueryOptions opts;
+        opts.includeTriggers = false;
+        opts.ignore = &system;
+        for (const auto& [a, b] : segments) {
+            btVector3 from, to;
+            float len = 0.f;
+            if (!prepareRay(a, b - a, glm::length(b - a), from, to, len)) continue;
+            RayProbe probe(*this, opts, from, to, len);
+            world.rayTest(from, to, probe);
+            if (!probe.found) continue;
+            const Object* targets[2] = {probe.best.object, probe.best.body ? &probe.best.body->object() : nullptr};
+            for (const Object* t : targets) {
+                if (!t || (t == targets[0] && t != probe.best.object)) continue;
+                const auto seen = std::make_pair(t, static_cast<const Object*>(&system));
+                if (std::find(particleSeen.begin(), particleSeen.end(), seen) != particleSeen.end()) continue;
+                particleSeen.push_back(seen);
+                particleEvents.push_back(ParticleEvent{Ref<Object>(const_cast<Object*>(t)), Ref<Object>(&system)});
+            }
+        }
+    }
+}
+
+void PhysicsWorld::physicsStep(Engine&, float dt) {
+    Impl& im = *impl_;
+    im.events.clear();
+    im.jointEvents.clear();
+    im.particleEvents.clear();
+    im.checkFields();
+    im.syncPoses();
+    // Joints take hold at the pose game code gave the bodies just now.
+    im.attachJoints();
+    im.attachVehicles();
+    im.updateVehicles(dt);
+    im.world.stepSimulation(dt, 0);
+    im.writeBack();
+    im.placeWheels();
+    im.gatherPairs();
+    im.checkJoints();
+    im.testParticles();
+}
+
+// --- notifications -------------------------------------------------------------------------
+
+void PhysicsWorld::deliverPhysicsEvents(Engine& engine) {
+    Impl& im = *impl_;
+    Scene& scene = engine.scene();
+    auto live = [](const Ref<Collider>& r, std::uint32_t id) -> Collider* {
+        Collider* c = r.get();
+        return c && c->slot_ && c->slot_->id == id && c->slot_->built ? c : nullptr;
+    };
+    auto bodyObjectOf = [](Collider& c) -> Object* {
+        if (!c.slot_ || !c.slot_->body) return nullptr;
+        Object* o = &c.slot_->body->rb->object();
+        return o == &c.object() ? nullptr : o;
+    };
+    for (std::size_t i = 0; i < im.events.size(); ++i) {
+        const Impl::Event& e = im.events[i];
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = live(side == 0 ? e.a : e.b, side == 0 ? e.idA : e.idB);
+            Collider* other = live(side == 0 ? e.b : e.a, side == 0 ? e.idB : e.idA);
+            if (!self || !other) break;
+            Object* targets[2] = {&self->object(), bodyObjectOf(*self)};
+            Object& otherObject = other->object();
+            if (e.kind == Impl::EventKind::Enter || e.kind == Impl::EventKind::Exit) {
+                TriggerContact tc;
+                tc.other = &otherObject;
+                tc.otherCollider = other;
+                tc.otherTag = otherObject.tag();
+                const TriggerPhase phase = e.kind == Impl::EventKind::Enter ? TriggerPhase::Enter : TriggerPhase::Exit;
+                for (Object* t : targets)
+                    if (t) scene.deliverTrigger(*t, phase, tc);
+            } else {
+                Contact c;
+                c.other = &otherObject;
+                c.otherCollider = other;
+                c.otherTag = otherObject.tag();
+                c.point = e.point;
+                c.normal = side == 0 ? e.normalForA : -e.normalForA;
+                c.relativeVelocity = side == 0 ? e.relativeVelocityOfA : -e.relativeVelocityOfA;
+                c.impulse = e.impulse;
+                const ContactPhase phase = e.kind == Impl::EventKind::Begin  ? ContactPhase::Begin
+                                           : e.kind == Impl::EventKind::Stay ? ContactPhase::Stay
+                                                                              : ContactPhase::End;
+                for (Object* t : targets)
+                    if (t) scene.deliverContact(*t, phase, c);
+            }
+        }
+    }
+    im.events.clear();
+    for (std::size_t i = 0; i < im.jointEvents.size(); ++i)
+        if (Object* o = im.jointEvents[i].object.get()) scene.deliverJointBreak(*o, im.jointEvents[i].force);
+    im.jointEvents.clear();
+    for (std::size_t i = 0; i < im.particleEvents.size(); ++i) {
+        Object* t = im.particleEvents[i].target.get();
+        Object* s = im.particleEvents[i].system.get();
+        if (t && s) scene.deliverParticleHit(*t, *s);
+    }
+    im.particleEvents.clear();
+}
+
+// --- queries -----------------------------------------------------------------------------
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           const QueryOptions& options) {
+    Impl& im = *impl_;
+    im.checkShapes();
+    btVector3 from, to;
+    float len = 0.f;
+    if (!prepareRay(origin, direction, maxDistance, from, to, len)) return false;
+    RayProbe probe(im, options, from, to, len);
+    im.world.rayTest(from, to, probe);
+    if (probe.found) hit = probe.best;
+    return probe.found;
+}
+
+int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<RaycastHit>& hits,
+                             const QueryOptions& options) {
+    Impl& im = *impl_;
+    hits.clear();
+    im.checkShapes();
+    btVector3 from, to;
+    float len = 0.f;
+    if (!prepareRay(origin, direction, maxDistance, from, to, len)) return 0;
+    RayProbe probe(im, options, from, to, len);
+    probe.all = &hits;
+    im.world.rayTest(from, to, probe);
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider->slot_->id < b.collider->slot_->id;
+    });
+    return static_cast<int>(hits.size());
+}
+
+bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                              const QueryOptions& options) {
+    Impl& im = *impl_;
+    im.checkShapes();
+    btVector3 from, to;
+    float len = 0.f;
+    if (!prepareRay(origin, direction, maxDistance, from, to, len)) return false;
+    if (!(radius > 0.f)) return raycast(origin, direction, maxDistance, hit, options);
+    btSphereShape ball(radius);
+    btTransform start, end;
+    start.setIdentity();
+    end.setIdentity();
+    start.setOrigin(from);
+    end.setOrigin(to);
+    SweepProbe probe(im, options, to - from, len);
+    im.world.convexSweepTest(&ball, start, end, probe);
+    if (probe.found) hit = probe.best;
+    return probe.found;
+}
+
+void PhysicsWorld::syncTransforms() {
+    impl_->checkShapes();
+    impl_->syncPoses();
+}
+
+// --- engine system -------------------------------------------------------------------------
+
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+void PhysicsWorld::setGravity(const Vec3& g) { impl_->setGravity(g); }
+
+void PhysicsWorld::addParticleSource(ParticleSegments* source) {
+    if (source && std::find(impl_->particleSources.begin(), impl_->particleSources.end(), source) == impl_->particleSources.end())
+        impl_->particleSources.push_back(source);
+}
+
+void PhysicsWorld::removeParticleSource(ParticleSegments* source) { std::erase(impl_->particleSources, source); }
+
+int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+int PhysicsWorld::touchCount() const { return static_cast<int>(impl_->previous.size()); }
+
+void PhysicsWorld::sceneLoaded(Engine& engine, const nlohmann::json& settings) {
+    Vec3 g{0.f, kDefaultGravityY, 0.f};
+    if (settings.is_object() && settings.contains("gravity")) {
+        const nlohmann::json& j = settings["gravity"];
+        bool ok = j.is_array() && j.size() == 3;
+        for (std::size_t i = 0; ok && i < 3; ++i) ok = j[i].is_number();
+        if (ok) g = Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+        else engine.log().error("scene \"" + engine.sceneName() + "\": settings \"gravity\" must be [x, y, z] in m/s^2, found " + j.dump());
+    }
+    setGravity(g);
+    // Components that went live before this world was added join it now.
+    engine.scene().forEachObject([this](Object& o) {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& comp : o.components()) {
+            if (!comp->isActiveAndEnabled()) continue;
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && !c->world_) addCollider(*c);
+            else if (auto* b = dynamic_cast<RigidBody*>(comp.get()); b && !b->world_) addBody(*b);
+            else if (auto* j = dynamic_cast<Joint*>(comp.get()); j && !j->world_) addJoint(*j);
+            else if (auto* v = dynamic_cast<VehicleController*>(comp.get()); v && !v->world_) addVehicle(*v);
+        }
+    });
+}
+
+}  // namespace bp

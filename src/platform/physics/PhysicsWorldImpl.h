@@ -1,0 +1,250 @@
+// Inside of the physics world: the Bullet objects behind each component and the
+// buffers the steps reuse. Included only by the physics layer's own .cpp files;
+// game code never sees a Bullet type.
+//
+//   conversions      our vectors and rotations to Bullet's and back
+//   slots            ColliderSlot, BodySlot, JointSlot, VehicleSlot
+//   PhysicsWorld::Impl
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Ref.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace bp {
+class Joint;
+class ParticleSegments;
+class RigidBody;
+class VehicleController;
+}  // namespace bp
+
+namespace bp::physics_detail {
+
+// --- conversions ----------------------------------------------------------------------
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+// Below this a body counts as resting and uses its static friction (5 cm/s).
+inline constexpr float kRestingSpeed = 0.05f;
+// Contact points farther apart than this are near misses Bullet keeps for warm
+// starting, not touches.
+inline constexpr float kTouchSlop = 0.005f;
+// Rays and sweeps longer than this are cut (an "endless" ray would overflow the
+// broadphase's AABB math).
+inline constexpr float kMaxQueryDistance = 100000.f;
+
+// --- slots -------------------------------------------------------------------------------
+
+// What a Bullet collision object stands for; kept in its user index, with the
+// slot in its user pointer.
+enum Role : int { kRoleNone = 0, kRoleCollider = 1, kRoleBody = 2 };
+
+struct BodySlot;
+
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    std::uint32_t id = 0;           // order of entry into the world; orders pairs and notifications
+    BodySlot* body = nullptr;       // the body it moves with, or null when static
+    std::unique_ptr<btCollisionShape> shape;
+    // Static colliders and triggers have an object of their own; a body's solid
+    // colliders are children of its compound shape.
+    std::unique_ptr<btCollisionObject> own;
+    bool ownInWorld = false;
+    int childIndex = -1;            // in the body's compound, for a solid collider of a body
+    std::uint64_t lineage = 0;      // the ancestors its home was chosen among (see lineageOf)
+    bool built = false;
+    // What the shape was built from, to see changes.
+    Collider::Shape builtShape = Collider::Shape::Box;
+    Vec4 builtParams{0.f};
+    Vec3 builtScale{1.f};
+    Vec3 builtCenter{0.f};
+    bool builtTrigger = false;
+    // The pose last handed to Bullet: the shape's world pose for an own object, its
+    // pose relative to the body for a compound child.
+    Vec3 lastPos{0.f};
+    Quat lastRot{1.f, 0.f, 0.f, 0.f};
+    bool isTrigger() const { return builtTrigger; }
+};
+
+struct BodySlot {
+    RigidBody* rb = nullptr;
+    std::uint32_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderSlot*> solids;    // compound child i is solids[i]
+    std::vector<ColliderSlot*> triggers;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    // Applied values of the component's fields.
+    bool kinematic = false;
+    bool gravity = true;
+    float mass = 1.f;
+    float drag = 0.f;
+    float angularDrag = 0.f;
+    bool freeze = false;
+    float friction = -1.f;
+    float restitution = -1.f;
+    // The object's pose as read back after the world last wrote it or took it.
+    Vec3 lastPos{0.f};
+    Quat lastRot{1.f, 0.f, 0.f, 0.f};
+};
+
+struct JointSlot {
+    Joint* joint = nullptr;
+    BodySlot* a = nullptr;
+    BodySlot* b = nullptr;          // null: held to the world
+    std::unique_ptr<btTypedConstraint> constraint;
+    btJointFeedback feedback;
+    bool inWorld = false;
+    bool everConnected = false;     // held another body once: with that body gone it holds nothing
+    float lastForce = 0.f;
+    float lastTorque = 0.f;
+};
+
+// Wheel rays that see neither the car itself nor trigger volumes.
+struct VehicleRaycaster final : btVehicleRaycaster {
+    btDynamicsWorld* world = nullptr;
+    const btCollisionObject* chassis = nullptr;
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+};
+
+struct VehicleSlot {
+    VehicleController* vc = nullptr;
+    BodySlot* body = nullptr;
+    VehicleRaycaster caster;
+    btRaycastVehicle::btVehicleTuning tuning;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    bool inWorld = false;
+    std::vector<Vec3> builtWheels;
+    float builtRadius = 0.f;
+    float builtRest = 0.f;
+};
+
+}  // namespace bp::physics_detail
+
+namespace bp {
+
+struct PhysicsWorld::Impl {
+    using ColliderSlot = physics_detail::ColliderSlot;
+    using BodySlot = physics_detail::BodySlot;
+    using JointSlot = physics_detail::JointSlot;
+    using VehicleSlot = physics_detail::VehicleSlot;
+
+    // Decides which pairs of broadphase proxies are worth a narrowphase test: the
+    // rules of who hears what (see PhysicsWorld.h), so Bullet never works on a pair
+    // nobody would be told about.
+    struct PairFilter final : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+
+    struct Pair {
+        std::uint64_t key;          // contact bit (triggers first), then the two collider ids, lower first
+        ColliderSlot* a;
+        ColliderSlot* b;
+        bool trigger;
+        Vec3 point;
+        Vec3 normalForA;            // from b towards a
+        Vec3 relativeVelocityOfA;   // a's velocity minus b's
+        float impulse;
+    };
+    enum class EventKind : std::uint8_t { Enter, Exit, Begin, Stay, End };
+    struct Event {
+        EventKind kind;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        std::uint32_t idA;
+        std::uint32_t idB;
+        Vec3 point;
+        Vec3 normalForA;
+        Vec3 relativeVelocityOfA;
+        float impulse;
+    };
+    struct JointEvent {
+        Ref<Object> object;
+        float force;
+    };
+    struct ParticleEvent {
+        Ref<Object> target;
+        Ref<Object> system;
+    };
+
+    Impl();
+    ~Impl();
+
+    // --- structure
+    void flush();
+    void assignHomes();
+    void buildCollider(ColliderSlot& c);
+    void removeOwn(ColliderSlot& c);
+    void rebuildBody(BodySlot& b);
+    void removeBodyFromWorld(BodySlot& b);
+    void addBodyToWorld(BodySlot& b);
+    void applyBodyFields(BodySlot& b, bool force);
+    void attachJoints();
+    void attachVehicles();
+    void detachJoint(JointSlot& j);
+    void detachVehicle(VehicleSlot& v);
+    void dropPairsOf(std::uint32_t colliderId);
+    BodySlot* homeBodyOf(const Collider& c) const;
+    bool shapeChanged(const ColliderSlot& c) const;
+    void setGravity(const Vec3& g);
+
+    // --- stepping
+    void checkShapes();
+    void checkFields();
+    void syncPoses();
+    void writeBack();
+    void gatherPairs();
+    void checkJoints();
+    void updateVehicles(float dt);
+    void placeWheels();
+    void testParticles();
+
+    // --- resolving Bullet objects back to our slots
+    ColliderSlot* colliderOf(const btCollisionObject* o, int childIndex) const;
+    bool ignored(const ColliderSlot& c, const QueryOptions& options) const;
+    void fillHit(RaycastHit& hit, ColliderSlot& c, const btVector3& point, const btVector3& normal, float distance) const;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    // Stands in for the shape of a body with no solid collider.
+    btCompoundShape emptyShape{false, 0};
+    // The other side of a joint held to the world.
+    btRigidBody worldAnchor{0.f, nullptr, &emptyShape};
+
+    Vec3 gravity{0.f, kDefaultGravityY, 0.f};
+    std::uint32_t nextId = 1;
+    bool dirty = false;          // something waits for flush()
+    bool homesDirty = false;     // bodies came or went: colliders may move to another body
+
+    std::vector<std::unique_ptr<ColliderSlot>> colliders;  // in order of entry
+    std::vector<std::unique_ptr<BodySlot>> bodies;
+    std::vector<std::unique_ptr<JointSlot>> joints;
+    std::vector<std::unique_ptr<VehicleSlot>> vehicles;
+    std::vector<ParticleSegments*> particleSources;
+
+    std::vector<Pair> previous, current;
+    std::vector<Event> events;
+    std::vector<JointEvent> jointEvents;
+    std::vector<ParticleEvent> particleEvents;
+    std::vector<std::pair<Vec3, Vec3>> segments;
+    std::vector<std::pair<const Object*, const Object*>> particleSeen;
+    std::vector<RaycastHit> scratchHits;
+};
+
+}  // namespace bp

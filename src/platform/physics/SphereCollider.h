@@ -1,0 +1,20 @@
+// SphereCollider: a ball around the collider's center. The scene sets radius
+// (metres, 0.5; scaled by the largest axis of the object's scale) and the Collider
+// fields.
+#pragma once
+
+#include "platform/physics/Collider.h"
+
+namespace bp {
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+
+    Shape shape() const override { return Shape::Sphere; }
+    Vec4 shapeParameters() const override { return {radius, 0.f, 0.f, 0.f}; }
+    Vec3 scaledHalfExtents() const override;
+    float scaledRadius() const;
+};
+
+}  // namespace bp

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "PhysicsFixture.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/physics/VehicleController.h"
+
+namespace bp::test {
+namespace {
+
+struct Bodies : PhysicsFixture, ::testing::Test {};
+
+TEST_F(Bodies, TurningKinematicMidFlightStopsTheBodyAndDynamicAgainStartsAtRest) {
+    Object& o = ball("Hero", Vec3(0.f, 10.f, 0.f));
+    RigidBody& rb = body(o);
+    rb.setVelocity(Vec3(5.f, 0.f, 0.f));
+    steps(10);
+    const Vec3 flying = o.transform().position();
+    EXPECT_GT(flying.x, 0.9f);
+    EXPECT_LT(flying.y, 10.f);
+    rb.setKinematic(true);
+    EXPECT_EQ(rb.velocity(), Vec3(0.f));
+    steps(10);
+    EXPECT_EQ(o.transform().position(), flying) << "a kinematic body goes only where its object is put";
+    rb.setKinematic(false);
+    EXPECT_EQ(rb.velocity(), Vec3(0.f));
+    steps(1);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * 0.02f, 1e-3f) << "falls from rest";
+    EXPECT_NEAR(rb.velocity().x, 0.f, 1e-6f);
+
+    // Written as a field, the way a trigger's reaction or a script does it.
+    rb.isKinematic = true;
+    steps(1);
+    EXPECT_TRUE(rb.kinematic());
+    const Vec3 held = o.transform().position();
+    steps(5);
+    EXPECT_EQ(o.transform().position(), held);
+}
+
+struct ForceCase {
+    ForceMode mode;
+    float expectedSpeed;  // after one 0.02 s step, for 10 units on a 2 kg body
+};
+
+TEST_F(Bodies, TheFourForceModesScaleByMassAndStepAsTheirNamesSay) {
+    const ForceCase cases[] = {
+        {ForceMode::Force, 10.f / 2.f * 0.02f},
+        {ForceMode::Acceleration, 10.f * 0.02f},
+        {ForceMode::Impulse, 10.f / 2.f},
+        {ForceMode::VelocityChange, 10.f},
+    };
+    for (const ForceCase& c : cases) {
+        PhysicsFixture f;
+        Object& o = f.ball("B", Vec3(0.f));
+        RigidBody& rb = f.body(o, false, false);
+        rb.mass = 2.f;
+        rb.angularDrag = 0.f;
+        f.steps(1);
+        rb.addForce(Vec3(10.f, 0.f, 0.f), c.mode);
+        f.steps(1);
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        EXPECT_NEAR(rb.velocity().x, c.expectedSpeed, 1e-4f);
+        f.steps(1);
+        EXPECT_NEAR(rb.velocity().x, c.expectedSpeed, 1e-4f) << "a force lasts one step only";
+    }
+}
+
+TEST_F(Bodies, GravityDragAndFrozenRotation) {
+    Object& o = ball("B", Vec3(0.f, 50.f, 0.f));
+    RigidBody& rb = body(o);
+    steps(50);
+    EXPECT_NEAR(rb.velocity().y, -9.81f, 0.01f);
+    rb.setUseGravity(false);
+    EXPECT_FALSE(rb.gravity());
+    steps(10);
+    EXPECT_NEAR(rb.velocity().y, -9.81f, 0.01f) << "no gravity: keeps its speed";
+    rb.drag = 5.f;
+    steps(10);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * std::pow(1.f - 5.f * 0.02f, 10.f), 0.05f);
+
+    rb.setFreezeRotation(true);
+    rb.addTorque(Vec3(0.f, 100.f, 0.f), ForceMode::Impulse);
+    rb.setAngularVelocity(Vec3(0.f, 3.f, 0.f));
+    steps(5);
+    EXPECT_EQ(rb.angularVelocity(), Vec3(0.f));
+    // Game code still turns it.
+    rb.moveRotation(quatFromEuler(Vec3(0.f, 90.f, 0.f)));
+    EXPECT_NEAR(eulerFromQuat(rb.rotation()).y, 90.f, 1e-3f);
+    steps(1);
+    EXPECT_NEAR(o.transform().eulerAngles().y, 90.f, 1e-3f);
+}
+
+TEST_F(Bodies, DynamicBodiesDriveTheirObjectsAndGameCodeTeleportsThem) {
+    ground();
+    Object& o = box("Crate", Vec3(0.f, 3.f, 0.f));
+    RigidBody& rb = body(o);
+    steps(100);
+    EXPECT_NEAR(o.transform().position().y, 0.5f, 0.01f);
+    EXPECT_NEAR(rb.position().y, 0.5f, 0.01f);
+    o.transform().setPosition(Vec3(5.f, 2.f, 0.f));
+    steps(1);
+    EXPECT_NEAR(o.transform().position().x, 5.f, 1e-4f) << "put there, and falls on from there";
+    EXPECT_LT(o.transform().position().y, 2.f);
+    rb.movePosition(Vec3(-5.f, 4.f, 0.f));
+    EXPECT_NEAR(rb.position().x, -5.f, 1e-5f);
+    steps(1);
+    EXPECT_NEAR(o.transform().position().x, -5.f, 1e-4f);
+}
+
+TEST_F(Bodies, AColliderOnAChildThatMovesMovesWithinItsBody) {
+    Object& car = scene().createObject("Car");
+    body(car, false, false);
+    Object& door = box("Door", Vec3(0.f), Vec3(1.f), &car);
+    steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(world->raycast(Vec3(0.f, 0.f, -5.f), kForward, 10.f, hit));
+    EXPECT_EQ(hit.object, &door);
+    door.transform().setLocalPosition(Vec3(3.f, 0.f, 0.f));
+    steps(1);
+    EXPECT_FALSE(world->raycast(Vec3(0.f, 0.f, -5.f), kForward, 10.f, hit));
+    ASSERT_TRUE(world->raycast(Vec3(3.f, 0.f, -5.f), kForward, 10.f, hit));
+    EXPECT_EQ(hit.object, &door);
+    EXPECT_EQ(hit.body, car.getComponent<RigidBody>());
+    EXPECT_NEAR(car.transform().position().x, 0.f, 1e-5f) << "the body stays where it was";
+}
+
+TEST_F(Bodies, AColliderMovedUnderABodyInTheTreeBecomesPartOfIt) {
+    Object& hero = ball("Hero", Vec3(0.f, 5.f, 0.f));
+    body(hero, false, false);
+    Touches& heroT = touches(hero);
+    Object& patient = box("Patient", Vec3(0.f, 5.f, 0.4f), Vec3(0.5f));
+    auto* col = patient.getComponent<BoxCollider>();
+    steps(1);
+    EXPECT_EQ(col->attachedRigidBody(), nullptr);
+    patient.setParent(&hero);
+    steps(1);
+    EXPECT_EQ(col->attachedRigidBody(), hero.getComponent<RigidBody>());
+    RaycastHit hit;
+    ASSERT_TRUE(world->raycast(Vec3(0.f, 5.f, 5.f), -kForward, 10.f, hit));
+    EXPECT_EQ(hit.object, &patient);
+    EXPECT_EQ(hit.body, hero.getComponent<RigidBody>());
+    // While it was scenery the box shoved the ball a little; once it rides on it, no more.
+    heroT.begins = 0;
+    const Vec3 settled = hero.transform().position();
+    steps(10);
+    EXPECT_EQ(heroT.begins, 0) << "a body's own colliders never touch";
+    EXPECT_NEAR(glm::length(hero.transform().position() - settled), 0.f, 1e-4f) << "nor push it";
+    patient.setParent(nullptr);
+    steps(1);
+    EXPECT_EQ(col->attachedRigidBody(), nullptr);
+}
+
+TEST_F(Bodies, KinematicBodiesFollowTheirObjectsAndPushDynamicOnes) {
+    ground();
+    Object& pusher = box("Pusher", Vec3(-3.f, 0.5f, 0.f));
+    RigidBody& k = body(pusher, true);
+    Object& crate = box("Crate", Vec3(0.f, 0.5f, 0.f));
+    body(crate);
+    steps(5);
+    for (int i = 0; i < 50; ++i) {
+        pusher.transform().translate(Vec3(0.05f, 0.f, 0.f));
+        steps(1);
+    }
+    EXPECT_NEAR(k.position().x, -0.5f, 1e-4f);
+    EXPECT_GT(crate.transform().position().x, 0.4f) << "the crate was shoved ahead";
+    // Moved by movePosition, it carries the motion as velocity.
+    k.movePosition(Vec3(-0.4f, 0.5f, 0.f));
+    steps(1);
+    EXPECT_NEAR(k.velocity().x, 0.1f / 0.02f, 0.01f);
+}
+
+TEST_F(Bodies, FrictionsWrittenAtRunTimeDecideWhetherABoxSlides) {
+    for (float friction : {0.f, 0.6f}) {
+        PhysicsFixture f;
+        f.ground();
+        Object& o = f.box("Hero", Vec3(0.f, 0.5f, 0.f));
+        RigidBody& rb = f.body(o);
+        rb.freezeRotation = true;
+        f.steps(5);
+        auto* col = o.getComponent<BoxCollider>();
+        col->dynamicFriction = friction;
+        col->staticFriction = friction;
+        rb.setVelocity(Vec3(3.f, 0.f, 0.f));
+        f.steps(50);
+        SCOPED_TRACE(friction);
+        if (friction == 0.f) EXPECT_NEAR(rb.velocity().x, 3.f, 0.05f);
+        else EXPECT_NEAR(rb.velocity().x, 0.f, 0.05f);
+    }
+}
+
+TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
+    const char* doc = R"({
+      "settings": {"gravity": [0, -2, 0]},
+      "objects": [
+        {"name": "Hero", "tag": "Player", "position": [0, 5, 0], "components": [
+          {"type": "RigidBody", "mass": 70, "drag": 0, "freezeRotation": true},
+          {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "direction": 2, "center": [0, 0.9, 0],
+           "dynamicFriction": 0.1, "staticFriction": 0.2}]},
+        {"name": "Floor", "position": [0, -10, 0], "components": [
+          {"type": "BoxCollider", "size": [50, 1, 50], "walkable": true, "bounciness": 0.5}]},
+        {"name": "Link", "components": [
+          {"type": "RigidBody"}, {"type": "SphereCollider", "radius": 0.2, "isTrigger": true},
+          {"type": "Joint", "kind": 1, "connectedBody": "Hero", "breakForce": 300, "axis": [0, 0, 1]}]},
+        {"name": "Car", "tag": "playerCar", "position": [30, 0, 0], "components": [
+          {"type": "RigidBody", "mass": 900}, {"type": "BoxCollider", "size": [2, 0.6, 4]},
+          {"type": "VehicleController", "controlType": 3, "wheelPositions": [[-1, 0, 1.5], [1, 0, 1.5]],
+           "wheelObjects": ["Car/Wheel"], "maxSteerAngle": 25}],
+         "children": [{"name": "Wheel"}]}
+      ]})";
+    nlohmann::json j;
+    std::string error;
+    ASSERT_TRUE(SceneLoader::parse(doc, "physics.json", j, error)) << error;
+    BuiltScene built;
+    built.name = "physics";
+    ASSERT_TRUE(engine->loader().build(scene(), j, "physics.json", built, error)) << error;
+    scene().attachRoots(std::move(built.roots));
+    world->sceneLoaded(*engine, *built.settings);
+
+    Object* hero = scene().find("Hero");
+    auto* rb = hero->getComponent<RigidBody>();
+    auto* cap = hero->getComponent<CapsuleCollider>();
+    EXPECT_EQ(rb->mass, 70.f);
+    EXPECT_TRUE(rb->freezeRotation);
+    EXPECT_EQ(cap->axis(), 2);
+    EXPECT_EQ(cap->center, Vec3(0.f, 0.9f, 0.f));
+    EXPECT_FLOAT_EQ(cap->staticFriction, 0.2f);
+    auto* floor = scene().find("Floor")->getComponent<BoxCollider>();
+    EXPECT_TRUE(floor->walkable);
+    EXPECT_FLOAT_EQ(floor->bounciness, 0.5f);
+    auto* joint = scene().find("Link")->getComponent<Joint>();
+    EXPECT_EQ(joint->kind, JointKind::Hinge);
+    EXPECT_EQ(joint->connectedBody.get(), rb);
+    EXPECT_EQ(joint->breakForce, 300.f);
+    EXPECT_TRUE(scene().find("Link")->getComponent<SphereCollider>()->isTrigger);
+    auto* car = scene().find("Car")->getComponent<VehicleController>();
+    EXPECT_EQ(car->controlType, 3);
+    ASSERT_EQ(car->wheelPositions.size(), 2u);
+    EXPECT_EQ(car->wheelPositions[1], Vec3(1.f, 0.f, 1.5f));
+    ASSERT_EQ(car->wheelObjects.size(), 1u);
+    EXPECT_EQ(car->wheelObjects[0].get(), scene().find("Wheel"));
+    EXPECT_EQ(car->maxSteerAngle, 25.f);
+
+    EXPECT_EQ(world->gravity(), Vec3(0.f, -2.f, 0.f));
+    steps(1);
+    EXPECT_NEAR(rb->velocity().y, -2.f * 0.02f, 0.01f);
+
+    // Operations and queries by name, as scripts and buttons reach them.
+    const OperationInfo* setKin = registry.find("RigidBody")->operation("setKinematic");
+    ASSERT_NE(setKin, nullptr);
+    EXPECT_EQ(Registry::callOperation(*rb, *setKin, Value(true)), "");
+    Value answer;
+    EXPECT_EQ(Registry::callOperation(*rb, *registry.find("RigidBody")->operation("kinematic"), Value(), &answer), "");
+    EXPECT_TRUE(answer.asBool());
+    EXPECT_EQ(Registry::callOperation(*cap, *registry.find("CapsuleCollider")->operation("setDirection"), Value(1)), "");
+    EXPECT_EQ(cap->axis(), 1);
+
+    // A scene without gravity gets the usual one; a malformed one is reported.
+    world->sceneLoaded(*engine, nlohmann::json::object());
+    EXPECT_EQ(world->gravity(), Vec3(0.f, PhysicsWorld::kDefaultGravityY, 0.f));
+    world->sceneLoaded(*engine, nlohmann::json{{"gravity", "down"}});
+    ASSERT_FALSE(engine->log().lines().empty());
+    EXPECT_NE(engine->log().lines().back().find("gravity"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.h"
+
+namespace bp::test {
+namespace {
+
+// An eye at the origin looking down +Z at a target, with a wall and a trigger
+// volume on the way.
+struct Queries : PhysicsFixture, ::testing::Test {
+    Object* trigger = nullptr;
+    Object* wall = nullptr;
+    Object* target = nullptr;
+    Queries() {
+        trigger = &box("Zone", Vec3(0.f, 0.f, 3.f), Vec3(2.f, 2.f, 1.f));
+        trigger->getComponent<BoxCollider>()->isTrigger = true;
+        wall = &box("Wall", Vec3(0.f, 0.f, 5.f), Vec3(4.f, 4.f, 1.f));
+        target = &box("Hero", Vec3(0.f, 0.f, 10.f));
+        target->setTag("Player");
+        body(*target, false, false);
+    }
+    Object* firstAlongZ(const QueryOptions& o = {}) {
+        RaycastHit hit;
+        return world->raycast(Vec3(0.f), kForward, 50.f, hit, o) ? hit.object : nullptr;
+    }
+};
+
+TEST_F(Queries, TheFirstColliderAlongTheRayWins) {
+    QueryOptions solidOnly;
+    solidOnly.includeTriggers = false;
+    EXPECT_EQ(firstAlongZ(solidOnly), wall) << "the wall hides the hero";
+    RaycastHit hit;
+    ASSERT_TRUE(world->raycast(Vec3(0.f), kForward * 3.f, 50.f, hit, solidOnly)) << "direction need not be unit";
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f) << "the normal faces the ray";
+    EXPECT_FALSE(hit.isTrigger);
+    EXPECT_EQ(hit.body, nullptr);
+
+    wall->setActive(false);
+    ASSERT_TRUE(world->raycast(Vec3(0.f), kForward, 50.f, hit, solidOnly));
+    EXPECT_EQ(hit.object, target);
+    EXPECT_EQ(hit.object->tag(), "Player");
+    EXPECT_EQ(hit.body, target->getComponent<RigidBody>());
+    EXPECT_FALSE(world->raycast(Vec3(0.f), kForward, 9.f, hit, solidOnly)) << "out of reach";
+
+    // A wall the game moves in front of the eye hides the hero again at once.
+    wall->setActive(true);
+    wall->transform().setPosition(Vec3(0.f, 0.f, 7.f));
+    world->syncTransforms();
+    ASSERT_TRUE(world->raycast(Vec3(0.f), kForward, 50.f, hit, solidOnly));
+    EXPECT_EQ(hit.object, wall);
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+}
+
+TEST_F(Queries, TriggersAreSeenUnlessSkippedAndTheCallersOwnTreeIsIgnored) {
+    EXPECT_EQ(firstAlongZ(), trigger) << "triggers are seen by default";
+    QueryOptions skip;
+    skip.includeTriggers = false;
+    EXPECT_EQ(firstAlongZ(skip), wall);
+
+    // The caller carries a shield in front of its eye.
+    Object& self = scene().createObject("Self");
+    Object& shield = box("Shield", Vec3(0.f, 0.f, 1.f), Vec3(1.f, 1.f, 0.2f), &self);
+    EXPECT_EQ(firstAlongZ(), &shield);
+    QueryOptions mine;
+    mine.ignore = &self;
+    EXPECT_EQ(firstAlongZ(mine), trigger);
+    mine.includeTriggers = false;
+    EXPECT_EQ(firstAlongZ(mine), wall);
+}
+
+TEST_F(Queries, RaycastAllListsEveryColliderNearestFirst) {
+    std::vector<RaycastHit> hits(3);
+    wall->transform().setPosition(Vec3(0.f, 0.f, 12.f));  // now behind the hero
+    ASSERT_EQ(world->raycastAll(Vec3(0.f), kForward, 50.f, hits), 3);
+    EXPECT_EQ(hits[0].object, trigger);
+    EXPECT_EQ(hits[1].object, target);
+    EXPECT_EQ(hits[2].object, wall);
+    EXPECT_LT(hits[0].distance, hits[1].distance);
+    EXPECT_LT(hits[1].distance, hits[2].distance);
+    QueryOptions skip;
+    skip.includeTriggers = false;
+    EXPECT_EQ(world->raycastAll(Vec3(0.f), kForward, 50.f, hits, skip), 2);
+    EXPECT_EQ(world->raycastAll(Vec3(0.f), kForward, 1.f, hits), 0);
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST_F(Queries, RaysThatStartInsideAShapeDoNotSeeIt) {
+    RaycastHit hit;
+    QueryOptions skip;
+    skip.includeTriggers = false;
+    ASSERT_TRUE(world->raycast(Vec3(0.f, 0.f, 10.f), -kForward, 50.f, hit, skip));
+    EXPECT_EQ(hit.object, wall) << "the hero's own box, where the ray starts, is not reported";
+}
+
+TEST_F(Queries, DegenerateQueriesFindNothing) {
+    RaycastHit hit;
+    EXPECT_FALSE(world->raycast(Vec3(0.f), Vec3(0.f), 50.f, hit));
+    EXPECT_FALSE(world->raycast(Vec3(0.f), kForward, 0.f, hit));
+    EXPECT_FALSE(world->raycast(Vec3(0.f), kForward, -3.f, hit));
+    EXPECT_TRUE(world->raycast(Vec3(0.f), kForward, std::numeric_limits<float>::infinity(), hit));
+    EXPECT_FALSE(world->sphereCast(Vec3(0.f), 0.5f, Vec3(0.f), 5.f, hit));
+}
+
+// The hero's grounded check: a ball dropped from above the feet, its start inside
+// the hero's own capsule.
+struct Grounded : PhysicsFixture, ::testing::Test {
+    Object* hero = nullptr;
+    Grounded() {
+        ground();
+        hero = &scene().createObject("Hero");
+        auto& cap = hero->addComponent<CapsuleCollider>();
+        cap.center = Vec3(0.f, 1.f, 0.f);
+        body(*hero).freezeRotation = true;
+    }
+    bool grounded() {
+        const float r = hero->getComponent<CapsuleCollider>()->bounds().extents.x;
+        RaycastHit hit;
+        return world->sphereCast(hero->transform().position() + Vec3(0.f, 2.f * r, 0.f), r, -kUp, r + 0.2f, hit);
+    }
+};
+
+TEST_F(Grounded, SphereCastSeesTheGroundButNotTheShapeItStartsIn) {
+    steps(10);
+    EXPECT_TRUE(grounded());
+    RaycastHit hit;
+    ASSERT_TRUE(world->sphereCast(Vec3(0.f, 1.f, 0.f), 0.5f, -kUp, 0.7f, hit));
+    EXPECT_EQ(hit.object, scene().find("Ground"));
+    EXPECT_NEAR(hit.distance, 0.5f, 0.02f);
+    EXPECT_NEAR(hit.point.y, 0.f, 0.02f);
+    EXPECT_NEAR(hit.normal.y, 1.f, 1e-3f);
+
+    hero->getComponent<RigidBody>()->useGravity = false;
+    hero->transform().setPosition(Vec3(0.f, 1.f, 0.f));
+    steps(1);
+    EXPECT_FALSE(grounded()) << "a metre up";
+    // Sideways, the ball meets a post beside the hero.
+    box("Post", Vec3(3.f, 1.f, 0.f), Vec3(0.5f, 4.f, 0.5f));
+    ASSERT_TRUE(world->sphereCast(Vec3(0.f, 2.f, 0.f), 0.5f, kRight, 10.f, hit));
+    EXPECT_EQ(hit.object, scene().find("Post"));
+    EXPECT_NEAR(hit.distance, 2.25f, 0.02f);
+}
+
+TEST_F(Queries, CapsuleAxisChangeRebuildsTheShape) {
+    Object& c = scene().createObject("Flyer");
+    c.transform().setPosition(Vec3(20.f, 0.f, 0.f));
+    auto& cap = c.addComponent<CapsuleCollider>();  // radius 0.5, 2 m tall, along Y
+    Bounds b = cap.bounds();
+    EXPECT_NEAR(b.extents.y, 1.f, 1e-5f);
+    EXPECT_NEAR(b.extents.z, 0.5f, 1e-5f);
+    RaycastHit hit;
+    // A ray at shoulder height hits the upright capsule.
+    EXPECT_TRUE(world->raycast(Vec3(20.f, 0.8f, -5.f), kForward, 10.f, hit));
+    cap.setDirection(2);
+    b = cap.bounds();
+    EXPECT_NEAR(b.extents.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(b.extents.z, 1.f, 1e-5f);
+    EXPECT_FALSE(world->raycast(Vec3(20.f, 0.8f, -5.f), kForward, 10.f, hit)) << "lying along Z it is only 0.5 high";
+    ASSERT_TRUE(world->raycast(Vec3(20.f, 0.f, -5.f), kForward, 10.f, hit));
+    EXPECT_NEAR(hit.distance, 4.f, 1e-3f) << "and 2 m long";
+    // Written as a field (a scene or script does that) it changes all the same.
+    cap.direction = 1;
+    EXPECT_TRUE(world->raycast(Vec3(20.f, 0.8f, -5.f), kForward, 10.f, hit));
+}
+
+TEST_F(Queries, TheObjectsScaleSizesItsColliders) {
+    Object& big = box("Big", Vec3(0.f, 0.f, -10.f));
+    big.transform().setLocalScale(Vec3(2.f, 2.f, 4.f));
+    const Bounds b = big.getComponent<BoxCollider>()->bounds();
+    EXPECT_NEAR(b.extents.z, 2.f, 1e-5f);
+    RaycastHit hit;
+    ASSERT_TRUE(world->raycast(Vec3(0.f), -kForward, 20.f, hit));
+    EXPECT_EQ(hit.object, &big);
+    EXPECT_NEAR(hit.distance, 8.f, 1e-3f);
+    big.transform().setLocalScale(Vec3(1.f));
+    ASSERT_TRUE(world->raycast(Vec3(0.f), -kForward, 20.f, hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f) << "a scale change rebuilds the shape";
+    // Center moves the shape in the object's scaled axes.
+    big.getComponent<BoxCollider>()->center = Vec3(0.f, 0.f, 1.f);
+    ASSERT_TRUE(world->raycast(Vec3(0.f), -kForward, 20.f, hit));
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace bp::test
