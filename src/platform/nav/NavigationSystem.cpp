@@ -1,0 +1,425 @@
+// The crowd side of navigation:
+//   baking       sceneLoaded / rebuild: settings, geometry, mesh, a fresh crowd
+//   agents       attach / detach / place: crowd slots follow enabled NavAgents
+//   routing      route: destination -> reachable point on the agent's island
+//   stepping     physicsStep: teleports, targets, braking, crowd update, write-back
+#include "platform/nav/NavigationSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMeshImpl.h"
+
+namespace bp {
+
+using nav_detail::fromDt;
+using nav_detail::toDt;
+
+static_assert(std::is_same_v<dtPolyRef, unsigned int>, "NavAgent keeps polygon references as unsigned int");
+
+namespace {
+
+constexpr int kInitialCrowdSize = 64;
+// The crowd's neighbour grid and placement box are sized from this; agents may
+// be smaller.
+constexpr float kCrowdMaxAgentRadius = 2.f;
+// Closer than this to the destination counts as there when stoppingDistance is 0.
+constexpr float kArrivalMetres = 0.05f;
+// An object moved by more than this since the agent last placed it was moved by
+// game code, and the agent follows. Above the jitter a resting body picks up.
+constexpr float kTeleportMetres = 0.02f;
+constexpr float kTurnMinSpeed = 0.1f;
+constexpr float kFinalStretchMetres = 3.f;
+// Below this share of the speed the crowd's own slow-down is no longer undone.
+constexpr float kMinCrowdSlowDown = 0.05f;
+
+float wrap180(float deg) {
+    deg = std::fmod(deg + 180.f, 360.f);
+    if (deg < 0.f) deg += 360.f;
+    return deg - 180.f;
+}
+
+bool sameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].walkable != b[i].walkable) return false;
+        if (glm::any(glm::greaterThan(glm::abs(a[i].center - b[i].center), Vec3(1e-4f)))) return false;
+        if (glm::any(glm::greaterThan(glm::abs(a[i].halfExtents - b[i].halfExtents), Vec3(1e-4f)))) return false;
+        if (std::fabs(glm::dot(a[i].rotation, b[i].rotation)) < 1.f - 1e-6f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct NavigationSystem::Impl {
+    dtCrowd* crowd = nullptr;
+    int capacity = 0;
+    std::vector<NavAgent*> slots;  // by crowd index
+
+    ~Impl() { dtFreeCrowd(crowd); }
+
+    void reset() {
+        dtFreeCrowd(crowd);
+        crowd = nullptr;
+        capacity = 0;
+        slots.clear();
+    }
+
+    bool make(nav_detail::MeshData& mesh, int size) {
+        reset();
+        crowd = dtAllocCrowd();
+        if (!crowd || !crowd->init(size, kCrowdMaxAgentRadius, mesh.mesh)) {
+            reset();
+            return false;
+        }
+        capacity = size;
+        slots.assign(static_cast<std::size_t>(size), nullptr);
+        return true;
+    }
+
+    static dtCrowdAgentParams params(const NavAgent& a, float maxSpeed, bool avoid = true) {
+        dtCrowdAgentParams p{};
+        p.radius = std::max(0.01f, a.radius);
+        p.height = std::max(0.01f, a.height);
+        p.maxAcceleration = std::max(0.f, a.acceleration);
+        p.maxSpeed = std::max(0.f, maxSpeed);
+        p.collisionQueryRange = p.radius * 12.f;
+        p.pathOptimizationRange = p.radius * 30.f;
+        p.separationWeight = 2.f;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        if (avoid) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.obstacleAvoidanceType = 0;
+        p.queryFilterType = 0;
+        p.userData = nullptr;
+        return p;
+    }
+};
+
+NavigationSystem::NavigationSystem(GeometrySource source) : source_(std::move(source)), impl_(std::make_unique<Impl>()) {}
+
+NavigationSystem::~NavigationSystem() {
+    for (NavAgent* a : agents_) {
+        a->system_ = nullptr;
+        a->crowdIndex_ = -1;
+    }
+}
+
+NavigationSystem* NavigationSystem::of(Engine& engine) { return engine.system<NavigationSystem>(); }
+
+int NavigationSystem::agentCount() const {
+    int n = 0;
+    for (const NavAgent* a : impl_->slots) n += a != nullptr;
+    return n;
+}
+
+// --- baking -------------------------------------------------------------------
+
+void NavigationSystem::sceneLoaded(Engine& engine, const nlohmann::json& settings) {
+    settings_ = NavBakeSettings{};
+    const std::string where = "scene \"" + engine.sceneName() + "\": settings \"navigation\"";
+    if (settings.is_object() && settings.contains("navigation")) {
+        const nlohmann::json& nav = settings["navigation"];
+        if (!nav.is_object()) {
+            engine.log().error(where + ": expected an object, found " + std::string(nav.type_name()));
+        } else {
+            struct Key { const char* name; float* value; };
+            const Key keys[] = {{"agentRadius", &settings_.agentRadius}, {"agentHeight", &settings_.agentHeight},
+                                {"maxClimb", &settings_.maxClimb},       {"maxSlope", &settings_.maxSlope},
+                                {"cellSize", &settings_.cellSize}};
+            for (auto it = nav.begin(); it != nav.end(); ++it) {
+                const Key* k = nullptr;
+                for (const Key& c : keys)
+                    if (it.key() == c.name) k = &c;
+                if (!k) {
+                    engine.log().warning(where + ": unknown key \"" + it.key() + "\" ignored");
+                } else if (!it.value().is_number()) {
+                    engine.log().error(where + ": \"" + it.key() + "\" must be a number, found " +
+                                       std::string(it.value().type_name()) + "; the default is used");
+                } else {
+                    *k->value = it.value().get<float>();
+                }
+            }
+        }
+    }
+    bakeFromScene(engine);
+    recheckGeometry_ = true;
+}
+
+void NavigationSystem::sceneUnloading(Engine&) {
+    for (NavAgent* a : agents_) a->crowdIndex_ = -1;
+    impl_->reset();
+    mesh_.clear();
+    bakedBoxes_.clear();
+    recheckGeometry_ = false;
+}
+
+bool NavigationSystem::rebuild(Engine& engine) { return bakeFromScene(engine); }
+
+bool NavigationSystem::bakeFromScene(Engine& engine) {
+    for (NavAgent* a : agents_) a->crowdIndex_ = -1;
+    impl_->reset();
+    bakedBoxes_.clear();
+    if (source_) source_(engine, bakedBoxes_);
+    std::string error;
+    if (!mesh_.bake(bakedBoxes_, settings_, &error)) {
+        engine.log().error("navigation: scene \"" + engine.sceneName() + "\": " + error);
+        return false;
+    }
+    const NavBakeStats& s = mesh_.stats();
+    char line[200];
+    std::snprintf(line, sizeof line, "navigation: baked %d polygons in %d tiles, %d islands, from %zu colliders in %.1f ms",
+                  s.polygons, s.tiles, s.islands, bakedBoxes_.size(), s.milliseconds);
+    engine.log().write(line);
+    if (mesh_.empty()) return true;
+    if (!impl_->make(*mesh_.data(), std::max(kInitialCrowdSize, static_cast<int>(agents_.size()) * 2))) {
+        engine.log().error("navigation: the crowd could not be set up");
+        return false;
+    }
+    for (NavAgent* a : agents_) attach(*a);
+    return true;
+}
+
+// --- agents -------------------------------------------------------------------
+
+void NavigationSystem::attach(NavAgent& a) {
+    if (std::find(agents_.begin(), agents_.end(), &a) == agents_.end()) agents_.push_back(&a);
+    a.system_ = this;
+    a.crowdIndex_ = -1;
+    a.crowdHasTarget_ = false;
+    if (!impl_->crowd || mesh_.empty()) return;
+
+    const Vec3 feet = a.transform().position() - Vec3(0.f, a.baseOffset, 0.f);
+    Vec3 onMesh;
+    if (!mesh_.data()->nearest(feet, NavMesh::generousExtents(), onMesh)) {
+        if (!a.farWarned_)
+            a.engine().log().warning("NavAgent on \"" + a.object().name() + "\": no navigation mesh below it; it stays put");
+        a.farWarned_ = true;
+        return;
+    }
+    if (glm::distance(onMesh, feet) > 1.f && !a.farWarned_) {
+        char line[160];
+        std::snprintf(line, sizeof line, "NavAgent on \"%s\": %.1f m from the navigation mesh, placed on it",
+                      a.object().name().c_str(), glm::distance(onMesh, feet));
+        a.engine().log().warning(line);
+        a.farWarned_ = true;
+    }
+    float p[3];
+    toDt(onMesh, p);
+    dtCrowdAgentParams params = Impl::params(a, a.speed);
+    int idx = impl_->crowd->addAgent(p, &params);
+    if (idx < 0) {
+        // Full: a crowd twice the size, with everyone put back where they are.
+        const int size = impl_->capacity * 2;
+        std::vector<NavAgent*> others;
+        for (NavAgent* o : impl_->slots)
+            if (o) others.push_back(o);
+        for (NavAgent* o : others) o->crowdIndex_ = -1;
+        if (!impl_->make(*mesh_.data(), size)) return;
+        for (NavAgent* o : others) attach(*o);
+        idx = impl_->crowd->addAgent(p, &params);
+        if (idx < 0) return;
+    }
+    impl_->slots[static_cast<std::size_t>(idx)] = &a;
+    a.crowdIndex_ = idx;
+    const Vec3 placed = fromDt(impl_->crowd->getAgent(idx)->npos) + Vec3(0.f, a.baseOffset, 0.f);
+    a.transform().setPosition(placed);
+    a.lastWritten_ = placed;
+    if (a.hasDestination_) a.needsRoute_ = true;
+}
+
+void NavigationSystem::detach(NavAgent& a) {
+    if (a.crowdIndex_ >= 0 && impl_->crowd) {
+        impl_->crowd->removeAgent(a.crowdIndex_);
+        impl_->slots[static_cast<std::size_t>(a.crowdIndex_)] = nullptr;
+    }
+    a.crowdIndex_ = -1;
+    a.crowdHasTarget_ = false;
+    agents_.erase(std::remove(agents_.begin(), agents_.end(), &a), agents_.end());
+}
+
+bool NavigationSystem::place(NavAgent& a, const Vec3& position) {
+    dtCrowd* crowd = impl_->crowd;
+    if (!crowd || a.crowdIndex_ < 0) return false;
+    const Vec3 feet = position - Vec3(0.f, a.baseOffset, 0.f);
+    Vec3 onMesh;
+    if (!mesh_.data()->nearest(feet, NavMesh::generousExtents(), onMesh)) {
+        a.lastWritten_ = position;  // nowhere to go: leave it, and do not ask again every step
+        return false;
+    }
+    const int i = a.crowdIndex_;
+    crowd->removeAgent(i);
+    impl_->slots[static_cast<std::size_t>(i)] = nullptr;
+    float p[3];
+    toDt(onMesh, p);
+    const dtCrowdAgentParams params = Impl::params(a, a.speed);
+    // The slot just freed (or a lower one) is taken again, so a pass over the
+    // slots never meets this agent twice.
+    const int j = crowd->addAgent(p, &params);
+    a.crowdIndex_ = j;
+    a.crowdHasTarget_ = false;
+    if (j < 0) return false;
+    impl_->slots[static_cast<std::size_t>(j)] = &a;
+    const Vec3 placed = onMesh + Vec3(0.f, a.baseOffset, 0.f);
+    a.transform().setPosition(placed);
+    a.lastWritten_ = placed;
+    if (a.hasDestination_) a.needsRoute_ = true;
+    return true;
+}
+
+// --- routing ------------------------------------------------------------------
+
+bool NavigationSystem::route(NavAgent& a) {
+    if (a.crowdIndex_ < 0 || !impl_->crowd) return false;
+    const nav_detail::MeshData& m = *mesh_.data();
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+    const int island = m.islandOf(ag->corridor.getFirstPoly());
+    Vec3 point;
+    dtPolyRef ref = m.nearest(a.wanted_, NavMesh::generousExtents(), point);
+    if (!ref || m.islandOf(ref) != island) ref = m.nearestOnIsland(a.wanted_, island, point);
+    if (!ref) return false;
+    a.destination_ = point;
+    a.destinationRef_ = ref;
+    a.needsRoute_ = false;
+    a.crowdHasTarget_ = false;
+    return true;
+}
+
+// --- stepping -----------------------------------------------------------------
+
+void NavigationSystem::physicsStep(Engine& engine, float dt) {
+    if (recheckGeometry_) {
+        // Start-ups have run by the first step; a level that switched its floors
+        // or obstacles on there gets the mesh it needs.
+        recheckGeometry_ = false;
+        if (source_) {
+            source_(engine, scratchBoxes_);
+            if (!sameBoxes(scratchBoxes_, bakedBoxes_)) bakeFromScene(engine);
+        }
+    }
+    dtCrowd* crowd = impl_->crowd;
+    if (!crowd) return;
+
+    for (NavAgent* a : impl_->slots) {
+        if (!a) continue;
+        const int i = a->crowdIndex_;
+        dtCrowdAgent* ag = crowd->getEditableAgent(i);
+        // Moved by game code since the last step: start from there.
+        const Vec3 pos = a->transform().position();
+        if (!a->isStopped && glm::distance(pos, a->lastWritten_) > kTeleportMetres) {
+            place(*a, pos);
+            if (a->crowdIndex_ < 0) continue;
+            ag = crowd->getEditableAgent(a->crowdIndex_);
+        }
+        if (a->needsRoute_ && !route(*a)) {
+            a->needsRoute_ = false;
+            a->hasDestination_ = false;
+        }
+        const bool wantMove = a->hasDestination_ && !a->isStopped && !a->arrived_;
+        if (wantMove && !a->crowdHasTarget_) {
+            float t[3];
+            toDt(a->destination_, t);
+            a->crowdHasTarget_ = crowd->requestMoveTarget(a->crowdIndex_, a->destinationRef_, t);
+        } else if (!wantMove && a->crowdHasTarget_) {
+            crowd->resetMoveTarget(a->crowdIndex_);
+            a->crowdHasTarget_ = false;
+        }
+        if (!wantMove) {
+            dtVset(ag->vel, 0.f, 0.f, 0.f);
+            dtVset(ag->nvel, 0.f, 0.f, 0.f);
+            dtVset(ag->dvel, 0.f, 0.f, 0.f);
+        }
+        // Brake at the agent's acceleration so as to come to rest at the stopping
+        // distance. The crowd itself scales speed by distance / (2 radius) near the
+        // goal, which alone makes the last few centimetres a long creep; the speed
+        // asked for undoes that scale, so the braking curve is what the agent walks.
+        float maxSpeed = a->speed;
+        if (wantMove && a->acceleration > 0.f && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+            const float left = std::max(0.f, a->remaining_ - a->stoppingDistance);
+            maxSpeed = std::min(maxSpeed, std::sqrt(2.f * a->acceleration * left) + a->acceleration * dt);
+            if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+                const float slowDown = 2.f * ag->params.radius;
+                const float toEnd = dtVdist2D(ag->npos, &ag->cornerVerts[(ag->ncorners - 1) * 3]);
+                maxSpeed /= std::clamp(toEnd / slowDown, kMinCrowdSlowDown, 1.f);
+            }
+        }
+        // On the last straight stretch the avoidance would brake for the mesh's
+        // edge behind the destination (a destination by a wall, or the nearest
+        // point of an island is always there) and creep the final metres; the
+        // corridor keeps the agent on the mesh without it.
+        const bool finalStretch = wantMove && ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END) &&
+                                  a->remaining_ < kFinalStretchMetres;
+        const dtCrowdAgentParams& cur = ag->params;
+        const dtCrowdAgentParams want = Impl::params(*a, maxSpeed, !finalStretch);
+        if (cur.maxSpeed != want.maxSpeed || cur.maxAcceleration != want.maxAcceleration || cur.radius != want.radius ||
+            cur.height != want.height || cur.updateFlags != want.updateFlags)
+            crowd->updateAgentParameters(a->crowdIndex_, &want);
+    }
+
+    crowd->update(dt, nullptr);
+
+    for (NavAgent* a : impl_->slots) {
+        if (!a) continue;
+        const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
+        const Vec3 npos = fromDt(ag->npos);
+        a->pathPending_ = a->crowdHasTarget_ && (ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                                                 ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                                                 ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+        if (!a->hasDestination_) {
+            a->remaining_ = 0.f;
+        } else if (a->crowdHasTarget_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners > 0) {
+            // Along the corners the corridor shows, then straight on to the end.
+            float d = 0.f;
+            Vec3 from = npos;
+            for (int c = 0; c < ag->ncorners; ++c) {
+                const Vec3 corner = fromDt(&ag->cornerVerts[c * 3]);
+                d += glm::distance(from, corner);
+                from = corner;
+            }
+            if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += glm::distance(from, a->destination_);
+            // A path the search could not finish ends short of the destination.
+            if (ag->partial) d += glm::distance(fromDt(ag->corridor.getTarget()), a->destination_);
+            a->remaining_ = d;
+        } else if (!a->arrived_) {
+            a->remaining_ = glm::distance(npos, a->destination_);
+        }
+        if (a->hasDestination_ && a->crowdHasTarget_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
+            a->remaining_ <= std::max(a->stoppingDistance, kArrivalMetres)) {
+            a->arrived_ = true;
+            crowd->resetMoveTarget(a->crowdIndex_);
+            a->crowdHasTarget_ = false;
+            dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
+            dtVset(e->vel, 0.f, 0.f, 0.f);
+        }
+        a->velocity_ = fromDt(ag->vel);
+        if (a->isStopped) {
+            a->velocity_ = Vec3(0.f);
+            continue;
+        }
+        Transform& t = a->transform();
+        const Vec3 placed = npos + Vec3(0.f, a->baseOffset, 0.f);
+        t.setPosition(placed);
+        a->lastWritten_ = placed;
+        const Vec3 flat(a->velocity_.x, 0.f, a->velocity_.z);
+        if (a->updateRotation && glm::length(flat) > kTurnMinSpeed) {
+            const float want = glm::degrees(std::atan2(flat.x, flat.z));
+            const Vec3 f = t.forward();
+            const float have = glm::degrees(std::atan2(f.x, f.z));
+            const float diff = wrap180(want - have);
+            const float step = std::max(0.f, a->angularSpeed) * dt;
+            const float yaw = have + std::clamp(diff, -step, step);
+            t.setRotation(quatFromEuler({0.f, yaw, 0.f}));
+        }
+    }
+}
+
+}  // namespace bp

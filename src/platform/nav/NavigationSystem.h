@@ -1,0 +1,73 @@
+// NavigationSystem: the engine system that bakes the scene's navigation mesh when
+// a scene loads and moves every NavAgent over it with one crowd, at the fixed
+// physics step (so agents are deterministic and still at time scale 0). Add it
+// after the PhysicsWorld: engine.addSystem(std::make_unique<NavigationSystem>()).
+//
+// Scene settings "navigation": {"agentRadius": 0.5, "agentHeight": 2,
+// "maxClimb": 0.4, "maxSlope": 45, "cellSize": 0.2} (metres, degrees; these are
+// the defaults). The bake reads the scene's static colliders (NavSceneGeometry.h)
+// at load, and once more at the first physics step, so floors that the level's
+// start-up switches on are walked too; rebuild() bakes again on request.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavSceneGeometry.h"
+
+namespace bp {
+
+class NavAgent;
+
+class NavigationSystem : public EngineSystem {
+public:
+    // Fills the boxes the mesh is baked from.
+    using GeometrySource = std::function<void(Engine&, std::vector<NavBox>&)>;
+
+    explicit NavigationSystem(GeometrySource source = &gatherStaticColliders);
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    static NavigationSystem* of(Engine& engine);
+
+    const NavMesh& mesh() const { return mesh_; }
+    const NavBakeSettings& settings() const { return settings_; }
+    // Bakes again from the scene now; agents are put back on the new mesh and keep
+    // their destinations. Returns false (and logs why) when the bake failed.
+    bool rebuild(Engine& engine);
+
+    // Agents on the crowd now (for tests and tools).
+    int agentCount() const;
+
+    void physicsStep(Engine& engine, float dt) override;
+    void sceneLoaded(Engine& engine, const nlohmann::json& settings) override;
+    void sceneUnloading(Engine& engine) override;
+
+    struct Impl;
+
+private:
+    friend class NavAgent;
+    void attach(NavAgent& agent);
+    void detach(NavAgent& agent);
+    // Works out where the agent's destination takes it; false when it cannot go.
+    bool route(NavAgent& agent);
+    // Moves the agent's crowd slot to the mesh point nearest `position`.
+    bool place(NavAgent& agent, const Vec3& position);
+
+    bool bakeFromScene(Engine& engine);
+
+    GeometrySource source_;
+    NavMesh mesh_;
+    NavBakeSettings settings_;
+    std::vector<NavBox> bakedBoxes_;
+    std::vector<NavBox> scratchBoxes_;
+    std::vector<NavAgent*> agents_;
+    bool recheckGeometry_ = false;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bp
