@@ -11,8 +11,12 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/services/AdsLocalClient.h"
 #include "platform/services/Links.h"
 #include "platform/services/Prefs.h"
 
@@ -105,6 +109,7 @@ std::optional<Value> literal(const Token& t) {
 struct ScenarioDriver::Impl {
     Engine& engine;
     std::ostream& out;
+    const std::function<void(float)>& frameRunner;
     float dt = 1.f / 60.f;
 
     struct Step {
@@ -115,11 +120,12 @@ struct ScenarioDriver::Impl {
 
     // Where the last step of a path lives, so `set` can write it.
     struct Slot {
-        enum class Kind { None, Field, Static, Enabled, Active, ActiveSelf, Name, Tag, Position, TimeScale } kind = Kind::None;
+        enum class Kind { None, Field, Static, Enabled, Active, ActiveSelf, Name, Tag, Position, TimeScale, AnimParam } kind = Kind::None;
         Component* comp = nullptr;
         const FieldInfo* field = nullptr;
         const StaticField* sfield = nullptr;
         Object* obj = nullptr;
+        std::string param{};
     };
 
     Registry& registry() { return engine.registry(); }
@@ -236,7 +242,7 @@ struct ScenarioDriver::Impl {
             if (st.name == "name") return prop(K::Name, Value(o->name()));
             if (st.name == "tag") return prop(K::Tag, Value(o->tag()));
             if (st.name == "position") return prop(K::Position, Value(o->transform().position()));
-            if (st.name == "anim") fail("\"" + whole + "\": animation parameters are not available yet");
+            if (st.name == "anim") fail("\"" + whole + "\": .anim needs a parameter name after it");
             if (const TypeInfo* t = registry().find(st.name)) {
                 Component* c = o->getComponent(*t);
                 if (!c) fail("\"" + whole + "\": object \"" + o->name() + "\" has no " + st.name);
@@ -268,8 +274,7 @@ struct ScenarioDriver::Impl {
             std::vector<Step> rest = splitPath(s, end == std::string::npos ? s.size() : end, s);
             Value v = f->get();
             if (rest.empty() && slot) *slot = {Slot::Kind::Static, nullptr, nullptr, f};
-            for (std::size_t i = 0; i < rest.size(); ++i) v = step(v, rest[i], s, i + 1 == rest.size() ? slot : nullptr);
-            return v;
+            return walk(std::move(v), rest, s, slot);
         }
         if (s.rfind("prefs.", 0) == 0) {
             const Prefs::Entry* e = engine.prefs().find(s.substr(6));
@@ -283,15 +288,40 @@ struct ScenarioDriver::Impl {
         if (s == "time.now") return Value(engine.clock().now);
         if (s == "frame") return Value(static_cast<std::int64_t>(engine.clock().frame));
         if (s == "scene") return Value(engine.sceneName());
-        if (s == "ads.log") fail("ads.log is not available yet: the advertising client arrives with the presentation layer");
+        if (s == "ads.log") return Value(adsClient().callLog());
         if (s == "links.last") {
             const auto& last = engine.links().last();
             return last ? Value(*last) : Value();
         }
         if (s == "app.quit") return Value(engine.quitRequested());
         std::vector<Step> rest;
-        Value v = selector(s, rest);
-        for (std::size_t i = 0; i < rest.size(); ++i) v = step(v, rest[i], s, i + 1 == rest.size() ? slot : nullptr);
+        return walk(selector(s, rest), rest, s, slot);
+    }
+
+    // Follows a path; `.anim.PARAM` on an object takes two steps at once.
+    Value walk(Value v, const std::vector<Step>& rest, const std::string& whole, Slot* slot) {
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            const bool last = i + 1 == rest.size();
+            if (v.isObject() && v.asObject() && !rest[i].isIndex && rest[i].name == "anim" && !last &&
+                !rest[i + 1].isIndex) {
+                Object* o = v.asObject();
+                Animator* animator = o->getComponent<Animator>();
+                if (!animator) fail("\"" + whole + "\": object \"" + o->name() + "\" has no Animator");
+                const std::string& param = rest[i + 1].name;
+                if (!animator->hasParameter(param))
+                    fail("\"" + whole + "\": the animator of \"" + o->name() + "\" has no parameter \"" + param + "\"");
+                ++i;
+                if (slot && i + 1 == rest.size()) {
+                    *slot = Slot{};
+                    slot->kind = Slot::Kind::AnimParam;
+                    slot->comp = animator;
+                    slot->param = param;
+                }
+                v = animator->parameterValue(param);
+                continue;
+            }
+            v = step(v, rest[i], whole, last ? slot : nullptr);
+        }
         return v;
     }
 
@@ -326,6 +356,11 @@ struct ScenarioDriver::Impl {
                 return;
             }
             case K::TimeScale: need(v.isNumber(), "a number"); engine.setTimeScale(static_cast<float>(v.asNumber())); return;
+            case K::AnimParam:
+                if (!static_cast<Animator*>(slot.comp)->setParameterValue(slot.param, v))
+                    fail("set " + target + ": expected a " + static_cast<Animator*>(slot.comp)->parameterValue(slot.param).kindName() +
+                         ", given " + v.describe());
+                return;
             case K::None: break;
         }
         fail("set " + target + ": that value cannot be written");
@@ -340,10 +375,41 @@ struct ScenarioDriver::Impl {
     }
 
     void runFrames(long long n) {
-        for (long long i = 0; i < n; ++i) engine.runFrame(dt);
+        for (long long i = 0; i < n; ++i) {
+            if (frameRunner) frameRunner(dt);
+            else engine.runFrame(dt);
+        }
     }
 
     // --- commands ---------------------------------------------------------------------
+
+    LocalAdsClient& adsClient() {
+        LocalAdsClient* ads = engine.system<LocalAdsClient>();
+        if (!ads) fail("this run has no advertising client");
+        return *ads;
+    }
+
+    void adsCommand(const std::vector<Token>& t) {
+        static const char* usage = "usage: ads ready INDEX true|false | ads complete | ads clear";
+        if (t.size() == 4 && t[1].text == "ready") {
+            long long index = 0;
+            if (!parseInt(t[2].text, index) || index < 0 || index > 1000) fail("ads ready takes a placement index");
+            if (t[3].text != "true" && t[3].text != "false") fail(usage);
+            adsClient().setReadyForScript(static_cast<int>(index), t[3].text == "true");
+        } else if (t.size() == 2 && t[1].text == "complete") {
+            if (!adsClient().completeShowingRewarded()) fail("ads complete: no rewarded video is showing");
+        } else if (t.size() == 2 && t[1].text == "clear") {
+            adsClient().clearLog();
+        } else {
+            fail(usage);
+        }
+    }
+
+    InputSystem& inputSystem() {
+        InputSystem* input = engine.system<InputSystem>();
+        if (!input) fail("this run has no input system");
+        return *input;
+    }
 
     static void arity(const std::vector<Token>& t, std::size_t min, std::size_t max, const char* usage) {
         if (t.size() < min || t.size() > max) fail(std::string("usage: ") + usage);
@@ -475,18 +541,25 @@ struct ScenarioDriver::Impl {
                     fail("move takes three numbers");
                 objectOf(t[1].text).transform().setPosition(Vec3(x, y, z));
             }
-        } else if (c == "tap" || c == "axis" || c == "hold" || c == "release" || c == "press" || c == "ads") {
-            if (c == "tap") arity(t, 2, 2, "tap SELECTOR");
-            else if (c == "axis") {
-                arity(t, 3, 3, "axis NAME VALUE");
-                double v;
-                if (!parseDouble(t[2].text, v)) fail("axis takes a number");
-            } else if (c == "ads") {
-                const bool ready = t.size() == 4 && t[1].text == "ready";
-                const bool complete = t.size() == 2 && (t[1].text == "complete" || t[1].text == "clear");
-                if (!ready && !complete) fail("usage: ads ready INDEX true|false | ads complete | ads clear");
-            } else arity(t, 2, 2, (c + " BUTTON").c_str());
-            fail(c + " is not available yet: input, UI and the advertising client arrive with the presentation layer");
+        } else if (c == "tap") {
+            arity(t, 2, 2, "tap SELECTOR");
+            UiSystem* ui = engine.system<UiSystem>();
+            if (!ui) fail("tap: this run has no UI");
+            std::string error;
+            if (!ui->tap(objectOf(t[1].text), error)) fail("tap " + t[1].text + ": " + error);
+        } else if (c == "axis") {
+            arity(t, 3, 3, "axis NAME VALUE");
+            double v = 0;
+            if (!parseDouble(t[2].text, v)) fail("axis takes a number");
+            inputSystem().setScriptAxis(t[1].text, static_cast<float>(v));
+        } else if (c == "hold" || c == "release") {
+            arity(t, 2, 2, (c + " BUTTON").c_str());
+            inputSystem().holdScriptButton(t[1].text, c == "hold");
+        } else if (c == "press") {
+            arity(t, 2, 2, "press BUTTON");
+            inputSystem().pressScriptButton(t[1].text);
+        } else if (c == "ads") {
+            adsCommand(t);
         } else if (c == "log") {
             if (t.size() != 2 || t[1].text != "clear") fail("usage: log clear");
             engine.log().clear();
@@ -535,7 +608,7 @@ int ScenarioDriver::runFile(const std::string& path) {
 }
 
 int ScenarioDriver::runText(const std::string& text, const std::string& fileName) {
-    Impl impl{engine_, out_};
+    Impl impl{engine_, out_, frameRunner_};
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;

@@ -5,6 +5,7 @@
 // when one failed, and 2 when the script itself is wrong.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -20,6 +21,10 @@ public:
     int runFile(const std::string& path);
     int runText(const std::string& text, const std::string& fileName);
 
+    // How one frame is run: by default engine.runFrame(dt); with a window, the app
+    // pumps its events and shows the picture around it.
+    void setFrameRunner(std::function<void(float)> runner) { frameRunner_ = std::move(runner); }
+
     int passed() const { return passed_; }
     int failed() const { return failed_; }
 
@@ -28,6 +33,7 @@ private:
     Engine& engine_;
     std::ostream& out_;
     std::ostream& err_;
+    std::function<void(float)> frameRunner_;
     int passed_ = 0;
     int failed_ = 0;
 };

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
+#include "platform/input/Input.h"
 #include "platform/services/Links.h"
 #include "platform/services/Prefs.h"
 
@@ -189,16 +191,95 @@ TEST_F(Driver, WrongScriptsStopWithExitTwoAndTheirLine) {
         {"expect state.nothing == 1\n", "unknown state field \"nothing\""},
         {"load ScriptPlay\nmove @Nobody 1 2 3\n", "\"@Nobody\" names nothing in the scene"},
         {"load ScriptPlay\nexpect Flow.pausePanel.x == 1\n", "object \"PausePanel\" has no value \"x\""},
-        {"tap @Resume\n", "t.bps:1: error: tap is not available yet"},
-        {"axis Horizontal 1\n", "axis is not available yet"},
-        {"ads ready 7 true\n", "ads is not available yet"},
-        {"expect ads.log == \"\"\n", "ads.log is not available yet"},
+        // This engine runs without the platform's systems.
+        {"tap @Resume\n", "t.bps:1: error: tap: this run has no UI"},
+        {"axis Horizontal 1\n", "this run has no input system"},
+        {"ads ready 7 true\n", "this run has no advertising client"},
+        {"expect ads.log == \"\"\n", "this run has no advertising client"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.script), 2) << c.script;
         EXPECT_NE(err.str().find(c.message), std::string::npos) << c.script << "\n got: " << err.str();
         EXPECT_NE(out.str().find(" passed, "), std::string::npos);
     }
+}
+
+// The same driver over the platform's own systems, headless, as the game runs it.
+struct PlatformDriver : Driver {
+    PlatformDriver() {
+        registerPlatformTypes(registry);
+        installPlatform(*engine, {});
+    }
+};
+
+TEST_F(PlatformDriver, TapsButtonsAsAPlayerWould) {
+    const char* script = R"(load ScriptControls
+frames 1
+tap @PauseButton
+expect time.scale == 0
+expect @PausePanel.active == true
+tap @ResumeButton
+expect time.scale == 1
+expect @PausePanel.active == false
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    struct Case { const char* script; const char* message; };
+    const Case refused[] = {
+        {"load ScriptControls\nframes 1\ntap @ResumeButton\n", "t.bps:3: error: tap @ResumeButton: "},
+        {"load ScriptControls\nframes 1\ntap @LockedButton\n", "t.bps:3: error: tap @LockedButton: "},
+        {"load ScriptControls\nframes 1\ntap @Flow\n", "t.bps:3: error: tap @Flow: "},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(run(c.script), 2) << c.script;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.script << "\n got: " << err.str();
+        EXPECT_FALSE(engine->quitRequested());
+    }
+}
+
+TEST_F(PlatformDriver, HeldAxesAndOneFramePresses) {
+    ASSERT_EQ(run("load ScriptControls\naxis Horizontal 0.5\nhold Sprint\npress Jump\nframes 1\n"), 0) << err.str();
+    EXPECT_FLOAT_EQ(engine->input().axis("Horizontal"), 0.5f);
+    EXPECT_TRUE(engine->input().held("Sprint"));
+    EXPECT_TRUE(engine->input().pressed("Jump"));
+    ASSERT_EQ(run("frames 1\n"), 0) << err.str();
+    EXPECT_FALSE(engine->input().pressed("Jump"));
+    EXPECT_FLOAT_EQ(engine->input().axis("Horizontal"), 0.5f);
+    ASSERT_EQ(run("axis Horizontal 0\nrelease Sprint\nframes 1\n"), 0) << err.str();
+    EXPECT_FLOAT_EQ(engine->input().axis("Horizontal"), 0.f);
+    EXPECT_FALSE(engine->input().held("Sprint"));
+}
+
+TEST_F(PlatformDriver, AnimationParametersReadAndWritten) {
+    const char* script = R"(load ScriptControls
+frames 1
+expect @Figure.anim.Go == false
+set @Figure.anim.Go true
+set @Figure.anim.Speed 0.75
+frames 2
+expect @Figure.anim.Go == true
+expect @Figure.anim.Speed == 0.75
+expect @Figure.Animator.currentState == "Walk"
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(run("load ScriptControls\nexpect @Figure.anim.Nope == 1\n"), 2);
+    EXPECT_NE(err.str().find("has no parameter \"Nope\""), std::string::npos) << err.str();
+    EXPECT_EQ(run("load ScriptControls\nset @Figure.anim.Go 3\n"), 2);
+    EXPECT_EQ(run("load ScriptControls\nexpect @Flow.anim.Go == true\n"), 2);
+    EXPECT_NE(err.str().find("has no Animator"), std::string::npos) << err.str();
+}
+
+TEST_F(PlatformDriver, AdvertisingCommands) {
+    const char* script = R"(load ScriptControls
+expect ads.log == ""
+ads ready 7 true
+ads clear
+expect ads.log == ""
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(run("ads complete\n"), 2);
+    EXPECT_NE(err.str().find("no rewarded video is showing"), std::string::npos) << err.str();
+    EXPECT_EQ(run("ads ready seven true\n"), 2);
+    EXPECT_EQ(run("ads ready 7 maybe\n"), 2);
 }
 
 TEST_F(Driver, CommentsBlankLinesAndEscapes) {

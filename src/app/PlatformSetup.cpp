@@ -1,0 +1,66 @@
+#include "app/PlatformSetup.h"
+
+#include <memory>
+
+#include "platform/anim/AnimTypes.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/input/InputSystem.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/services/AdsLocalClient.h"
+#include "platform/services/AdsTypes.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiTypes.h"
+
+namespace bp {
+
+void registerPlatformTypes(Registry& registry) {
+    registerPhysicsTypes(registry);
+    registerNavTypes(registry);
+    registerRenderTypes(registry);
+    registerAnimTypes(registry);
+    registerAudioTypes(registry);
+    registerUiTypes(registry);
+    registerAdsTypes(registry);
+}
+
+void installPlatform(Engine& engine, const PlatformOptions& options) {
+    // Systems run in the order added, within each phase of the frame.
+    auto input = std::make_unique<InputSystem>();
+    // Controllers come with the window: SDL only reports them once its
+    // controller subsystem is up, and headless runs read none.
+    if (options.window) input->openControllers();
+    auto ui = std::make_unique<UiSystem>();
+    auto ads = std::make_unique<LocalAdsClient>(engine, LocalAdsOptions{options.adsOffline});
+    UiSystem* uiPtr = ui.get();
+    LocalAdsClient* adsPtr = ads.get();
+    // A finger on a full-screen test advertisement must not press the game's
+    // buttons beneath it.
+    ui->setInputBlocker([adsPtr] { return adsPtr->coversScreen(); });
+    // Native advertisements sit where their view is laid out on the canvas.
+    ads->setViewPlacer([uiPtr, &engine](const Object& o, Vec2& min, Vec2& max) {
+        UiScreenRect r;
+        if (!uiPtr->screenRect(engine, o, r)) return false;
+        min = r.min;
+        max = r.max;
+        return true;
+    });
+
+    engine.addSystem(std::move(input));
+    engine.addSystem(std::move(ui));
+    engine.addSystem(std::make_unique<PhysicsWorld>());
+    engine.addSystem(std::make_unique<NavigationSystem>());
+    engine.addSystem(std::make_unique<AnimationSystem>());
+    engine.addSystem(std::make_unique<AudioSystem>(options.window != nullptr));
+    engine.addSystem(std::make_unique<RenderSystem>(options.window));
+    engine.addSystem(std::move(ads));
+}
+
+}  // namespace bp

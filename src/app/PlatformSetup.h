@@ -1,0 +1,21 @@
+// PlatformSetup: puts the engine's services together for one run of the game: the
+// component types of every platform layer, and the systems in the order the frame
+// needs them (input before the UI reads fingers, physics before navigation, the 3D
+// picture before the UI and the test advertisements drawn over it).
+#pragma once
+
+namespace bp {
+
+class Engine;
+class Registry;
+class Window;
+
+struct PlatformOptions {
+    Window* window = nullptr;  // null: headless, nothing is drawn and no device is opened
+    bool adsOffline = false;
+};
+
+void registerPlatformTypes(Registry& registry);
+void installPlatform(Engine& engine, const PlatformOptions& options);
+
+}  // namespace bp
