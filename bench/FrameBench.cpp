@@ -28,72 +28,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 
-// --- heap counting -------------------------------------------------------------------
-// Every global allocation form goes through here so that nothing the frame does can
-// slip past the count. Counting is off except around the frames under test, so the
-// benchmark library and scene building are never charged.
-
-namespace {
-
-std::atomic<bool> gCountAllocations{false};
-std::atomic<std::uint64_t> gAllocations{0};
-
-// Out of line: inlined into the library's own new/delete pairs, malloc and free
-// would show through and the compiler would report them as mismatched.
-[[gnu::noinline]] void* countedAlloc(std::size_t size) {
-    if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-[[gnu::noinline]] void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = std::max(static_cast<std::size_t>(align), sizeof(void*));
-    void* p = nullptr;
-    if (posix_memalign(&p, a, size ? size : 1) != 0) return nullptr;
-    return p;
-}
-
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = countedAlignedAlloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = countedAlignedAlloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return countedAlignedAlloc(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return countedAlignedAlloc(size, align);
-}
-
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -300,11 +235,9 @@ DispatchTimes compareDispatch(int samples) {
 // A fresh scene, so nothing the benchmark runs left behind hides an allocation.
 std::uint64_t steadyFrameAllocations(int frames) {
     EngineWorld world;
-    gAllocations.store(0);
-    gCountAllocations.store(true);
+    bp::alloc::startCounting();
     for (int i = 0; i < frames; ++i) world.engine.runFrame(kFrameDt);
-    gCountAllocations.store(false);
-    return gAllocations.load();
+    return bp::alloc::stopCounting();
 }
 
 }  // namespace

@@ -42,72 +42,13 @@
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/VirtualButton.h"
 
-// --- heap counting -------------------------------------------------------------------
-// Counting is off except around the frames under test, so building the scene and
-// the benchmark library are never charged.
-
-namespace {
-
-std::atomic<bool> gCount{false};
-std::atomic<std::uint64_t> gAllocations{0};
-
-[[gnu::noinline]] void* countedAlloc(std::size_t size) {
-    if (gCount.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-[[gnu::noinline]] void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    if (gCount.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = std::max(static_cast<std::size_t>(align), sizeof(void*));
-    void* p = nullptr;
-    if (posix_memalign(&p, a, size ? size : 1) != 0) return nullptr;
-    return p;
-}
-
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 // ImGui does not allocate through operator new; its allocator is counted the same way.
-void* imguiAlloc(std::size_t size, void*) { return countedAlloc(size); }
-void imguiFree(void* p, void*) { release(p); }
-
+namespace {
+void* imguiAlloc(std::size_t size, void*) { return bp::alloc::countedMalloc(size); }
+void imguiFree(void* p, void*) { bp::alloc::countedFree(p); }
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = countedAlignedAlloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = countedAlignedAlloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return countedAlignedAlloc(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return countedAlignedAlloc(size, align);
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -251,14 +192,12 @@ int main(int argc, char** argv) {
 
     if (!gWorld) gWorld = std::make_unique<MenuWorld>();
     for (int i = 0; i < kWarmUpFrames; ++i) gWorld->step();
-    gAllocations = 0;
-    gCount = true;
+    bp::alloc::startCounting();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kCountedFrames; ++i) gWorld->step();
     const auto t1 = std::chrono::steady_clock::now();
-    gCount = false;
+    const std::uint64_t allocations = bp::alloc::stopCounting();
     const double usPerFrame = std::chrono::duration<double, std::micro>(t1 - t0).count() / kCountedFrames;
-    const std::uint64_t allocations = gAllocations.load();
     // A cheap frame means nothing if it drew nothing or the stick never moved.
     const int vertices = ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0;
     const float steer = std::abs(gWorld->engine->input().axis("Horizontal")) + std::abs(gWorld->engine->input().axis("Vertical"));

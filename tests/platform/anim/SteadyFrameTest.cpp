@@ -1,43 +1,10 @@
 // A steady frame of animation allocates nothing: counted through the program's own
 // operator new while a walking, reaching, cross-fading hero is animated.
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <memory>
+#include <vector>
 
+#include "AllocationCounter.h"
 #include "AnimFixture.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-// GCC pairs its inlined view of the library's new with this free and warns; the
-// pair is the program's own and matches.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* counted(std::size_t n) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* countedOrThrow(std::size_t n) {
-    if (void* p = counted(n)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// Every plain form, so no allocation made here is freed by another allocator.
-void* operator new(std::size_t n) { return countedOrThrow(n); }
-void* operator new[](std::size_t n) { return countedOrThrow(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace bp::test {
 namespace {
@@ -62,23 +29,21 @@ TEST_F(SteadyFrame, AnimationPassAllocatesNothing) {
     frames(30);
 
     // The counter itself sees an allocation.
-    counting = true;
-    auto probe = std::make_unique<std::vector<int>>(64);
-    volatile int* escape = probe->data();
-    (void)escape;
-    counting = false;
-    ASSERT_GT(allocations.load(), 0);
+    const auto seen = alloc::countDuring([] {
+        auto probe = std::make_unique<std::vector<int>>(64);
+        volatile int* escape = probe->data();
+        (void)escape;
+    });
+    ASSERT_GT(seen, 0u);
 
-    allocations = 0;
-    counting = true;
+    alloc::startCounting();
     for (int i = 0; i < 120; ++i) {
         if (i == 40) a.setBool("punch", true);  // a cross-faded state change mid-run
         if (i == 70) a.setBool("punch", false);
         if (i == 90) target = 2.f;
         system->animate(*engine, kFrameSec);
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(alloc::stopCounting(), 0u);
     EXPECT_EQ(a.currentState(), "Locomotion");
     EXPECT_GT(hero->transform().position().z, 1.f) << "the hero did walk";
 }

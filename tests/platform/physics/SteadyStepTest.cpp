@@ -9,10 +9,10 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "AllocationCounter.h"
 #include "PhysicsFixture.h"
 
 namespace {
-std::atomic<long> gHeapAllocations{0};
 std::atomic<long> gBulletAllocations{0};
 void* countedBulletAlloc(std::size_t n) {
     ++gBulletAllocations;
@@ -21,17 +21,6 @@ void* countedBulletAlloc(std::size_t n) {
 void countedBulletFree(void* p) { std::free(p); }
 }  // namespace
 
-// GCC takes the replaced pair below for a mismatch; it is the replacement itself.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++gHeapAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace bp::test {
 namespace {
@@ -94,9 +83,11 @@ TEST(SteadySteps, ABusySceneStepsAndAnswersQueriesWithoutAllocating) {
             f.world->sphereCast(Vec3(0.f, 4.f, 4.f), 0.5f, -kUp, 5.f, hit);
         };
         for (int i = 0; i < 200; ++i) frame(i);
-        const long heap0 = gHeapAllocations, bullet0 = gBulletAllocations;
-        for (int i = 200; i < 300; ++i) frame(i);
-        EXPECT_EQ(gHeapAllocations - heap0, 0);
+        const long bullet0 = gBulletAllocations;
+        const auto heap = alloc::countDuring([&] {
+            for (int i = 200; i < 300; ++i) frame(i);
+        });
+        EXPECT_EQ(heap, 0u);
         EXPECT_EQ(gBulletAllocations - bullet0, 0);
         EXPECT_GT(zoneEars.heard, 0) << "the scene was busy";
         f.world->removeParticleSource(&sprinkler);

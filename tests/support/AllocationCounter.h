@@ -1,0 +1,23 @@
+// AllocationCounter: counts heap allocations for the "a steady frame allocates
+// nothing" checks of tests and benchmarks. A program that links it has every form
+// of the global operator new routed through the counter; libraries with their own
+// allocator hooks (ImGui, Bullet) can be pointed at countedMalloc/countedFree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace bp::alloc {
+
+// Sets the count to 0 and counts from now on.
+void startCounting();
+// Stops counting and returns how many allocations were made since startCounting().
+std::uint64_t stopCounting();
+// How many allocations `work` made.
+std::uint64_t countDuring(const std::function<void()>& work);
+
+void* countedMalloc(std::size_t size);
+void countedFree(void* p);
+
+}  // namespace bp::alloc
