@@ -83,6 +83,12 @@ int runScript(const CommandLine& cl, Registry& registry) {
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
     driver.setFrameRunner([&pump](float dt) { pump.frame(dt); });
+    if (window) {
+        window->setKeepLastFrame(true);
+        driver.setScreenshotTaker([&window](const std::string& path, std::string& error) {
+            return window->screenshot(path, error);
+        });
+    }
     const int code = driver.runFile(cl.script);
     if (!cl.prefsPath.empty() && engine.prefs().dirty()) engine.prefs().save();
     return code;

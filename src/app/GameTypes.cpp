@@ -1,15 +1,20 @@
 #include "app/GameTypes.h"
 
-#include "platform/core/Registry.h"
+#include "actors/HeroTypes.h"
+#include "actors/MovementTypes.h"
+#include "camera/CameraTypes.h"
 #include "mission/MissionTypes.h"
+#include "platform/core/Registry.h"
 #include "state/GameConstants.h"
 
 namespace bp {
 
 void registerGameTypes(Registry& registry) {
-    // Each layer adds its registration call here as it lands, platform first.
     registerStateTypes(registry);
     registerMissionTypes(registry);
+    registerCameraTypes(registry);
+    registerMovementTypes(registry);
+    registerHeroTypes(registry);
 }
 
 }  // namespace bp

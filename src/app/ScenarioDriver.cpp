@@ -110,6 +110,7 @@ struct ScenarioDriver::Impl {
     Engine& engine;
     std::ostream& out;
     const std::function<void(float)>& frameRunner;
+    const std::function<bool(const std::string&, std::string&)>& screenshotTaker;
     float dt = 1.f / 60.f;
 
     struct Step {
@@ -560,6 +561,11 @@ struct ScenarioDriver::Impl {
             inputSystem().pressScriptButton(t[1].text);
         } else if (c == "ads") {
             adsCommand(t);
+        } else if (c == "screenshot") {
+            arity(t, 2, 2, "screenshot FILE.png");
+            if (!screenshotTaker) fail("screenshot needs a window (--window)");
+            std::string error;
+            if (!screenshotTaker(t[1].text, error)) fail("screenshot: " + error);
         } else if (c == "log") {
             if (t.size() != 2 || t[1].text != "clear") fail("usage: log clear");
             engine.log().clear();
@@ -608,7 +614,7 @@ int ScenarioDriver::runFile(const std::string& path) {
 }
 
 int ScenarioDriver::runText(const std::string& text, const std::string& fileName) {
-    Impl impl{engine_, out_, frameRunner_};
+    Impl impl{engine_, out_, frameRunner_, screenshotTaker_};
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;

@@ -25,6 +25,12 @@ public:
     // pumps its events and shows the picture around it.
     void setFrameRunner(std::function<void(float)> runner) { frameRunner_ = std::move(runner); }
 
+    // Writes the window's last frame to a PNG (`screenshot FILE`); scripts run
+    // headless have none and the command is an error there.
+    void setScreenshotTaker(std::function<bool(const std::string&, std::string&)> taker) {
+        screenshotTaker_ = std::move(taker);
+    }
+
     int passed() const { return passed_; }
     int failed() const { return failed_; }
 
@@ -34,6 +40,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::function<void(float)> frameRunner_;
+    std::function<bool(const std::string&, std::string&)> screenshotTaker_;
     int passed_ = 0;
     int failed_ = 0;
 };

@@ -196,6 +196,7 @@ TEST_F(Driver, WrongScriptsStopWithExitTwoAndTheirLine) {
         {"axis Horizontal 1\n", "this run has no input system"},
         {"ads ready 7 true\n", "this run has no advertising client"},
         {"expect ads.log == \"\"\n", "this run has no advertising client"},
+        {"screenshot shot.png\n", "screenshot needs a window (--window)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.script), 2) << c.script;

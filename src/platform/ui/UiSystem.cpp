@@ -444,26 +444,30 @@ void UiSystem::writeAxes(Engine& engine) {
 // --- tap ------------------------------------------------------------------------------------
 
 bool UiSystem::tap(Object& object, std::string& error) {
+    // A virtual button is tapped too: pressed and let go at once, which the input
+    // still sees as one frame's press.
     auto* b = object.getComponent<UiButton>();
-    if (!b) {
-        error = "\"" + object.name() + "\" has no UiButton";
+    auto* v = b ? nullptr : object.getComponent<VirtualButton>();
+    UiElement* element = b ? static_cast<UiElement*>(b) : v;
+    if (!element) {
+        error = "\"" + object.name() + "\" has no UiButton or VirtualButton";
         return false;
     }
     if (!object.activeInHierarchy()) {
         error = "\"" + object.name() + "\" is not active in the hierarchy";
         return false;
     }
-    if (!b->enabled()) {
-        error = "the UiButton of \"" + object.name() + "\" is disabled";
+    if (!element->enabled()) {
+        error = "the " + std::string(b ? "UiButton" : "VirtualButton") + " of \"" + object.name() + "\" is disabled";
         return false;
     }
-    if (!b->interactable) {
+    if (b && !b->interactable) {
         error = "\"" + object.name() + "\" is not interactable";
         return false;
     }
     Engine& engine = object.scene().engine();
     layout(engine);
-    const int idx = nodeOf(b);
+    const int idx = nodeOf(element);
     if (idx < 0) {
         error = "\"" + object.name() + "\" is not on an active canvas";
         return false;
@@ -480,7 +484,12 @@ bool UiSystem::tap(Object& object, std::string& error) {
                 (hit < 0 ? std::string("nothing") : nodes_[static_cast<std::size_t>(hit)].object->name()) + "\"";
         return false;
     }
-    b->click();
+    if (b) {
+        b->click();
+    } else {
+        v->press();
+        v->release();
+    }
     stale_ = true;
     return true;
 }

@@ -152,6 +152,18 @@ TEST_F(Sticks, JoystickAndAButtonWithTwoFingersAtOnce) {
     EXPECT_FLOAT_EQ(in().axis("Mouse X"), 0.f) << "a claimed finger turns no camera";
 }
 
+TEST_F(Sticks, ScriptTapOnAVirtualButtonIsOneFramesPress) {
+    std::string error;
+    ASSERT_TRUE(ui->tap(jump.object(), error)) << error;
+    frame();
+    EXPECT_TRUE(in().pressed("Jump"));
+    frame();
+    EXPECT_FALSE(in().held("Jump"));
+    jump.object().setActive(false);
+    EXPECT_FALSE(ui->tap(jump.object(), error));
+    EXPECT_NE(error.find("not active"), std::string::npos) << error;
+}
+
 TEST_F(Sticks, QuickTapStillPressesAndHidingLetsGo) {
     input->fingerDown(3, screenAt({1150, 150}));
     input->fingerUp(3, screenAt({1150, 150}));

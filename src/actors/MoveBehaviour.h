@@ -1,0 +1,73 @@
+// MoveBehaviour: the hero's default movement, walking, running, sprinting and
+// jumping: it turns the hero towards the joystick direction relative to the camera,
+// drives the animator float "Speed" whose root motion moves him, and does the jump.
+// Scene fields:
+//   walkSpeed           lower bound of the speed factor, 0.15
+//   runSpeed            upper bound of the speed factor and its start value, 1.0
+//   sprintSpeed         "Speed" while sprinting; also a factor of the in-air push, 2.0
+//   speedDampTime       damping of "Speed", seconds, 0.1
+//   jumpButton          virtual button that means jump, "Jump"
+//   jumpHeight          metres, for the take-off speed, 1.5
+//   jumpIntertialForce  factor of the forward push while airborne, 10
+// The object needs a BasicBehaviour, a RigidBody, a CapsuleCollider (whose
+// frictions the jump writes) and an Animator with "Speed", "Jump" and "Grounded".
+// It takes the animator's root motion as the body's horizontal velocity while it
+// is in charge, so walls stop the walk; in a jump the animation's motion (none
+// for the jump clip) is the horizontal speed each frame, on top of which the
+// in-air push adds one physics step's worth.
+#pragma once
+
+#include <string>
+
+#include "actors/GenericBehaviour.h"
+#include "platform/anim/RootMotionHandler.h"
+#include "platform/core/Math.h"
+
+namespace bp {
+
+class Registry;
+
+class MoveBehaviour : public GenericBehaviour, public RootMotionHandler {
+public:
+    float walkSpeed = 0.15f;
+    float runSpeed = 1.0f;
+    float sprintSpeed = 2.0f;
+    float speedDampTime = 0.1f;
+    std::string jumpButton = "Jump";
+    float jumpHeight = 1.5f;
+    float jumpIntertialForce = 10.f;
+
+    void MovementManagement(float horizontal, float vertical);
+    Vec3 Rotating(float horizontal, float vertical);
+    void JumpManagement();
+
+    // State read by tests and scripts.
+    float speedValue() const { return speed; }
+    float speedSeekerValue() const { return speedSeeker; }
+    bool jumpRequested() const { return jump; }
+    bool collidingNow() const { return isColliding; }
+
+    static void reflect(Registry& registry);
+
+protected:
+    void onStart() override;
+    void onUpdate(float dt) override;
+    void onLocalFixedUpdate() override;
+    void onLocalLateUpdate() override;
+    void onContactStay(const Contact& contact) override;
+    void onContactEnd(const Contact& contact) override;
+    void onAnimatorMove(Animator& animator, const Vec3& velocity, const Vec3& delta, float dt) override;
+
+private:
+    void setFrictions(float friction);
+    Vec3 gravity() const;
+
+    float speed = 0.f;
+    float speedSeeker = 0.f;
+    int jumpBool = 0;
+    int groundedBool = 0;
+    bool jump = false;
+    bool isColliding = false;
+};
+
+}  // namespace bp

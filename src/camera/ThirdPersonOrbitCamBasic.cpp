@@ -1,0 +1,193 @@
+#include "camera/ThirdPersonOrbitCamBasic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/input/Input.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
+
+namespace bp {
+
+namespace {
+// Both sight lines stop half a metre short of the camera's rest distance, so the
+// hero's own shoulders never count as a wall.
+constexpr float kSightShortfall = 0.5f;
+// The clear-view search walks the camera in by this much per try.
+constexpr float kPullInStep = 0.5f;
+// Without a capsule on the hero the sight lines aim at chest height.
+constexpr float kFallbackFocusHeight = 1.f;
+}  // namespace
+
+void ThirdPersonOrbitCamBasic::onCreate() {
+    cam = &object();
+    camera_ = getComponent<Camera>();
+    if (player) place();
+}
+
+void ThirdPersonOrbitCamBasic::place() {
+    placed_ = true;
+    const Vec3 hero = player->transform().position();
+    transform().setPosition(hero + pivotOffset + camOffset);
+    transform().setRotation(Quat(1.f, 0.f, 0.f, 0.f));
+
+    relCameraPos = transform().position() - hero;
+    relCameraPosMag = glm::length(relCameraPos) - kSightShortfall;
+
+    smoothPivotOffset = pivotOffset;
+    smoothCamOffset = camOffset;
+    defaultFOV = fieldOfView();
+    angleH = player->transform().eulerAngles().y;
+
+    targetPivotOffset = pivotOffset;
+    targetCamOffset = camOffset;
+    targetFOV = defaultFOV;
+    targetMaxVerticalAngle = maxVerticalAngle;
+    clearOffset_ = camOffset;
+}
+
+void ThirdPersonOrbitCamBasic::onLateUpdate(float dt) {
+    if (!player) return;
+    if (!placed_) place();
+    const Input& in = engine().input();
+    angleH += std::clamp(in.axis("Mouse X"), -1.f, 1.f) * horizontalAimingSpeed;
+    angleV += std::clamp(in.axis("Mouse Y"), -1.f, 1.f) * verticalAimingSpeed;
+    // A pitch limit below the lower one (a scene typo) must not make clamp misbehave.
+    angleV = std::clamp(angleV, minVerticalAngle, std::max(minVerticalAngle, targetMaxVerticalAngle));
+
+    const Quat camYRotation = quatFromEuler(Vec3(0.f, angleH, 0.f));
+    const Quat aimRotation = quatFromEuler(Vec3(-angleV, angleH, 0.f));
+    transform().setRotation(aimRotation);
+
+    setFieldOfView(lerpClamped(fieldOfView(), targetFOV, dt));
+
+    const Vec3 hero = player->transform().position();
+    const Vec3 baseTempPosition = hero + camYRotation * targetPivotOffset;
+    Vec3 noCollisionOffset = targetCamOffset;
+    if (targetCamOffset.z <= 0.f) {
+        for (float zOffset = targetCamOffset.z; zOffset <= 0.f; zOffset += kPullInStep) {
+            noCollisionOffset.z = zOffset;
+            if (DoubleViewingPosCheck(baseTempPosition + aimRotation * noCollisionOffset, std::abs(zOffset)) ||
+                zOffset == 0.f)
+                break;
+        }
+    }
+    clearOffset_ = noCollisionOffset;
+
+    const float t = smooth * dt;
+    smoothPivotOffset = lerpClamped(smoothPivotOffset, targetPivotOffset, t);
+    smoothCamOffset = lerpClamped(smoothCamOffset, noCollisionOffset, t);
+    transform().setPosition(hero + camYRotation * smoothPivotOffset + aimRotation * smoothCamOffset);
+}
+
+void ThirdPersonOrbitCamBasic::SetTargetOffsets(const Vec3& newPivotOffset, const Vec3& newCamOffset) {
+    targetPivotOffset = newPivotOffset;
+    targetCamOffset = newCamOffset;
+}
+
+void ThirdPersonOrbitCamBasic::ResetTargetOffsets() {
+    targetPivotOffset = pivotOffset;
+    targetCamOffset = camOffset;
+}
+
+void ThirdPersonOrbitCamBasic::ResetYCamOffset() { targetCamOffset.y = camOffset.y; }
+void ThirdPersonOrbitCamBasic::SetYCamOffset(float y) { targetCamOffset.y = y; }
+void ThirdPersonOrbitCamBasic::SetXCamOffset(float x) { targetCamOffset.x = x; }
+void ThirdPersonOrbitCamBasic::SetFOV(float customFOV) { targetFOV = customFOV; }
+void ThirdPersonOrbitCamBasic::ResetFOV() { targetFOV = defaultFOV; }
+void ThirdPersonOrbitCamBasic::SetMaxVerticalAngle(float angle) { targetMaxVerticalAngle = angle; }
+void ThirdPersonOrbitCamBasic::ResetMaxVerticalAngle() { targetMaxVerticalAngle = maxVerticalAngle; }
+
+float ThirdPersonOrbitCamBasic::GetCurrentPivotMagnitude(const Vec3& finalPivotOffset) const {
+    return glm::length(finalPivotOffset - smoothPivotOffset);
+}
+
+bool ThirdPersonOrbitCamBasic::DoubleViewingPosCheck(const Vec3& checkPos, float offset) {
+    const float playerFocusHeight = focusHeight();
+    return ViewingPosCheck(checkPos, playerFocusHeight) && ReverseViewingPosCheck(checkPos, playerFocusHeight, offset);
+}
+
+bool ThirdPersonOrbitCamBasic::ViewingPosCheck(const Vec3& checkPos, float deltaPlayerHeight) {
+    PhysicsWorld* world = PhysicsWorld::of(engine());
+    if (!world || !player) return true;
+    const Vec3 target = player->transform().position() + kUp * deltaPlayerHeight;
+    const Vec3 dir = target - checkPos;
+    if (glm::length(dir) < 1e-6f) return true;
+    // Triggers are left out of the cast itself, so a mission volume in front of a
+    // wall neither pulls the camera in nor hides the wall behind it.
+    QueryOptions q;
+    q.includeTriggers = false;
+    q.ignore = player.get();
+    RaycastHit hit;
+    return !world->raycast(checkPos, dir, relCameraPosMag, hit, q);
+}
+
+bool ThirdPersonOrbitCamBasic::ReverseViewingPosCheck(const Vec3& checkPos, float deltaPlayerHeight,
+                                                      float maxDistance) {
+    PhysicsWorld* world = PhysicsWorld::of(engine());
+    if (!world || !player) return true;
+    const Vec3 hero = player->transform().position();
+    const Vec3 origin = hero + kUp * deltaPlayerHeight;
+    const Vec3 dir = checkPos - hero;
+    if (glm::length(dir) < 1e-6f || maxDistance <= 0.f) return true;
+    QueryOptions q;
+    q.includeTriggers = false;
+    q.ignore = player.get();
+    RaycastHit hit;
+    if (!world->raycast(origin, dir, maxDistance, hit, q)) return true;
+    // The camera's own collider, if it has one, is no obstacle to itself.
+    return hit.object && (hit.object == &object() || hit.object->isDescendantOf(object()));
+}
+
+float ThirdPersonOrbitCamBasic::focusHeight() const {
+    if (player)
+        if (const auto* capsule = player->getComponent<CapsuleCollider>()) return capsule->height * 0.5f;
+    return kFallbackFocusHeight;
+}
+
+float ThirdPersonOrbitCamBasic::fieldOfView() const { return camera_ ? camera_->fieldOfView : defaultFOV; }
+
+void ThirdPersonOrbitCamBasic::setFieldOfView(float fov) {
+    if (camera_) camera_->fieldOfView = fov;
+}
+
+void ThirdPersonOrbitCamBasic::reflect(Registry& r) {
+    using T = ThirdPersonOrbitCamBasic;
+    r.add<T>("ThirdPersonOrbitCamBasic")
+        .field("player", &T::player)
+        .field("pivotOffset", &T::pivotOffset)
+        .field("camOffset", &T::camOffset)
+        .field("smooth", &T::smooth)
+        .field("horizontalAimingSpeed", &T::horizontalAimingSpeed)
+        .field("verticalAimingSpeed", &T::verticalAimingSpeed)
+        .field("maxVerticalAngle", &T::maxVerticalAngle)
+        .field("minVerticalAngle", &T::minVerticalAngle)
+        .field("XAxis", &T::XAxis)
+        .field("YAxis", &T::YAxis)
+        .field("angleH", &T::angleH)
+        .field("angleV", &T::angleV)
+        .field("cam", &T::cam)
+        .field("relCameraPos", &T::relCameraPos)
+        .field("relCameraPosMag", &T::relCameraPosMag)
+        .field("smoothPivotOffset", &T::smoothPivotOffset)
+        .field("smoothCamOffset", &T::smoothCamOffset)
+        .field("targetPivotOffset", &T::targetPivotOffset)
+        .field("targetCamOffset", &T::targetCamOffset)
+        .field("defaultFOV", &T::defaultFOV)
+        .field("targetFOV", &T::targetFOV)
+        .field("targetMaxVerticalAngle", &T::targetMaxVerticalAngle)
+        .op("GetH", &T::GetHValue)
+        .op("ResetTargetOffsets", &T::ResetTargetOffsets)
+        .op("ResetYCamOffset", &T::ResetYCamOffset)
+        .op("SetYCamOffset", &T::SetYCamOffset)
+        .op("SetXCamOffset", &T::SetXCamOffset)
+        .op("SetFOV", &T::SetFOV)
+        .op("ResetFOV", &T::ResetFOV)
+        .op("SetMaxVerticalAngle", &T::SetMaxVerticalAngle)
+        .op("ResetMaxVerticalAngle", &T::ResetMaxVerticalAngle);
+}
+
+}  // namespace bp
