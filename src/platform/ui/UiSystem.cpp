@@ -389,6 +389,14 @@ void UiSystem::runShortcuts(Engine& engine) {
     shortcutHits_.clear();
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const Node& n = nodes_[i];
+        if (n.interactive && n.interactive->uiKind() == UiKind::VirtualButton) {
+            auto* v = static_cast<VirtualButton*>(n.interactive);
+            if (!v->onDown.empty() && !v->held() && input.arrivingPress(v->buttonName) &&
+                !input.sourceHeld(InputSource::Touch, v->buttonName) && handlerAt(n.screen.centre()) == static_cast<int>(i) &&
+                shortcutHits_.size() < shortcutHits_.capacity())
+                shortcutHits_.emplace_back(v);
+            continue;
+        }
         if (!n.interactive || n.interactive->uiKind() != UiKind::Button) continue;
         auto* b = static_cast<UiButton*>(n.interactive);
         if (b->key.empty() && b->controllerButton.empty()) continue;
@@ -399,11 +407,16 @@ void UiSystem::runShortcuts(Engine& engine) {
         if (!b->canClick() || handlerAt(n.screen.centre()) != static_cast<int>(i)) continue;
         if (shortcutHits_.size() < shortcutHits_.capacity()) shortcutHits_.emplace_back(b);
     }
-    for (const Ref<UiButton>& b : shortcutHits_)
-        if (b && b->canClick()) {
+    for (const Ref<UiElement>& e : shortcutHits_) {
+        if (!e) continue;
+        if (e->uiKind() == UiKind::VirtualButton) {
+            static_cast<VirtualButton*>(e.get())->pressedByShortcut();
+            stale_ = true;
+        } else if (auto* b = static_cast<UiButton*>(e.get()); b->canClick()) {
             b->click();
             stale_ = true;
         }
+    }
     shortcutHits_.clear();
     relayoutIfStale(engine);
 }

@@ -120,7 +120,7 @@ private:
     std::vector<Canvas*> order_;
     std::vector<Node> nodes_;
     std::vector<Capture> captures_;
-    std::vector<Ref<UiButton>> shortcutHits_;
+    std::vector<Ref<UiElement>> shortcutHits_;  // buttons and virtual buttons
     std::function<bool()> blocker_;
     InputSystem* input_ = nullptr;
     bool inputLooked_ = false;

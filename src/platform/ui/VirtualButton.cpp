@@ -12,6 +12,11 @@ void VirtualButton::press() {
     for (std::size_t i = 0; i < onDown.size(); ++i) callBinding(onDown[i], log);
 }
 
+void VirtualButton::pressedByShortcut() {
+    Log& log = engine().log();
+    for (std::size_t i = 0; i < onDown.size(); ++i) callBinding(onDown[i], log);
+}
+
 void VirtualButton::release() {
     if (!held_) return;
     held_ = false;

@@ -5,7 +5,9 @@
 //   buttonName    "Sprint", "Jump", "Fly" or any other name. Default "Jump".
 //   normalColor, pressedColor  tints, RGBA 0..1. Default white and 0.78 grey.
 //   onDown, onUp  bindings called, each with its argument, when it is pressed and
-//                 let go (or hidden while held). Default none.
+//                 let go (or hidden while held). Default none. onDown also runs when
+//                 the same name is newly pressed on a key or a controller while the
+//                 button is on screen and uncovered.
 #pragma once
 
 #include <string>
@@ -31,6 +33,9 @@ public:
     const Color& tint() const { return held_ ? pressedColor : normalColor; }
     void press();
     void release();
+    // Its name was pressed on the keyboard or a controller instead: the input has
+    // it already, so only the onDown bindings run (F and the FLY button do the same).
+    void pressedByShortcut();
     // Whether the input should see it held this frame: a tap that went down and up
     // between two frames still counts as one frame's press. Clears that memory.
     bool takeFrameHeld();

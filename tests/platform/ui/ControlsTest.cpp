@@ -164,6 +164,25 @@ TEST_F(Sticks, ScriptTapOnAVirtualButtonIsOneFramesPress) {
     EXPECT_NE(error.find("not active"), std::string::npos) << error;
 }
 
+TEST_F(Sticks, AKeyOfTheSameNameRunsTheOnScreenButtonsBindingsOnce) {
+    Recorder& rec = recorder();
+    jump.onDown.push_back(Binding{Ref<Object>(&rec.object()), "", "hit", {}});
+    input->holdScriptButton("Jump", true);  // as the space bar would
+    frame();
+    frame();
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"hit"})) << "once per press, not per frame held";
+    EXPECT_FALSE(jump.held()) << "the on-screen button itself is not pressed";
+    input->holdScriptButton("Jump", false);
+    frame();
+
+    // Covered by a panel, the key leaves it alone, as a finger would.
+    Object& cover = box(c, "Cover", {1150, 150}, {300, 300});
+    cover.addComponent<UiImage>();
+    input->holdScriptButton("Jump", true);
+    frame();
+    EXPECT_EQ(rec.calls.size(), 1u);
+}
+
 TEST_F(Sticks, QuickTapStillPressesAndHidingLetsGo) {
     input->fingerDown(3, screenAt({1150, 150}));
     input->fingerUp(3, screenAt({1150, 150}));
