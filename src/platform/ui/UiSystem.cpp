@@ -42,6 +42,19 @@ void writeLargest(Input& input, InputSource source, const std::string& name, flo
     input.setAxis(source, name, std::abs(v) > std::abs(old) ? v : old);
 }
 
+// A finger on a slider sets its value from where it is across the track.
+void followFinger(UiSlider& s, const UiScreenRect& r, Vec2 position) {
+    const float w = r.size().x;
+    s.setFraction(w > 0.f ? std::clamp((position.x - r.min.x) / w, 0.f, 1.f) : 0.f);
+}
+
+// A finger on a stick, as an offset from its centre in stick radii, y up.
+void followFinger(Joystick& j, const UiScreenRect& r, Vec2 position) {
+    const float radius = std::max(1.f, std::min(r.size().x, r.size().y) * 0.5f);
+    const Vec2 d = position - r.centre();
+    j.drag(Vec2(d.x, -d.y) / radius);
+}
+
 }  // namespace
 
 UiSystem::UiSystem() {
@@ -224,7 +237,7 @@ void UiSystem::beginFrame(Engine& engine) {
                 if (c.serial == f.serial) capture = &c;
             if (f.began && !capture) {
                 relayoutIfStale(engine);
-                fingerLands(engine, *input_, f.serial, f.downPosition);
+                fingerLands(*input_, f.serial, f.downPosition);
                 for (Capture& c : captures_)
                     if (c.serial == f.serial) capture = &c;
                 // A finger that went down and moved before the frame drags from where it landed.
@@ -253,7 +266,7 @@ void UiSystem::beginFrame(Engine& engine) {
     writeAxes(engine);
 }
 
-void UiSystem::fingerLands(Engine& engine, InputSystem& input, std::uint64_t serial, Vec2 position) {
+void UiSystem::fingerLands(InputSystem& input, std::uint64_t serial, Vec2 position) {
     const int hit = hitTest(position);
     if (hit < 0) return;  // the 3D view's: a drag there turns the camera
     input.claim(serial);
@@ -272,8 +285,7 @@ void UiSystem::fingerLands(Engine& engine, InputSystem& input, std::uint64_t ser
         case UiKind::Slider: {
             auto* s = static_cast<UiSlider*>(e);
             if (s->interactable) {
-                const float w = node.screen.size().x;
-                s->setFraction(w > 0.f ? std::clamp((position.x - node.screen.min.x) / w, 0.f, 1.f) : 0.f);
+                followFinger(*s, node.screen, position);
                 stale_ = true;
             }
             break;
@@ -281,9 +293,7 @@ void UiSystem::fingerLands(Engine& engine, InputSystem& input, std::uint64_t ser
         case UiKind::Joystick: {
             auto* j = static_cast<Joystick*>(e);
             j->press();
-            const float r = std::max(1.f, std::min(node.screen.size().x, node.screen.size().y) * 0.5f);
-            const Vec2 d = position - node.screen.centre();
-            j->drag(Vec2(d.x, -d.y) / r);
+            followFinger(*j, node.screen, position);
             stale_ = true;
             break;
         }
@@ -297,7 +307,6 @@ void UiSystem::fingerLands(Engine& engine, InputSystem& input, std::uint64_t ser
         default:
             break;
     }
-    (void)engine;
 }
 
 void UiSystem::fingerMoves(Engine& engine, Capture& capture, Vec2 position, Vec2 delta) {
@@ -317,18 +326,14 @@ void UiSystem::fingerMoves(Engine& engine, Capture& capture, Vec2 position, Vec2
         case UiKind::Slider: {
             auto* s = static_cast<UiSlider*>(e);
             if (s->interactable) {
-                const float w = node.screen.size().x;
-                s->setFraction(w > 0.f ? std::clamp((position.x - node.screen.min.x) / w, 0.f, 1.f) : 0.f);
+                followFinger(*s, node.screen, position);
                 stale_ = true;
             }
             break;
         }
-        case UiKind::Joystick: {
-            const float r = std::max(1.f, std::min(node.screen.size().x, node.screen.size().y) * 0.5f);
-            const Vec2 d = position - node.screen.centre();
-            static_cast<Joystick*>(e)->drag(Vec2(d.x, -d.y) / r);
+        case UiKind::Joystick:
+            followFinger(*static_cast<Joystick*>(e), node.screen, position);
             break;
-        }
         case UiKind::LookArea: {
             const float unit = node.unitPx > 0.f ? node.unitPx : 1.f;
             static_cast<LookArea*>(e)->addDrag(Vec2(delta.x, -delta.y) / unit);

@@ -107,7 +107,7 @@ private:
     int handlerAt(Vec2 point) const;
     int nodeOf(const Component* c) const;
     void relayoutIfStale(Engine& engine);
-    void fingerLands(Engine& engine, InputSystem& input, std::uint64_t serial, Vec2 position);
+    void fingerLands(InputSystem& input, std::uint64_t serial, Vec2 position);
     void fingerMoves(Engine& engine, Capture& capture, Vec2 position, Vec2 delta);
     void fingerLifts(Engine& engine, Capture& capture, Vec2 position);
     void letGo(Capture& capture);
