@@ -261,6 +261,17 @@ struct GlRenderer::State {
         return complete;
     }
 
+    // The instances of the draws in `order`, in that order, into the mesh VAO's
+    // instance buffer (a pass then draws them range by range).
+    void uploadOrderedInstances(const RenderFrame& f) {
+        batched.clear();
+        for (const auto& [key, i] : order) batched.push_back(f.instances[f.draws[i].instance]);
+        glBindVertexArray(meshVao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batched.size() * sizeof(MeshInstance)), batched.data(),
+                     GL_STREAM_DRAW);
+    }
+
     void setInstanceAttributes(std::uintptr_t byteOffset) const {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (GLuint i = 0; i < 8; ++i)
@@ -549,8 +560,6 @@ void CameraPass::shadowPass() {
         s.order.emplace_back(static_cast<std::uint64_t>(d.mesh), i);
     }
     std::sort(s.order.begin(), s.order.end());
-    s.batched.clear();
-    for (const auto& [key, i] : s.order) s.batched.push_back(f.instances[f.draws[i].instance]);
 
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
     glViewport(0, 0, kShadowResolution, kShadowResolution);
@@ -558,12 +567,10 @@ void CameraPass::shadowPass() {
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     ++s.stats->shadowPasses;
-    if (s.batched.empty()) return;
+    if (s.order.empty()) return;
     glUseProgram(s.depthProg);
     glUniformMatrix4fv(s.depthViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glBindVertexArray(s.meshVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.batched.size() * sizeof(MeshInstance)), s.batched.data(), GL_STREAM_DRAW);
+    s.uploadOrderedInstances(f);
     // Without the depth test nothing is written to the map at all.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -631,8 +638,6 @@ void CameraPass::meshes(bool transparent) {
     }
     s.stats->meshesDrawn += static_cast<int>(s.order.size());
     if (s.order.empty()) return;
-    s.batched.clear();
-    for (const auto& [key, i] : s.order) s.batched.push_back(f.instances[f.draws[i].instance]);
 
     const auto& L = s.mesh;
     glUseProgram(s.meshProg);
@@ -659,9 +664,7 @@ void CameraPass::meshes(bool transparent) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
 
-    glBindVertexArray(s.meshVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.batched.size() * sizeof(MeshInstance)), s.batched.data(), GL_STREAM_DRAW);
+    s.uploadOrderedInstances(f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
