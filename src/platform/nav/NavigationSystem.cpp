@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshImpl.h"
 
@@ -42,11 +43,8 @@ constexpr float kFinalStretchMetres = 3.f;
 // Below this share of the speed the crowd's own slow-down is no longer undone.
 constexpr float kMinCrowdSlowDown = 0.05f;
 
-float wrap180(float deg) {
-    deg = std::fmod(deg + 180.f, 360.f);
-    if (deg < 0.f) deg += 360.f;
-    return deg - 180.f;
-}
+// The turn from one heading to another, the short way round: [-180, 180).
+float wrap180(float deg) { return wrapDegrees360(deg + 180.f) - 180.f; }
 
 bool sameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
     if (a.size() != b.size()) return false;
