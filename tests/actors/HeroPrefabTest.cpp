@@ -116,7 +116,7 @@ TEST(HeroPrefab, HeroCarriesEveryPartTheGameplayReferences) {
         EXPECT_FALSE(jet->activeSelf());
         ParticleSystem* ps = jet->getComponent<ParticleSystem>();
         ASSERT_TRUE(ps);
-        EXPECT_EQ(ps->preset, "thrust");
+        EXPECT_EQ(ps->preset, ParticlePreset::Thrust);
     }
 }
 
@@ -135,8 +135,7 @@ TEST(HeroPrefab, EveryMeshAndMaterialOfHeroShieldAndCityIsKnown) {
         MeshRenderer* mr = o->getComponent<MeshRenderer>();
         if (!mr) continue;
         ++renderers;
-        PrimitiveKind kind;
-        EXPECT_TRUE(primitiveFromName(mr->mesh, kind)) << o->name() << ": " << mr->mesh;
+        EXPECT_LT(mr->mesh, PrimitiveKind::Count) << o->name();
         for (const std::string& m : mr->materials) EXPECT_TRUE(library.find(m)) << o->name() << ": " << m;
         Object* r = o;
         while (r->parent()) r = r->parent();
