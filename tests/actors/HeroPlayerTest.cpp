@@ -36,7 +36,7 @@ struct PlayerScene : HeroEngine {
         cap.center = Vec3(0.f, 0.9f, 0.f);
         player = &hero->addComponent<Player>();
         deathSound = &scene().createObject("DeathSound", hero).addComponent<AudioSource>();
-        deathSound->clip = "death";
+        deathSound->clip = AudioClipId::Death;
         bar = &scene().createObject("HealthBar", &root).addComponent<UiSlider>();
         bar->minValue = 0.f;
         bar->maxValue = 3.f;

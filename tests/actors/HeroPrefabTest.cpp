@@ -59,7 +59,7 @@ TEST(HeroPrefab, HeroCarriesEveryPartTheGameplayReferences) {
     EXPECT_FALSE(capsule->isTrigger);
     EXPECT_EQ(player->currentHealth, 3);
     ASSERT_TRUE(player->deathSound);
-    EXPECT_EQ(player->deathSound->clip, "death");
+    EXPECT_EQ(player->deathSound->clip, AudioClipId::Death);
     ASSERT_TRUE(player->healthBar) << "the scene's override reaches inside the prefab";
     EXPECT_EQ(player->healthBar->object().name(), "HeroHealth");
     BasicBehaviour* manager = s.hero->getComponent<BasicBehaviour>();

@@ -40,13 +40,12 @@ void AudioSource::play() {
         engine().log().warning("AudioSource on \"" + object().name() + "\": play() while inactive does nothing");
         return;
     }
-    const AudioClipInfo* info = findAudioClip(clip);
-    if (!info) {
-        engine().log().warning("AudioSource on \"" + object().name() + "\": no clip named \"" + clip + "\"");
+    if (clip == AudioClipId::None) {
+        engine().log().warning("AudioSource on \"" + object().name() + "\": no clip to play");
         state_ = State::Stopped;
         return;
     }
-    playingClip_ = info;
+    playingClip_ = &audioClipInfo(clip);
     state_ = State::Playing;
     startedAtSec_ = unscaledNow();
     ++playSerial_;
