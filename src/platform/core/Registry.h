@@ -375,7 +375,8 @@ public:
     }
 
     // Any member function with no argument or one (see OperationArgument), with or
-    // without a result. Overloads pick themselves by their shape.
+    // without a result. Of overloads the one of a registrable shape is taken; two
+    // of the same shape (f(int), f(string_view)) need a cast to pick one.
     template <class C, class R>
     TypeBuilder& op(std::string name, R (C::*fn)()) {
         return member<C, R, void>(std::move(name), fn);

@@ -18,6 +18,9 @@ struct Draw : UiFixture, ::testing::Test {
     Draw() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        // Test programs run side by side; one shared imgui.ini in the working folder
+        // would be read by one while another writes it.
+        io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(1280, 720);
         io.Fonts->AddFontDefault();
         unsigned char* pixels = nullptr;
