@@ -340,10 +340,10 @@ struct ScenarioDriver::Impl {
         using K = Slot::Kind;
         switch (slot.kind) {
             case K::Field:
-                if (std::string err = slot.field->set(*slot.comp, v); !err.empty()) fail("set " + target + ": " + err);
+                if (std::string err; !slot.field->set(*slot.comp, v, err)) fail("set " + target + ": " + err);
                 return;
             case K::Static:
-                if (std::string err = slot.sfield->set(v); !err.empty()) fail("set " + target + ": " + err);
+                if (std::string err; !slot.sfield->set(v, err)) fail("set " + target + ": " + err);
                 return;
             case K::Enabled: need(v.isBool(), "true or false"); slot.comp->setEnabled(v.asBool()); return;
             case K::Active:
@@ -352,7 +352,7 @@ struct ScenarioDriver::Impl {
             case K::Tag: need(v.isString(), "a string"); slot.obj->setTag(v.asString()); return;
             case K::Position: {
                 Vec3 p;
-                if (!codec::set(v, p).empty()) need(false, "a position");
+                if (std::string err; !codec::set(v, p, err)) need(false, "a position");
                 slot.obj->transform().setPosition(p);
                 return;
             }
@@ -530,7 +530,7 @@ struct ScenarioDriver::Impl {
             if (!op) fail("no operation \"" + opName + "\" on \"" + s.substr(0, dot) + "\"");
             if (op->arg != ArgKind::None && t.size() < 3) fail("operation " + opName + " needs an argument (" + argKindName(op->arg) + ")");
             if (op->arg == ArgKind::None && t.size() == 3) fail("operation " + opName + " takes no argument");
-            if (std::string err = Registry::callOperation(*comp, *op, arg); !err.empty()) fail(err);
+            if (std::string err; !Registry::callOperation(*comp, *op, arg, nullptr, err)) fail(err);
         } else if (c == "move") {
             if (t.size() == 4 && t[2].text == "to" && !t[2].quoted) {
                 Object& o = objectOf(t[1].text);

@@ -132,7 +132,7 @@ private:
     }
     AudioSource& sound(const std::string& name, const std::string& clip) {
         AudioSource& s = obj(name, nullptr).addComponent<AudioSource>();
-        s.clip = clip;
+        EXPECT_TRUE(enumFromName(clip, s.clip)) << clip;
         return s;
     }
 
@@ -163,7 +163,7 @@ private:
             Object& m = obj("Music", nullptr);
             m.setTag("Music");
             music = &m.addComponent<AudioSource>();
-            music->clip = "music";
+            music->clip = AudioClipId::Music;
             music->loop = true;
         }
         click = &sound("Click", "click");

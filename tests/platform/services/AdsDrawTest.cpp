@@ -17,6 +17,9 @@ struct AdsDraw : AdsFixture, ::testing::Test {
     AdsDraw() {
         ctx = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        // Test programs run side by side; one shared imgui.ini in the working folder
+        // would be read by one while another writes it.
+        io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(640.f, 360.f);
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;

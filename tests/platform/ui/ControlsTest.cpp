@@ -108,7 +108,7 @@ struct Sticks : UiFixture, ::testing::Test {
     }();
     VirtualButton& jump = [this]() -> VirtualButton& {
         Object& o = box(c, "JumpButton", {1150, 150}, {120, 120});
-        o.addComponent<UiImage>().sprite = "circle";
+        o.addComponent<UiImage>().sprite = UiSprite::Circle;
         auto& v = o.addComponent<VirtualButton>();
         v.buttonName = "Jump";
         return v;
