@@ -13,12 +13,12 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/input/InputSystem.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/services/AdsLocalClient.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
+#include "platform/ui/UiSystem.h"
 
 // Sections: tokens | values and paths | commands | the run loop.
 

@@ -1,8 +1,8 @@
 #include "state/QRVAdHandler.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Prefs.h"
 #include "platform/services/AdsClient.h"
-#include "platform/services/Prefs.h"
 #include "state/GameConstants.h"
 
 namespace bp {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MissionFixture.h"
-#include "platform/services/Links.h"
+#include "platform/core/Links.h"
 
 namespace bp::test {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Input.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
 
 #ifndef BP_ASSET_DIR
 #define BP_ASSET_DIR "assets"

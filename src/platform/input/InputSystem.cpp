@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 // Sections: device state | events | the frame | fingers | scripts.
 

@@ -41,7 +41,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
-#include "platform/physics/ParticleSegments.h"
+#include "platform/core/ParticleSegments.h"
 
 namespace bp {
 

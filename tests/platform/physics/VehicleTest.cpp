@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 #include "platform/physics/VehicleController.h"
 
 namespace bp::test {

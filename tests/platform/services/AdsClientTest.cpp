@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "AdsFixture.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 namespace bp::test {
 namespace {

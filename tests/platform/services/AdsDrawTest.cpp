@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "AdsFixture.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 namespace bp::test {
 namespace {
