@@ -64,7 +64,6 @@ void registerPhysicsTypes(Registry& r) {
         .op("broken", &Joint::broken);
 
     r.add<VehicleController>("VehicleController")
-        .field("controlType", &VehicleController::controlType)
         .field("wheelPositions", &VehicleController::wheelPositions)
         .field("wheelObjects", &VehicleController::wheelObjects)
         .field("wheelRadius", &VehicleController::wheelRadius)
@@ -77,11 +76,13 @@ void registerPhysicsTypes(Registry& r) {
         .field("motorForce", &VehicleController::motorForce)
         .field("brakeForce", &VehicleController::brakeForce)
         .field("maxSteerAngle", &VehicleController::maxSteerAngle)
-        .field("steerSpeed", &VehicleController::steerSpeed)
         .field("maxSpeed", &VehicleController::maxSpeed)
-        .field("tiltFullLock", &VehicleController::tiltFullLock)
+        .op("setThrottle", &VehicleController::setThrottle)
+        .op("setSteering", &VehicleController::setSteering)
+        .op("setBrake", &VehicleController::setBrake)
+        .op("throttle", &VehicleController::throttle)
         .op("steering", &VehicleController::steering)
-        .op("throttle", &VehicleController::throttle);
+        .op("brake", &VehicleController::brake);
 }
 
 }  // namespace bp

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../input/InputFixture.h"
 #include "UiFixture.h"
+#include "platform/input/InputFixture.h"
 
 namespace bp::test {
 namespace {
