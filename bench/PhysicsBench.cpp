@@ -136,7 +136,7 @@ struct EngineCity {
         engine->addSystem(std::make_unique<bp::PhysicsWorld>());
         engine->addSystem(std::make_unique<bp::NavigationSystem>());
         std::string error;
-        if (!engine->loadSceneNow("City", &error)) {
+        if (!engine->loadSceneNow("City", error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(2);
         }
@@ -211,7 +211,11 @@ struct BareCity {
             objects.push_back(std::move(body));
         }
 
-        mesh.bake(navBoxes(c), {});
+        std::string error;
+        if (!mesh.bake(navBoxes(c), {}, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(2);
+        }
         crowd = dtAllocCrowd();
         crowd->init(64, 2.f, mesh.data()->mesh);
         for (const Vec3& p : c.agents) {

@@ -114,7 +114,7 @@ int runGame(const CommandLine& cl, Registry& registry) {
     if (window) Screen::keepAwake(true);
 
     std::string error;
-    if (!engine.loadSceneNow(cl.scene, &error)) {
+    if (!engine.loadSceneNow(cl.scene, error)) {
         std::cerr << "brightpath: " << error << "\n";
         return 1;
     }

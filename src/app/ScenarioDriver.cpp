@@ -466,7 +466,7 @@ struct ScenarioDriver::Impl {
         if (c == "load") {
             arity(t, 2, 2, "load SCENE");
             std::string error;
-            if (!engine.loadSceneNow(t[1].text, &error)) fail(error);
+            if (!engine.loadSceneNow(t[1].text, error)) fail(error);
         } else if (c == "frames") {
             arity(t, 2, 2, "frames N");
             long long n = 0;

@@ -348,7 +348,7 @@ struct LoadedFlow {
     }
     GamePlayManager* load() {
         std::string err;
-        EXPECT_TRUE(f.engine->loadSceneNow("GamePlay", &err)) << err;
+        EXPECT_TRUE(f.engine->loadSceneNow("GamePlay", err)) << err;
         f.frames(1);
         return f.scene().findComponent<GamePlayManager>(true);
     }

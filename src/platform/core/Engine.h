@@ -123,7 +123,7 @@ public:
     std::shared_ptr<AsyncSceneLoad> loadSceneAsync(std::string name);
     // Replaces the scene now (start-up, scripts); on failure the old scene stays and
     // `error` says why.
-    bool loadSceneNow(const std::string& name, std::string* error = nullptr);
+    bool loadSceneNow(const std::string& name, std::string& error);
     const std::string& sceneName() const { return sceneName_; }
     const nlohmann::json& sceneSettings() const { return *sceneSettings_; }
 

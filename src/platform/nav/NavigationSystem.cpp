@@ -169,7 +169,7 @@ bool NavigationSystem::bakeFromScene(Engine& engine) {
     bakedBoxes_.clear();
     if (source_) source_(engine, bakedBoxes_);
     std::string error;
-    if (!mesh_.bake(bakedBoxes_, settings_, &error)) {
+    if (!mesh_.bake(bakedBoxes_, settings_, error)) {
         engine.log().error("navigation: scene \"" + engine.sceneName() + "\": " + error);
         return false;
     }
