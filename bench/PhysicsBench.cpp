@@ -353,7 +353,7 @@ StepTimes compareSteps(int warmup, int samples) {
         const float* p = b.crowd->getAgent(static_cast<int>(i))->npos;
         out.bareWalkedM += glm::distance(bareFrom[i], Vec3(p[0], p[1], p[2]));
     }
-    if (bp::PhysicsWorld* w = bp::PhysicsWorld::of(*e.engine)) {
+    if (bp::PhysicsWorld* w = e.engine->system<bp::PhysicsWorld>()) {
         out.bodies = w->bodyCount();
         out.colliders = w->colliderCount();
     }

@@ -185,7 +185,7 @@ void BasicBehaviour::Repositioning() {
 }
 
 bool BasicBehaviour::IsGrounded() const {
-    PhysicsWorld* world = PhysicsWorld::of(engine());
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
     if (!world) return false;
     const float r = colExtents.x;
     if (r <= 0.f) return false;

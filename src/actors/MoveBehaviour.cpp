@@ -156,7 +156,7 @@ void MoveBehaviour::setFrictions(float friction) {
 }
 
 Vec3 MoveBehaviour::gravity() const {
-    if (PhysicsWorld* w = PhysicsWorld::of(engine())) return w->gravity();
+    if (PhysicsWorld* w = engine().system<PhysicsWorld>()) return w->gravity();
     return Vec3(0.f, PhysicsWorld::kDefaultGravityY, 0.f);
 }
 

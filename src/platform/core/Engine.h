@@ -109,6 +109,9 @@ public:
     void setTimeScale(float scale);
 
     void addSystem(std::unique_ptr<EngineSystem> system);
+    // The one way to reach a system (engine.system<PhysicsWorld>()): the first added
+    // that is a T, or null when there is none. A walk over a handful of systems, so
+    // cheap enough to call every frame; it never allocates.
     template <class T>
     T* system() const {
         for (const auto& s : systems_)

@@ -112,8 +112,6 @@ NavigationSystem::~NavigationSystem() {
     }
 }
 
-NavigationSystem* NavigationSystem::of(Engine& engine) { return engine.system<NavigationSystem>(); }
-
 int NavigationSystem::agentCount() const {
     int n = 0;
     for (const NavAgent* a : impl_->slots) n += a != nullptr;

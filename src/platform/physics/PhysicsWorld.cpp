@@ -480,8 +480,6 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& v : impl_->vehicles) { v->vc->world_ = nullptr; v->vc->slot_ = nullptr; }
 }
 
-PhysicsWorld* PhysicsWorld::of(Engine& engine) { return engine.system<PhysicsWorld>(); }
-
 void PhysicsWorld::flush() { impl_->flush(); }
 
 void PhysicsWorld::addCollider(Collider& c) {

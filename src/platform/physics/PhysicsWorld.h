@@ -113,9 +113,6 @@ public:
     void deliverPhysicsEvents(Engine& engine) override;
     void sceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 
-    // The world of an engine, or null when none was added.
-    static PhysicsWorld* of(Engine& engine);
-
 private:
     friend class Collider;
     friend class RigidBody;

@@ -19,7 +19,7 @@ VehicleController::~VehicleController() {
 }
 
 void VehicleController::onEnable() {
-    world_ = PhysicsWorld::of(engine());
+    world_ = engine().system<PhysicsWorld>();
     if (world_) world_->addVehicle(*this);
 }
 
