@@ -9,6 +9,17 @@
 //   6. after-frame step        7. animation (systems' animate)
 //   8. render (systems' render; skipped headless)
 //   9. end of frame: destructions, then a requested scene load
+//
+// The frame contract, which every system and component keeps (and which is
+// written here only):
+//   - A steady frame allocates nothing on the heap and reads no file. Steady means
+//     a scene already running, with no scene load, object copy or destruction in
+//     that frame: buffers are sized when things start and reused after, and files
+//     (scenes, prefabs, controllers, materials) are read at load or first use.
+//     The steady-frame tests and benchmarks check it by counting allocations.
+//   - An override of a per-frame hook (onUpdate, onFixedUpdate, onLateUpdate)
+//     never calls the base one: the base tells the scene the hook is unused, and
+//     the component leaves that hook's frame list.
 #pragma once
 
 #include <cstdint>

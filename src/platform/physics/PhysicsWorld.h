@@ -32,8 +32,9 @@
 // kinematic colliders are taken at every step (and by syncTransforms()); a query
 // between steps sees them where the last step left them.
 //
-// Steady steps do not allocate: every buffer is kept and reused. Results depend only
-// on the inputs and the order things entered the world.
+// Every buffer is kept and reused from step to step (the frame contract in
+// platform/core/Engine.h). Results depend only on the inputs and the order things
+// entered the world.
 #pragma once
 
 #include <memory>
