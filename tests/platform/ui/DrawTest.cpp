@@ -18,6 +18,9 @@ struct Draw : UiFixture, ::testing::Test {
     Draw() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        // No imgui.ini: test programs run side by side in one folder, and one
+        // would read the file while another writes it.
+        io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(1280, 720);
         io.Fonts->AddFontDefault();
         unsigned char* pixels = nullptr;
