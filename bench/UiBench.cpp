@@ -25,9 +25,9 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Canvas.h"

@@ -6,8 +6,8 @@
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -182,7 +182,7 @@ void BasicBehaviour::Repositioning() {
 }
 
 bool BasicBehaviour::IsGrounded() const {
-    PhysicsWorld* world = PhysicsWorld::of(engine());
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
     if (!world) return false;
     const float r = colExtents.x;
     if (r <= 0.f) return false;

@@ -13,12 +13,12 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/input/InputSystem.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/services/AdsLocalClient.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
+#include "platform/ui/UiSystem.h"
 
 // Sections: tokens | values and paths | commands | the run loop.
 
@@ -466,7 +466,7 @@ struct ScenarioDriver::Impl {
         if (c == "load") {
             arity(t, 2, 2, "load SCENE");
             std::string error;
-            if (!engine.loadSceneNow(t[1].text, &error)) fail(error);
+            if (!engine.loadSceneNow(t[1].text, error)) fail(error);
         } else if (c == "frames") {
             arity(t, 2, 2, "frames N");
             long long n = 0;

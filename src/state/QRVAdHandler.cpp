@@ -2,8 +2,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Prefs.h"
 #include "platform/services/AdsClient.h"
-#include "platform/services/Prefs.h"
 #include "state/GameConstants.h"
 
 namespace bp {

@@ -7,10 +7,10 @@
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
 
 namespace bp {
 namespace {

@@ -51,7 +51,7 @@ struct HudFixture {
 
     void load(const std::string& name) {
         std::string error;
-        ASSERT_TRUE(engine->loadSceneNow(name, &error)) << error;
+        ASSERT_TRUE(engine->loadSceneNow(name, error)) << error;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->runFrame(kFrameSec);

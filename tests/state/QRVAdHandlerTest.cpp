@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/services/AdsLocalClient.h"
-#include "platform/services/Prefs.h"
 #include "state/GameConstants.h"
 #include "state/QRVAdHandler.h"
 

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Input.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
 
 #ifndef BP_ASSET_DIR
 #define BP_ASSET_DIR "assets"
@@ -71,7 +71,7 @@ void Engine::runFrame(float unscaledDt) {
         const std::string name = std::move(pendingLoad_);
         pendingLoad_.clear();
         std::string error;
-        if (!loadSceneNow(name, &error)) log_.error(error);
+        if (!loadSceneNow(name, error)) log_.error(error);
     }
 }
 
@@ -151,13 +151,9 @@ void Engine::advanceAsyncLoads() {
     }
 }
 
-bool Engine::loadSceneNow(const std::string& name, std::string* error) {
+bool Engine::loadSceneNow(const std::string& name, std::string& error) {
     BuiltScene built;
-    std::string err;
-    if (!loader_->loadScene(scene_, name, built, err)) {
-        if (error) *error = err;
-        return false;
-    }
+    if (!loader_->loadScene(scene_, name, built, error)) return false;
     return replaceScene(built);
 }
 

@@ -12,7 +12,7 @@ Joint::~Joint() {
 }
 
 void Joint::onEnable() {
-    world_ = PhysicsWorld::of(engine());
+    world_ = engine().system<PhysicsWorld>();
     if (world_) world_->addJoint(*this);
 }
 

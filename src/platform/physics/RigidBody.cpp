@@ -15,7 +15,7 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::onEnable() {
-    world_ = PhysicsWorld::of(engine());
+    world_ = engine().system<PhysicsWorld>();
     if (world_) world_->addBody(*this);
 }
 

@@ -22,7 +22,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/EnumNames.h"
 #include "platform/core/Math.h"
-#include "platform/physics/ParticleSegments.h"
+#include "platform/core/ParticleSegments.h"
 
 namespace bp {
 

@@ -15,8 +15,8 @@
 #include <imgui_internal.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
-#include "platform/input/Input.h"
 #include "platform/services/AdsNativeView.h"
 
 namespace bp {

@@ -189,7 +189,7 @@ TEST_F(Headless, DestroyedSourcesLeaveTheSystem) {
 TEST_F(Headless, SceneFieldsAreLoadedAndScriptsReadAndDriveSourcesByName) {
     std::string err;
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("Sounds", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Sounds", error)) << error;
     frames(1);
     Object* musicObj = scene().findWithTag("Music");
     ASSERT_NE(musicObj, nullptr);

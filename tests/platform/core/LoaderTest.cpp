@@ -17,7 +17,7 @@ struct Loader : EngineFixture, ::testing::Test {
 
 TEST_F(Loader, BuildsObjectsFieldsReferencesAndPrefabInstances) {
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("Basic", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", error)) << error;
     EXPECT_EQ(engine->sceneName(), "Basic");
     EXPECT_EQ(engine->sceneSettings()["gravity"][1].get<double>(), -9.81);
 
@@ -218,7 +218,8 @@ TEST_F(Loader, SyntaxErrorNamesTheLine) {
 }
 
 TEST_F(Loader, SceneSwitchReplacesAllButTheKeptObjectAtTheEndOfTheFrame) {
-    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    std::string error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", error)) << error;
     Object& keeper = scene().createObject("Keeper");
     scene().keepAcrossLoads(keeper);
     keeper.addComponent<Probe>().label = "keeper";
@@ -241,7 +242,8 @@ TEST_F(Loader, SceneSwitchReplacesAllButTheKeptObjectAtTheEndOfTheFrame) {
 }
 
 TEST_F(Loader, FailedSwitchKeepsTheCurrentSceneAndLogs) {
-    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    std::string error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", error)) << error;
     engine->loadScene("NoSuchScene");
     frames(1);
     EXPECT_EQ(engine->sceneName(), "Basic");
@@ -251,7 +253,8 @@ TEST_F(Loader, FailedSwitchKeepsTheCurrentSceneAndLogs) {
 }
 
 TEST_F(Loader, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
-    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    std::string error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", error)) << error;
     auto load = engine->loadSceneAsync("Second");
     load->allowSceneActivation = false;
     std::vector<float> progress;

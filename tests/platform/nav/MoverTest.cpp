@@ -143,7 +143,7 @@ TEST_F(Movers, ScenesSetTheMoversFieldsByName) {
              "faceDirection": false, "turnSpeed": 30, "startIndex": 1, "paused": true}]},
         {"name": "Fan", "components": [{"type": "ConstantMotion", "velocity": [1, 0, 0], "angularVelocity": [0, 0, 90]}]}]})");
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("Road", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Road", error)) << error;
     auto* bus = scene().findComponent<PathMover>();
     auto* fan = scene().findComponent<ConstantMotion>();
     ASSERT_TRUE(bus && fan);

@@ -219,11 +219,11 @@ TEST_F(WallStreet, LoadingAnotherSceneBakesItsMeshAndDropsTheOldAgents) {
                                        {"name": "B", "position": [3, 0, 3], "components": [{"type": "NavAgent"}]}]})");
     folder->write("Two", R"({"objects": [{"name": "C", "position": [20, 0, 0], "components": [{"type": "NavAgent"}]}]})");
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("One", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("One", error)) << error;
     EXPECT_EQ(nav->agentCount(), 2);
     frames(2);
     boxes = {floorBox({20.f, -0.5f, 0.f}, {5.f, 0.5f, 5.f})};
-    ASSERT_TRUE(engine->loadSceneNow("Two", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Two", error)) << error;
     EXPECT_EQ(nav->agentCount(), 1);
     NavAgent* c = scene().findComponent<NavAgent>();
     ASSERT_TRUE(c && c->isOnNavMesh());
@@ -304,7 +304,7 @@ TEST(NavigationSettings, SceneSettingsSetTheBakeAndBadValuesAreReported) {
         "components": [{"type": "NavAgent", "speed": 2, "stoppingDistance": 1}]}],
         "settings": {"navigation": {"agentRadius": 0.3, "cellSize": 0.25, "maxSlope": "steep", "agentSize": 2}}})");
     std::string error;
-    ASSERT_TRUE(f.engine->loadSceneNow("Street", &error)) << error;
+    ASSERT_TRUE(f.engine->loadSceneNow("Street", error)) << error;
     EXPECT_FLOAT_EQ(f.nav->settings().agentRadius, 0.3f);
     EXPECT_FLOAT_EQ(f.nav->settings().cellSize, 0.25f);
     EXPECT_FLOAT_EQ(f.nav->settings().maxSlope, 45.f);

@@ -5,7 +5,7 @@
 
 #include "RenderFixture.h"
 #include "platform/core/Object.h"
-#include "platform/physics/ParticleSegments.h"
+#include "platform/core/ParticleSegments.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace bp::test {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "AdsFixture.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 namespace bp::test {
 namespace {
@@ -447,7 +447,7 @@ TEST(AdsScene, TheLevelSelectionWaitShowsTheNativeAdvertisementInTheSceneViewThe
     {
         AdsFixture f({}, dir.string());
         std::string error;
-        ASSERT_TRUE(f.engine->loadSceneNow("Waiting", &error)) << error;
+        ASSERT_TRUE(f.engine->loadSceneNow("Waiting", error)) << error;
         auto* view = f.scene().find("NativeAd")->getComponent<AdsNativeView>();
         ASSERT_NE(view, nullptr);
         EXPECT_FALSE(view->enabled());

@@ -18,8 +18,8 @@ struct Draw : UiFixture, ::testing::Test {
     Draw() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
-        // Test programs run side by side; one shared imgui.ini in the working folder
-        // would be read by one while another writes it.
+        // No imgui.ini: test programs run side by side in one folder, and one
+        // would read the file while another writes it.
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(1280, 720);
         io.Fonts->AddFontDefault();

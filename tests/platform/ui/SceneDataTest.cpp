@@ -26,7 +26,7 @@ struct SceneData : UiFixture, ::testing::Test {
 
 TEST_F(SceneData, EveryFieldLoadsFromAScene) {
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("EveryField", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("EveryField", error)) << error;
     const auto& canvas = on<Canvas>("Canvas");
     EXPECT_EQ(canvas.referenceResolution, Vec2(1920, 1080));
     EXPECT_FLOAT_EQ(canvas.matchWidthOrHeight, 0.5f);
@@ -88,7 +88,7 @@ TEST_F(SceneData, EveryFieldLoadsFromAScene) {
 
 TEST_F(SceneData, AMisspeltFieldIsRefusedWithFileAndLine) {
     std::string error;
-    EXPECT_FALSE(engine->loadSceneNow("BadField", &error));
+    EXPECT_FALSE(engine->loadSceneNow("BadField", error));
     EXPECT_NE(error.find("BadField.json:6"), std::string::npos) << error;
     EXPECT_NE(error.find("fontSise"), std::string::npos) << error;
 }

@@ -1,4 +1,4 @@
-#include "platform/services/Links.h"
+#include "platform/core/Links.h"
 
 namespace bp {
 
