@@ -76,7 +76,7 @@ std::vector<Token> tokenize(const std::string& line) {
         } else {
             // Inside a call's parentheses a string may hold spaces: `.say("two words")`.
             int depth = 0;
-            while (i < line.size() && (depth > 0 || !blank(line[i]))) {
+            while (i < line.size() && !blank(line[i])) {
                 const char d = line[i++];
                 if (d == '(') ++depth;
                 else if (d == ')' && depth > 0) --depth;
