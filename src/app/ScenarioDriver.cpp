@@ -291,7 +291,7 @@ struct ScenarioDriver::Impl {
         if (!op) fail("no operation \"" + opName + "\" on \"" + where + "\"");
         checkArgument(opName, op->arg, arg.has_value());
         Value result;
-        if (std::string err = Registry::callOperation(*comp, *op, arg.value_or(Value()), &result); !err.empty()) fail(err);
+        if (std::string err; !Registry::callOperation(*comp, *op, arg.value_or(Value()), &result, err)) fail(err);
         return result;
     }
 
@@ -385,11 +385,28 @@ struct ScenarioDriver::Impl {
         std::vector<Step> rest = splitPath(s, dot, s);
         const Step first = rest.front();
         rest.erase(rest.begin());
-        if (first.isCall) fail("\"" + s + "\": the group " + g->name + " has no operation \"" + first.name + "\"");
-        const StaticField* f = g->find(first.name);
-        if (!f) fail("unknown " + g->name + " field \"" + first.name + "\"");
-        if (rest.empty() && slot) *slot = {Slot::Kind::Static, nullptr, nullptr, f};
-        return walk(f->get(), rest, s, slot);
+        if (first.isCall) {
+            std::optional<Value> arg;
+            if (first.hasArg) arg = callArgument(first, s);
+            return walk(invokeStatic(*g, first.name, arg), rest, s, slot);
+        }
+        if (const StaticField* f = g->find(first.name)) {
+            if (rest.empty() && slot) *slot = {Slot::Kind::Static, nullptr, nullptr, f};
+            return walk(f->get(), rest, s, slot);
+        }
+        // A query without parentheses, as on a component.
+        if (const StaticOperation* op = g->findOperation(first.name); op && op->returnsValue && op->arg == ArgKind::None)
+            return walk(invokeStatic(*g, first.name, std::nullopt), rest, s, slot);
+        fail("unknown " + g->name + " field \"" + first.name + "\"");
+    }
+
+    Value invokeStatic(const StaticGroup& g, const std::string& opName, const std::optional<Value>& arg) {
+        const StaticOperation* op = g.findOperation(opName);
+        if (!op) fail("no operation \"" + opName + "\" in the group " + g.name);
+        checkArgument(opName, op->arg, arg.has_value());
+        Value result;
+        if (std::string err; !Registry::callOperation(engine, *op, arg.value_or(Value()), &result, err)) fail(err);
+        return result;
     }
 
     Value read(const std::string& s, Slot* slot = nullptr) {
@@ -465,10 +482,10 @@ struct ScenarioDriver::Impl {
         using K = Slot::Kind;
         switch (slot.kind) {
             case K::Field:
-                if (std::string err = slot.field->set(*slot.comp, v); !err.empty()) fail("set " + target + ": " + err);
+                if (std::string err; !slot.field->set(*slot.comp, v, err)) fail("set " + target + ": " + err);
                 return;
             case K::Static:
-                if (std::string err = slot.sfield->set(v); !err.empty()) fail("set " + target + ": " + err);
+                if (std::string err; !slot.sfield->set(v, err)) fail("set " + target + ": " + err);
                 return;
             case K::Named: {
                 std::string error;
@@ -482,7 +499,7 @@ struct ScenarioDriver::Impl {
             case K::Tag: need(v.isString(), "a string"); slot.obj->setTag(v.asString()); return;
             case K::Position: {
                 Vec3 p;
-                if (!codec::set(v, p).empty()) need(false, "a position");
+                if (std::string err; !codec::set(v, p, err)) need(false, "a position");
                 slot.obj->transform().setPosition(p);
                 return;
             }
@@ -789,12 +806,14 @@ struct ScenarioDriver::Impl {
         return c.action(*this, args, message);
     }
 
-    // `call SELECTOR.OPERATION [ARG]`: an operation by name, as a scene binding calls it.
+    // `call SELECTOR.OPERATION [ARG]`: an operation by name, as a scene binding calls
+    // it; SELECTOR may also be a static group's name.
     void call(const std::string& s, const std::optional<Value>& arg) {
         const std::size_t dot = s.rfind('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) failUsage("call SELECTOR.OPERATION [ARG]");
         const std::string where = s.substr(0, dot);
-        invoke(read(where), s.substr(dot + 1), arg, where);
+        if (const StaticGroup* g = registry().findGroup(where)) invokeStatic(*g, s.substr(dot + 1), arg);
+        else invoke(read(where), s.substr(dot + 1), arg, where);
     }
 };
 

@@ -163,14 +163,15 @@ TEST(HeroPlayer, SinkingRunsOnScaledTimeAlongTheHerosOwnDownAxis) {
 }
 
 TEST(HeroPlayer, ChangeAnimatorBoolSetsTheFlagOnTheHerosOwnAnimator) {
+    std::string err;
     PlayerScene s;
     s.player->changeAnimatorBool("isPatient", true);
     EXPECT_TRUE(s.anim->getBool("isPatient"));
     const OperationInfo* op = s.registry.find("Player")->operation("changeAnimatorBool");
     ASSERT_TRUE(op);
-    EXPECT_EQ(Registry::callOperation(*s.player, *op, Value(std::string("isPatient=false"))), "");
+    EXPECT_TRUE(Registry::callOperation(*s.player, *op, Value(std::string("isPatient=false")), nullptr, err)) << err;
     EXPECT_FALSE(s.anim->getBool("isPatient"));
-    EXPECT_EQ(Registry::callOperation(*s.player, *op, Value(std::string("Fly"))), "");
+    EXPECT_TRUE(Registry::callOperation(*s.player, *op, Value(std::string("Fly")), nullptr, err)) << err;
     EXPECT_TRUE(s.anim->getBool("Fly"));
 }
 

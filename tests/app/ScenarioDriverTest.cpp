@@ -22,6 +22,15 @@ struct Shared {
     inline static int activeMode = 1;
 };
 
+// A static group with operations, as the advertising wrapper registers its own.
+struct Shop {
+    inline static int coins = 0;
+    static void addCoins(Engine&, int n) { coins += n; }
+    static bool canAfford(Engine&, int price) { return coins >= price; }
+    static int balance(Engine&) { return coins; }
+    static void reset(Engine& engine) { coins = 0; engine.log().write("shop reset"); }
+};
+
 class Label : public Component {
 public:
     std::string text;
@@ -52,6 +61,7 @@ public:
     void quit() { engine().requestQuit(); }
     void say(std::string line) { engine().log().write(line); }
     bool paused() { return engine().timeScale() == 0.f; }
+    bool isLevel(int n) { return Shared::activeLevel == n; }
 
 protected:
     void onStart() override {
@@ -84,8 +94,16 @@ struct Driver : ::testing::Test {
             .op("rate", &Flow::rate)
             .op("quit", &Flow::quit)
             .op("say", &Flow::say)
-            .op("paused", &Flow::paused);
+            .op("paused", &Flow::paused)
+            .op("isLevel", &Flow::isLevel);
         registry.group("state").field("activeLevel", &Shared::activeLevel).field("activeMode", &Shared::activeMode);
+        registry.group("Shop")
+            .field("coins", &Shop::coins)
+            .op("addCoins", &Shop::addCoins)
+            .op("canAfford", &Shop::canAfford)
+            .op("balance", &Shop::balance)
+            .op("reset", &Shop::reset);
+        Shop::coins = 0;
         EngineOptions o;
         o.assetDir = BP_TEST_DATA;
         engine = std::make_unique<Engine>(registry, o);
@@ -304,6 +322,46 @@ expect log "a \"quoted\" word"
         {"expect Flow.say(\"a\"b) == 1", "a call's argument goes alone in its parentheses"},
         {"set Flow.paused() true", "that value cannot be written"},
         {"expect @Nobody.paused() == 1", "\"@Nobody.paused()\" names nothing in the scene"},
+    };
+    for (const Case& c : wrong) {
+        EXPECT_EQ(run(std::string("load ScriptPlay\n") + c.line + "\n"), 2) << c.line;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.line << "\n got: " << err.str();
+    }
+}
+
+TEST_F(Driver, OperationsWithAnArgumentAndAResultOfComponentsAndStaticGroups) {
+    const char* script = R"(load ScriptPlay
+set state.activeLevel 3
+expect Flow.isLevel(3) == true
+expect Flow.isLevel(4) == false
+expect Flow.isLevel(state.activeLevel) == true
+call Flow.isLevel 3
+call Shop.addCoins 5
+expect Shop.balance() == 5
+expect Shop.balance == 5
+expect Shop.canAfford(5) == true
+expect Shop.canAfford(Shop.balance()) == true
+expect Shop.canAfford(6) == false
+expect Flow.isLevel(Shop.balance()) == false
+set Shop.coins 3
+expect Flow.isLevel(Shop.coins) == true
+call Shop.reset
+expect log "shop reset"
+expect Shop.coins == 0
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(out.str(), "12 passed, 0 failed\n");
+    struct Case { const char* line; const char* message; };
+    const Case wrong[] = {
+        {"call Shop.nope", "no operation \"nope\" in the group Shop"},
+        {"expect Shop.nope() == 1", "no operation \"nope\" in the group Shop"},
+        {"expect Shop.canAfford() == true", "operation canAfford needs an argument (int)"},
+        {"call Shop.canAfford", "operation canAfford needs an argument (int)"},
+        {"call Shop.reset 3", "operation reset takes no argument"},
+        {"expect Shop.canAfford(\"x\") == true", "operation canAfford takes a whole number, given \"x\""},
+        {"expect Shop.canAfford(1.5) == true", "operation canAfford takes a whole number, given 1.5"},
+        {"expect Flow.isLevel(true) == true", "operation isLevel takes a whole number, given true"},
+        {"expect Shop.addCoins == 1", "unknown Shop field \"addCoins\""},
     };
     for (const Case& c : wrong) {
         EXPECT_EQ(run(std::string("load ScriptPlay\n") + c.line + "\n"), 2) << c.line;

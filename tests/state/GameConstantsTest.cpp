@@ -45,16 +45,17 @@ TEST(GameConstants, PerLevelResetLeavesTheMenuChoicesAlone) {
 }
 
 TEST(GameConstants, ScriptsReadAndWriteTheStateByName) {
+    std::string err;
     Registry r;
     registerStateTypes(r);
     const StaticGroup* g = r.findGroup("state");
     ASSERT_TRUE(g);
     GameConstants::resetAll();
     ASSERT_TRUE(g->find("activeLevel"));
-    EXPECT_EQ(g->find("activeLevel")->set(Value(3)), "");
+    EXPECT_TRUE(g->find("activeLevel")->set(Value(3), err)) << err;
     EXPECT_EQ(GameConstants::activeLevel, 3);
     EXPECT_EQ(g->find("isLevelFail")->get().asBool(), false);
-    EXPECT_NE(g->find("activeLevel")->set(Value("three")), "");
+    EXPECT_FALSE(g->find("activeLevel")->set(Value("three"), err));
     GameConstants::resetAll();
 }
 

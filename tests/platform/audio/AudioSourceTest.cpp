@@ -182,6 +182,7 @@ TEST_F(Headless, DestroyedSourcesLeaveTheSystem) {
 // --- scenes and scripts ---------------------------------------------------------------
 
 TEST_F(Headless, SceneFieldsAreLoadedAndScriptsReadAndDriveSourcesByName) {
+    std::string err;
     std::string error;
     ASSERT_TRUE(engine->loadSceneNow("Sounds", &error)) << error;
     frames(1);
@@ -199,7 +200,7 @@ TEST_F(Headless, SceneFieldsAreLoadedAndScriptsReadAndDriveSourcesByName) {
     AudioSource* button = scene().find("Buttons")->getComponent<AudioSource>();
     auto query = [&](AudioSource& s, const char* op) {
         Value v;
-        EXPECT_EQ(Registry::callOperation(s, *type->operation(op), Value(), &v), "");
+        EXPECT_TRUE(Registry::callOperation(s, *type->operation(op), Value(), &v, err)) << err;
         return v;
     };
     ASSERT_NE(type->operation("playing"), nullptr);
@@ -207,9 +208,9 @@ TEST_F(Headless, SceneFieldsAreLoadedAndScriptsReadAndDriveSourcesByName) {
     EXPECT_FALSE(query(*button, "playing").asBool());
     query(*button, "play");
     EXPECT_TRUE(query(*button, "playing").asBool());
-    EXPECT_EQ(Registry::callOperation(*button, *type->operation("setVolume"), Value(0.25), nullptr), "");
+    EXPECT_TRUE(Registry::callOperation(*button, *type->operation("setVolume"), Value(0.25), nullptr, err)) << err;
     EXPECT_FLOAT_EQ(type->field("volume")->get(*button).asNumber(), 0.25);
-    EXPECT_EQ(type->field("mute")->set(*button, Value(true)), "");
+    EXPECT_TRUE(type->field("mute")->set(*button, Value(true), err)) << err;
     EXPECT_TRUE(button->mute);
     EXPECT_FALSE(type->field("loop")->get(*button).asBool());
     for (const char* name : {"clip", "volume", "mute", "loop", "playOnAwake"}) EXPECT_NE(type->field(name), nullptr) << name;

@@ -190,6 +190,7 @@ TEST_F(Bodies, FrictionsWrittenAtRunTimeDecideWhetherABoxSlides) {
 }
 
 TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
+    std::string err;
     const char* doc = R"({
       "settings": {"gravity": [0, -2, 0]},
       "objects": [
@@ -248,11 +249,11 @@ TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
     // Operations and queries by name, as scripts and buttons reach them.
     const OperationInfo* setKin = registry.find("RigidBody")->operation("setKinematic");
     ASSERT_NE(setKin, nullptr);
-    EXPECT_EQ(Registry::callOperation(*rb, *setKin, Value(true)), "");
+    EXPECT_TRUE(Registry::callOperation(*rb, *setKin, Value(true), nullptr, err)) << err;
     Value answer;
-    EXPECT_EQ(Registry::callOperation(*rb, *registry.find("RigidBody")->operation("kinematic"), Value(), &answer), "");
+    EXPECT_TRUE(Registry::callOperation(*rb, *registry.find("RigidBody")->operation("kinematic"), Value(), &answer, err)) << err;
     EXPECT_TRUE(answer.asBool());
-    EXPECT_EQ(Registry::callOperation(*cap, *registry.find("CapsuleCollider")->operation("setDirection"), Value(1)), "");
+    EXPECT_TRUE(Registry::callOperation(*cap, *registry.find("CapsuleCollider")->operation("setDirection"), Value(1), nullptr, err)) << err;
     EXPECT_EQ(cap->axis(), 1);
 
     // A scene without gravity gets the usual one; a malformed one is reported.

@@ -101,6 +101,7 @@ TEST(RenderSceneData, BadValuesAreRefusedNamingFileLineObjectAndField) {
 }
 
 TEST(RenderSceneData, ScriptsReachLightsAndRenderersByOperationName) {
+    std::string err;
     RenderEngine w;
     w.load("Block");
     auto* sun = w.scene().find("Sun")->getComponent<Light>();
@@ -113,15 +114,15 @@ TEST(RenderSceneData, ScriptsReachLightsAndRenderersByOperationName) {
     // The settings screen's light mode and full mode; an unknown word changes nothing.
     for (const Case& c : {Case{"none", ShadowMode::None}, Case{"hard", ShadowMode::Hard}, Case{"soft", ShadowMode::Hard},
                           Case{"none", ShadowMode::None}, Case{"", ShadowMode::None}}) {
-        EXPECT_EQ(Registry::callOperation(*sun, *set, Value(std::string(c.arg))), "");
+        EXPECT_TRUE(Registry::callOperation(*sun, *set, Value(std::string(c.arg)), nullptr, err)) << err;
         EXPECT_EQ(sun->shadowMode(), c.expect) << c.arg;
     }
     Value answer;
-    EXPECT_EQ(Registry::callOperation(*sun, *sun->type()->operation("hasShadows"), Value(), &answer), "");
+    EXPECT_TRUE(Registry::callOperation(*sun, *sun->type()->operation("hasShadows"), Value(), &answer, err)) << err;
     EXPECT_FALSE(answer.asBool());
 
     auto* cube = w.scene().find("RedCube")->getComponent<MeshRenderer>();
-    EXPECT_EQ(Registry::callOperation(*cube, *cube->type()->operation("setMainMaterial"), Value(std::string("Warning"))), "");
+    EXPECT_TRUE(Registry::callOperation(*cube, *cube->type()->operation("setMainMaterial"), Value(std::string("Warning")), nullptr, err)) << err;
     EXPECT_EQ(cube->material(0), "Warning");
 }
 
