@@ -179,7 +179,7 @@ void ThirdPersonOrbitCamBasic::reflect(Registry& r) {
         .field("defaultFOV", &T::defaultFOV)
         .field("targetFOV", &T::targetFOV)
         .field("targetMaxVerticalAngle", &T::targetMaxVerticalAngle)
-        .op("GetH", &T::GetHValue)
+        .op("GetH", &T::GetH)
         .op("ResetTargetOffsets", &T::ResetTargetOffsets)
         .op("ResetYCamOffset", &T::ResetYCamOffset)
         .op("SetYCamOffset", &T::SetYCamOffset)

@@ -92,8 +92,8 @@ void AudioSource::reflect(Registry& registry) {
         .op("unPause", &AudioSource::unPause)
         .op("setVolume", &AudioSource::setVolume)
         .op("setMute", &AudioSource::setMute)
-        .op("playing", &AudioSource::queryPlaying)
-        .op("paused", &AudioSource::queryPaused);
+        .op("playing", &AudioSource::playing)
+        .op("paused", &AudioSource::paused);
 }
 
 }  // namespace bp

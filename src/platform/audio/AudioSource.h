@@ -59,8 +59,6 @@ private:
 
     double unscaledNow() const;
     double elapsed() const;
-    bool queryPlaying() { return playing(); }
-    bool queryPaused() { return paused(); }
 
     State state_ = State::Stopped;
     const AudioClipInfo* playingClip_ = nullptr;  // the clip as it was when play() ran

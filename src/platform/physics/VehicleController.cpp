@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
@@ -187,6 +188,28 @@ static void placeWheels(VehicleSlot& v) {
 void PhysicsWorld::Impl::placeWheels() {
     for (auto& vp : vehicles)
         if (vp->inWorld) bp::placeWheels(*vp);
+}
+
+void VehicleController::reflect(Registry& registry) {
+    registry.add<VehicleController>("VehicleController")
+        .field("controlType", &VehicleController::controlType)
+        .field("wheelPositions", &VehicleController::wheelPositions)
+        .field("wheelObjects", &VehicleController::wheelObjects)
+        .field("wheelRadius", &VehicleController::wheelRadius)
+        .field("suspensionRestLength", &VehicleController::suspensionRestLength)
+        .field("suspensionStiffness", &VehicleController::suspensionStiffness)
+        .field("suspensionDamping", &VehicleController::suspensionDamping)
+        .field("suspensionCompression", &VehicleController::suspensionCompression)
+        .field("frictionSlip", &VehicleController::frictionSlip)
+        .field("rollInfluence", &VehicleController::rollInfluence)
+        .field("motorForce", &VehicleController::motorForce)
+        .field("brakeForce", &VehicleController::brakeForce)
+        .field("maxSteerAngle", &VehicleController::maxSteerAngle)
+        .field("steerSpeed", &VehicleController::steerSpeed)
+        .field("maxSpeed", &VehicleController::maxSpeed)
+        .field("tiltFullLock", &VehicleController::tiltFullLock)
+        .op("steering", &VehicleController::steering)
+        .op("throttle", &VehicleController::throttle);
 }
 
 }  // namespace bp

@@ -26,6 +26,8 @@
 
 namespace bp {
 
+class Registry;
+
 class PhysicsWorld;
 
 namespace physics_detail {
@@ -61,6 +63,8 @@ public:
     int wheelCount() const;
     // Whether wheel i touched the ground in the last step.
     bool wheelOnGround(int i) const;
+
+    static void reflect(Registry& registry);
 
 protected:
     void onEnable() override;

@@ -43,7 +43,7 @@ public:
     void setShadowMode(ShadowMode m) { shadows = m == ShadowMode::Hard ? "hard" : "none"; }
     // "none" or "hard"; any other word is refused with a warning and changes nothing.
     void setShadows(const std::string& mode);
-    bool hasShadows() { return shadowMode() == ShadowMode::Hard; }
+    bool hasShadows() const { return shadowMode() == ShadowMode::Hard; }
 
 protected:
     void onEnable() override;

@@ -52,8 +52,8 @@ public:
     void clear();
     // Emits `count` particles at once (sparks on an impact).
     void emit(int count);
-    bool isPlaying() { return playing_; }
-    int particleCount() { return static_cast<int>(particles_.size()); }
+    bool isPlaying() const { return playing_; }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
     // Upper bound on living particles, from the preset.
     int capacity() const;
 

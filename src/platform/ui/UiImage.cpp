@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 
 namespace bp {
 
@@ -33,6 +34,16 @@ void UiImage::onStart() {
     spriteNamed(sprite, &known);
     if (!known)
         engine().log().warning("UiImage on \"" + object().name() + "\": unknown sprite \"" + sprite + "\"; drawing a rect");
+}
+
+void UiImage::reflect(Registry& registry) {
+    registry.add<UiImage>("UiImage")
+        .field("color", &UiImage::color)
+        .field("sprite", &UiImage::sprite)
+        .field("cornerRadius", &UiImage::cornerRadius)
+        .field("lineWidth", &UiImage::lineWidth)
+        .field("angle", &UiImage::angle)
+        .field("raycastTarget", &UiImage::raycastTarget);
 }
 
 }  // namespace bp

@@ -19,6 +19,8 @@
 
 namespace bp {
 
+class Registry;
+
 enum class UiSprite { Rect, Rounded, Circle, Ring, Heart, Arrow, JoystickBase, JoystickKnob };
 
 class UiImage : public UiElement {
@@ -34,6 +36,8 @@ public:
 
     static UiSprite spriteNamed(std::string_view name, bool* known = nullptr);
     UiSprite shape() const { return spriteNamed(sprite); }
+
+    static void reflect(Registry& registry);
 
 protected:
     void onStart() override;

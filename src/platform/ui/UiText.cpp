@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 
 namespace bp {
 
@@ -25,6 +26,19 @@ void UiText::onStart() {
     if (verticalAlignment != "top" && verticalAlignment != "middle" && verticalAlignment != "bottom")
         engine().log().warning("UiText on \"" + object().name() + "\": unknown verticalAlignment \"" +
                                verticalAlignment + "\" (top, middle or bottom); centring");
+}
+
+void UiText::reflect(Registry& registry) {
+    registry.add<UiText>("UiText")
+        .field("text", &UiText::text)
+        .field("fontSize", &UiText::fontSize)
+        .field("color", &UiText::color)
+        .field("alignment", &UiText::alignment)
+        .field("verticalAlignment", &UiText::verticalAlignment)
+        .field("wrap", &UiText::wrap)
+        .field("lineSpacing", &UiText::lineSpacing)
+        .field("raycastTarget", &UiText::raycastTarget)
+        .op("setText", &UiText::setText);
 }
 
 }  // namespace bp

@@ -19,6 +19,8 @@
 
 namespace bp {
 
+class Registry;
+
 enum class TextAlign { Left, Center, Right };
 enum class TextVAlign { Top, Middle, Bottom };
 
@@ -39,6 +41,8 @@ public:
     TextAlign horizontal() const;
     TextVAlign vertical() const;
     void setText(const std::string& value) { text = value; }
+
+    static void reflect(Registry& registry);
 
 protected:
     void onStart() override;
