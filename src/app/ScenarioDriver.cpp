@@ -788,11 +788,12 @@ struct ScenarioDriver::Impl {
             usages += (usages.empty() ? "" : " | ") + std::string(c.usage);
         }
         if (!usages.empty()) failUsage(usages);
-        std::string names;
+        std::vector<std::string> names;
         for (const Command& c : commands())
-            if (names.find(std::string(" ") + c.name + ",") == std::string::npos) names += std::string(" ") + c.name + ",";
-        names.pop_back();
-        fail("unknown command \"" + t[0].text + "\" (commands:" + names + ")");
+            if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
+        std::string list;
+        for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+        fail("unknown command \"" + t[0].text + "\" (commands: " + list + ")");
     }
 
     // Runs one line. `counted` says whether it was an expectation; the result
