@@ -29,6 +29,32 @@ Engine::Engine(Registry& registry, EngineOptions options)
       sceneSettings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
     if (options_.assetDir.empty()) options_.assetDir = BP_ASSET_DIR;
     loader_ = std::make_unique<SceneLoader>(registry_, options_.assetDir);
+    publishScriptValues();
+    prefs_->publishScriptValues(scriptValues_);
+    links_->publishScriptValues(scriptValues_);
+}
+
+void Engine::publishScriptValues() {
+    auto readOnly = [this](std::string name, std::function<Value(const Engine&)> get) {
+        scriptValues_.add(std::move(name), [this, get = std::move(get)](std::string_view, Value& out, std::string&) {
+            out = get(*this);
+            return true;
+        });
+    };
+    scriptValues_.add(
+        "time.scale", [this](std::string_view, Value& out, std::string&) { out = Value(timeScale()); return true; },
+        [this](std::string_view, const Value& v, std::string& error) {
+            if (!v.isNumber()) {
+                error = "expected a number, given " + v.describe();
+                return false;
+            }
+            setTimeScale(static_cast<float>(v.asNumber()));
+            return true;
+        });
+    readOnly("time.now", [](const Engine& e) { return Value(e.clock().now); });
+    readOnly("frame", [](const Engine& e) { return Value(static_cast<std::int64_t>(e.clock().frame)); });
+    readOnly("scene", [](const Engine& e) { return Value(e.sceneName()); });
+    readOnly("app.quit", [](const Engine& e) { return Value(e.quitRequested()); });
 }
 
 Engine::~Engine() {
@@ -37,7 +63,9 @@ Engine::~Engine() {
 }
 
 void Engine::replacePrefs(std::unique_ptr<Prefs> prefs) {
-    if (prefs) prefs_ = std::move(prefs);
+    if (!prefs) return;
+    prefs_ = std::move(prefs);
+    prefs_->publishScriptValues(scriptValues_);
 }
 
 void Engine::setTimeScale(float scale) { clock_.timeScale = std::max(0.f, scale); }

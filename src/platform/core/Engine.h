@@ -33,6 +33,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/core/ScriptValues.h"
 
 namespace bp {
 
@@ -103,8 +104,12 @@ public:
     Random& random() { return random_; }
     const Clock& clock() const { return clock_; }
     Prefs& prefs() { return *prefs_; }
+    // The new store takes over the "prefs." script values.
     void replacePrefs(std::unique_ptr<Prefs> prefs);
     Links& links() { return *links_; }
+    // The values scripts read by name; the engine, its stores and its systems
+    // register their own.
+    ScriptValues& scriptValues() { return scriptValues_; }
     Input& input() { return *input_; }
     SceneLoader& loader() { return *loader_; }
     bool headless() const { return options_.headless; }
@@ -147,10 +152,12 @@ public:
 private:
     void runPhysics();
     void advanceAsyncLoads();
+    void publishScriptValues();
     bool replaceScene(BuiltScene& built);
 
     Registry& registry_;
     EngineOptions options_;
+    ScriptValues scriptValues_;  // before everything that registers in it, so it outlives them
     Clock clock_;
     Log log_;
     Random random_;
