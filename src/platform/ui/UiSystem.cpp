@@ -534,7 +534,7 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
             tint = static_cast<const VirtualButton*>(node.interactive)->tint();
         const UiImage& im = *node.image;
         painter.sprite(im.shape(), node.screen.min, node.screen.max, im.color * tint, im.lineWidth * px,
-                       im.cornerRadius * px, im.angle);
+                       im.cornerRadius * px, im.angle, im.fillAmount);
     }
     if (node.interactive && node.interactive->uiKind() == UiKind::Slider) {
         const auto& s = *static_cast<const UiSlider*>(node.interactive);

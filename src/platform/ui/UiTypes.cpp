@@ -40,6 +40,7 @@ void registerUiTypes(Registry& r) {
         .field("cornerRadius", &UiImage::cornerRadius)
         .field("lineWidth", &UiImage::lineWidth)
         .field("angle", &UiImage::angle)
+        .field("fillAmount", &UiImage::fillAmount)
         .field("raycastTarget", &UiImage::raycastTarget);
     r.add<UiButton>("UiButton")
         .field("interactable", &UiButton::interactable)
