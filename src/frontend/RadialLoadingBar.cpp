@@ -37,7 +37,8 @@ void RadialLoadingBar::show() {
         if (auto* image = bar->getComponent<UiImage>()) image->fillAmount = amount;
     if (UiText* t = percentText.get()) {
         // Whole percents only, and the text is rebuilt only when the number moves.
-        const int percent = static_cast<int>(std::floor(amount * 100.f));
+        // The small allowance keeps a wait's summed steps from showing 49% at the half.
+        const int percent = static_cast<int>(std::floor(amount * 100.f + 1e-3f));
         if (percent != shownPercent_) {
             shownPercent_ = percent;
             t->setText(std::to_string(percent) + "%");
