@@ -330,7 +330,10 @@ void InputSystem::updateControllers(Input& input) {
     input.setButton(InputSource::Controller, "Sprint", held[SDL_CONTROLLER_BUTTON_LEFTSHOULDER]);
     input.setButton(InputSource::Controller, "Escape", held[SDL_CONTROLLER_BUTTON_BACK]);
     // In the menus B steps back too; in play it is the flight button and stays off "Escape".
-    input.setButton(InputSource::Controller, "Back", held[SDL_CONTROLLER_BUTTON_BACK] || held[SDL_CONTROLLER_BUTTON_B]);
+    // A script pressing those pad buttons steps back as the pad would.
+    input.setButton(InputSource::Controller, "Back",
+                    held[SDL_CONTROLLER_BUTTON_BACK] || held[SDL_CONTROLLER_BUTTON_B] || scriptHeld("Pad Back") ||
+                        scriptHeld("Pad B"));
     for (int b = 0; b < kPadButtons; ++b)
         input.setButton(InputSource::Controller, kPadNames[static_cast<std::size_t>(b)], held[b]);
 }

@@ -50,6 +50,8 @@ void registerUiTypes(Registry& r) {
         .field("onClick", &UiButton::onClick)
         .field("key", &UiButton::key)
         .field("controllerButton", &UiButton::controllerButton)
+        .field("navigation", &UiButton::navigation)
+        .field("firstFocus", &UiButton::firstFocus)
         .op("click", &UiButton::click)
         .op("setInteractable", &UiButton::setInteractable);
     r.add<UiSlider>("UiSlider")
