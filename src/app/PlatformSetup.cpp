@@ -16,6 +16,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/services/AdsTypes.h"
+#include "platform/services/Links.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 
@@ -52,6 +53,8 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
         max = r.max;
         return true;
     });
+
+    if (options.openLinks) engine.links().setOpener(options.browser ? options.browser : Links::systemBrowser());
 
     engine.addSystem(std::move(input));
     engine.addSystem(std::move(ui));

@@ -14,6 +14,10 @@ public:
     using Opener = std::function<bool(const std::string& url)>;
 
     void setOpener(Opener opener) { opener_ = std::move(opener); }
+    bool hasOpener() const { return static_cast<bool>(opener_); }
+    // The system browser, through SDL's URL opener: it starts the desktop's (or the
+    // phone's) handler for the address directly, never through a shell.
+    static Opener systemBrowser();
     // Returns whether the address was handed on; an address that is not http(s)
     // is refused, so a scene or saved value cannot start other programs.
     bool open(const std::string& url);
