@@ -2,6 +2,7 @@
 
 #include "frontend/ActiveSwitch.h"
 #include "frontend/CharacterSelection.h"
+#include "frontend/CoinCounter.h"
 #include "frontend/FocusPause.h"
 #include "frontend/LevelSelection.h"
 #include "frontend/MainMenu.h"
@@ -12,6 +13,7 @@
 #include "frontend/RadialLoadingBar.h"
 #include "frontend/SelectVehicle.h"
 #include "frontend/Settings.h"
+#include "frontend/ShowcaseLook.h"
 #include "frontend/VehicleSelection.h"
 
 namespace bp {
@@ -30,6 +32,8 @@ void registerFrontendTypes(Registry& registry) {
     Marketing::reflect(registry);
     ActiveSwitch::reflect(registry);
     FocusPause::reflect(registry);
+    ShowcaseLook::reflect(registry);
+    CoinCounter::reflect(registry);
 }
 
 }  // namespace bp

@@ -33,6 +33,9 @@ void Settings::onStart() {
     Prefs& prefs = engine().prefs();
     toggleSound(prefs.getInt(GameConstants::isSoundActive, 1) == 1);
     toggleShadows(prefs.getInt(GameConstants::isShadowActive, 1) == 1);
+    // The control looks follow the choice kept from an earlier visit, not the
+    // scene's first look.
+    getControlType();
 }
 
 void Settings::onUpdate(float) { showCurrency(); }
