@@ -22,7 +22,8 @@
 //
 // The close button is pressed with the pointer: setPointer() from the app's input
 // (drawable pixels, y down); without it, the "Pointer" button of engine.input()
-// with the ImGui mouse position of a window run.
+// with the ImGui mouse position of a window run. Once it works, Return, keypad
+// Enter or the pad's A close it as well.
 #pragma once
 
 #include <array>

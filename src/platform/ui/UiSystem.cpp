@@ -324,23 +324,32 @@ int UiSystem::firstFocusNode() const {
 int UiSystem::neighbour(int from, Vec2 dir) const {
     const UiScreenRect& a = nodes_[static_cast<std::size_t>(from)].screen;
     const Vec2 ac = a.centre();
-    int best = -1;
-    float bestScore = 0.f;
+    // The best within a quarter turn of the key's direction or in the same row or
+    // column; failing that, the best anywhere that way, so no button is out of reach.
+    int best = -1, wide = -1;
+    float bestScore = 0.f, wideScore = 0.f;
     for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
         if (i == from || !focusable(i)) continue;
         const UiScreenRect& b = nodes_[static_cast<std::size_t>(i)].screen;
-        const float along = glm::dot(b.centre() - ac, dir);
+        const Vec2 d = b.centre() - ac;
+        const float along = glm::dot(d, dir);
         if (along <= 1.f) continue;
+        const float offset = std::abs(dir.x != 0.f ? d.y : d.x);
         // Sideways distance counts from the edges, so a button in the same row or
         // column is preferred to a nearer one off it.
         const float across = dir.x != 0.f ? gap(a.min.y, a.max.y, b.min.y, b.max.y) : gap(a.min.x, a.max.x, b.min.x, b.max.x);
         const float score = along + 3.f * across;
+        if (wide < 0 || score < wideScore) {
+            wide = i;
+            wideScore = score;
+        }
+        if (across > 0.f && offset > along) continue;
         if (best < 0 || score < bestScore) {
             best = i;
             bestScore = score;
         }
     }
-    return best;
+    return best >= 0 ? best : wide;
 }
 
 UiButton* UiSystem::navigate(Engine& engine) {
@@ -356,8 +365,13 @@ UiButton* UiSystem::navigate(Engine& engine) {
 
     int current = focusedNode();
     if (focusShown_ && current < 0) {
-        // What had the focus went away: the screen's first button takes it.
-        current = firstFocusNode();
+        // What had the focus went away. A panel that closed hands it back to the
+        // button that had it before the panel came; otherwise the screen's first
+        // button takes it, and the lost one is remembered for when it is back.
+        UiButton* lost = focus_.get();
+        const int back = nodeOf(resume_.get());
+        current = back >= 0 && focusable(back) ? back : firstFocusNode();
+        resume_ = lost;
         focus_ = current >= 0 ? static_cast<UiButton*>(nodes_[static_cast<std::size_t>(current)].interactive) : nullptr;
     }
     if (dir == Vec2(0.f) && !press) return nullptr;

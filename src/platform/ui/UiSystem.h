@@ -15,8 +15,11 @@
 // to the nearest reachable button in that direction (a button a tap at its centre
 // would reach, so a panel keeps the focus inside it); Return, keypad Enter or the
 // pad's A press it. The first such key only shows where the focus is; a finger
-// hides it again. When the focused button goes away (a panel opened or closed, a
-// new scene) the focus moves to the screen's first button. Buttons with
+// hides it again. When the focused button goes away the focus moves to the
+// screen's first button (a panel that opened, a new scene), or back to the button
+// it left (a panel that closed). A key moves it to the nearest button within a
+// quarter turn of its direction or along the focused button's row or column, and
+// only when there is none there to the nearest one anywhere that way. Buttons with
 // `navigation` false are never focused.
 //
 // Drawing goes into the current Dear ImGui frame (the window's), in hierarchy
@@ -145,6 +148,7 @@ private:
     bool inputLooked_ = false;
     bool stale_ = false;  // a binding ran since the last layout
     Ref<UiButton> focus_;
+    Ref<UiButton> resume_;  // had the focus before what now has it came up
     bool focusShown_ = false;
 };
 

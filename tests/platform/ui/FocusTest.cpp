@@ -82,6 +82,40 @@ TEST_F(Focus, AFingerHidesItAndPanelsKeepItInside) {
     press("Up");
     press("Up");
     EXPECT_EQ(focusedName(), "Sound");
+    // Closing the panel hands the focus back to the button that opened it.
+    panel.setActive(false);
+    frame();
+    EXPECT_EQ(focusedName(), "Options");
+}
+
+TEST_F(Focus, KeysMoveOnlyTowardsButtonsRoughlyThatWay) {
+    button(c, "Back", {120, 650}, {200, 70}, rec, "say", "back");
+    button(c, "One", {300, 450}, {160, 160}, rec, "say", "one").firstFocus = true;
+    button(c, "Two", {500, 450}, {160, 160}, rec, "say", "two");
+    frame();
+    press("Right");
+    ASSERT_EQ(focusedName(), "One");
+    press("Right");
+    EXPECT_EQ(focusedName(), "Two");
+    press("Left");
+    EXPECT_EQ(focusedName(), "One") << "the button in the row before the one up and to the left";
+    press("Up");
+    EXPECT_EQ(focusedName(), "Back");
+    press("Down");
+    EXPECT_EQ(focusedName(), "One");
+}
+
+TEST_F(Focus, FromACornerWithNothingSquarelyThatWayTheNearestThatWayTakesIt) {
+    button(c, "Pause", {1210, 660}, {90, 90}, rec, "say", "pause").firstFocus = true;
+    button(c, "Resume", {640, 420}, {360, 80}, rec, "say", "resume");
+    button(c, "Menu", {640, 220}, {360, 80}, rec, "say", "menu");
+    frame();
+    press("Down");
+    ASSERT_EQ(focusedName(), "Pause");
+    press("Down");
+    EXPECT_EQ(focusedName(), "Resume");
+    press("Right");
+    EXPECT_EQ(focusedName(), "Pause");
 }
 
 TEST_F(Focus, SkipsButtonsThatOptOutAndStartsOnTheMarkedOne) {
