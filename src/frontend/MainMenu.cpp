@@ -25,7 +25,14 @@ void MainMenu::onStart() {
 }
 
 void MainMenu::onUpdate(float) {
-    if (GameConstants::policyPanelOn && engine().input().released("Back")) {
+    const Input& in = engine().input();
+    // Only a press the menu saw counts: the back key that left another scene for
+    // this one is let go here, and must not ask to quit at once.
+    if (in.pressed("Back")) backPressedHere_ = true;
+    if (!in.released("Back")) return;
+    const bool ours = backPressedHere_;
+    backPressedHere_ = false;
+    if (ours && GameConstants::policyPanelOn) {
         QRVAdHandler::showExitInterstitial(engine());
         toggleExitScreen(true);
     }

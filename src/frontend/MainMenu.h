@@ -7,7 +7,8 @@
 //   btnSound   AudioSource played at the start of every button operation
 //   exitPanel  the exit confirmation, hidden until the back key is used
 //   loading    a loading overlay; nothing here shows it
-// The back key is the input "Back": Escape, a phone's back key, the pad's B or Back.
+// The back key is the input "Back": Escape, a phone's back key, the pad's B or Back;
+// it counts when pressed and let go while the menu runs.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -40,6 +41,9 @@ public:
 protected:
     void onStart() override;
     void onUpdate(float dt) override;
+
+private:
+    bool backPressedHere_ = false;
 };
 
 }  // namespace bp

@@ -67,6 +67,25 @@ TEST(MainMenu, BackKeyAsksForTheExitOnlyOnceConsentIsOutOfTheWay) {
     EXPECT_TRUE(f.engine->quitRequested());
 }
 
+TEST(MainMenu, ABackKeyPressedInTheSceneBeforeIsNotTheMenus) {
+    FrontendFixture f;
+    GameConstants::policyPanelOn = true;
+    f.open("ModeSelection");
+    f.input->holdScriptButton("Escape", true);
+    f.frames(1);
+    f.call("ModeSelection", "toMainMenu");  // the back button, pressed by that key
+    f.frames(2);
+    ASSERT_EQ(f.sceneName(), "MainMenu");
+    f.ads->clearLog();
+    f.input->holdScriptButton("Escape", false);
+    f.frames(2);
+    EXPECT_FALSE(f.shown("ExitPanel"));
+    EXPECT_EQ(f.adsLog(), "");
+    f.input->pressScriptButton("Escape");
+    f.frames(3);
+    EXPECT_TRUE(f.shown("ExitPanel")) << "the next press is";
+}
+
 TEST(MainMenu, StoreLinksOpenAndTheMenuStays) {
     FrontendFixture f;
     f.open("MainMenu");
