@@ -45,6 +45,16 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     // A finger on a full-screen test advertisement must not press the game's
     // buttons beneath it.
     ui->setInputBlocker([adsPtr] { return adsPtr->coversScreen(); });
+    // The close button of a test advertisement is pressed by the same finger the
+    // UI sees, touch or mouse, where it really is in this frame.
+    InputSystem* inputPtr = input.get();
+    ads->setPointerSource([inputPtr](Vec2& at) {
+        for (const Finger& f : inputPtr->fingers()) {
+            at = f.position;
+            return f.down;
+        }
+        return false;
+    });
     // Native advertisements sit where their view is laid out on the canvas.
     ads->setViewPlacer([uiPtr, &engine](const Object& o, Vec2& min, Vec2& max) {
         UiScreenRect r;

@@ -204,7 +204,12 @@ void LocalAdsClient::animate(Engine& engine, float) {
         }
     }
 
-    if (!pointerFed_) {
+    if (pointerSource_) {
+        Vec2 at = sourcePointer_;
+        const bool down = pointerSource_(at);
+        sourcePointer_ = at;
+        pointer(at, down);
+    } else if (!pointerFed_) {
         const Vec2 at = windowPointerValid_ ? windowPointer_ : engine.screenSize() * 0.5f;
         pointer(at, engine.input().held("Pointer"));
     }

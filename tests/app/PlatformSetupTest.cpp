@@ -1,5 +1,6 @@
-// Links reach the system browser only from a windowed game; headless and
-// scripted runs (in a window too) only record them.
+// What the platform set-up wires together: links reach the system browser only
+// from a windowed game (headless and scripted runs, in a window too, only record
+// them), and the test advertisements' close button takes the UI's own finger.
 #include <gtest/gtest.h>
 
 #include "app/App.h"
@@ -7,6 +8,8 @@
 #include "app/PlatformSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
+#include "platform/input/InputSystem.h"
+#include "platform/services/AdsLocalClient.h"
 #include "platform/services/Links.h"
 
 namespace bp {
@@ -63,6 +66,29 @@ TEST(LinkOpener, TheInstalledBrowserGetsWebAddressesOnly) {
     o.openLinks = true;
     installPlatform(engine, o);
     EXPECT_TRUE(engine.links().hasOpener());
+}
+
+TEST(PlatformSetup, TheFingerThatTheUiSeesClosesTheTestAdvertisement) {
+    Registry registry;
+    registerPlatformTypes(registry);
+    Engine engine(registry);
+    installPlatform(engine, PlatformOptions{});
+    auto* ads = engine.system<LocalAdsClient>();
+    auto* input = engine.system<InputSystem>();
+    ASSERT_TRUE(ads && input);
+    ads->setReadyForScript(1, true);
+    ads->showInterstitial(1);
+    for (int i = 0; i < 130; ++i) engine.runFrame(1.f / 60.f);
+    ASSERT_TRUE(ads->closeButtonWorks());
+    Vec2 close(0.f);
+    for (const auto& item : ads->layout(engine.screenSize()))
+        if (item.kind == LocalAdsClient::OverlayItem::Kind::CloseButton) close = (item.min + item.max) * 0.5f;
+    // The finger moves onto the button and only then goes down, as a mouse does.
+    input->fingerDown(InputSystem::kMouseFinger, close);
+    engine.runFrame(1.f / 60.f);
+    input->fingerUp(InputSystem::kMouseFinger, close);
+    engine.runFrame(1.f / 60.f);
+    EXPECT_EQ(ads->fullScreen(), LocalAdsClient::FullScreen::None);
 }
 
 }  // namespace
