@@ -1,6 +1,7 @@
 #include "app/PlatformSetup.h"
 
 #include <memory>
+#include <string>
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationSystem.h"
@@ -16,7 +17,9 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/services/AdsTypes.h"
-#include "platform/services/Links.h"
+#include "platform/core/Links.h"
+#include "platform/services/SystemBrowser.h"
+#include "platform/services/SystemBrowser.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 
@@ -37,7 +40,9 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     auto input = std::make_unique<InputSystem>();
     // Controllers come with the window: SDL only reports them once its
     // controller subsystem is up, and headless runs read none.
-    if (options.window) input->openControllers();
+    std::string error;
+    if (options.window && !input->openControllers(error))
+        engine.log().warning("input: no game controllers: " + error);
     auto ui = std::make_unique<UiSystem>();
     auto ads = std::make_unique<LocalAdsClient>(engine, LocalAdsOptions{options.adsOffline});
     UiSystem* uiPtr = ui.get();
@@ -64,7 +69,7 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
         return true;
     });
 
-    if (options.openLinks) engine.links().setOpener(options.browser ? options.browser : Links::systemBrowser());
+    if (options.openLinks) engine.links().setOpener(options.browser ? options.browser : systemBrowser());
 
     engine.addSystem(std::move(input));
     engine.addSystem(std::move(ui));

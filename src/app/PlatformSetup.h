@@ -19,7 +19,7 @@ struct PlatformOptions {
     // Links go to the system browser (a windowed game); otherwise they are only
     // recorded, as headless and scripted runs want.
     bool openLinks = false;
-    // The browser to hand them to; empty means Links::systemBrowser().
+    // The browser to hand them to; empty means systemBrowser() (platform/services).
     std::function<bool(const std::string&)> browser;
 };
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 #include "platform/physics/RigidBody.h"
 
 namespace bp {

@@ -3,7 +3,7 @@
 #include "frontend/MenuHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
-#include "platform/services/Prefs.h"
+#include "platform/core/Prefs.h"
 #include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
 

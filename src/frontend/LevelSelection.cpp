@@ -5,7 +5,7 @@
 #include "frontend/RadialLoadingBar.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
-#include "platform/services/Prefs.h"
+#include "platform/core/Prefs.h"
 #include "state/GameConstants.h"
 
 namespace bp {
@@ -102,6 +102,7 @@ void LevelSelection::reflect(Registry& r) {
         .field("lockedPanel", &L::lockedPanel)
         .field("nativeAd", &L::nativeAd)
         .op("selectLevel", &L::selectLevel)
+        .op("checkIfLocked", &L::checkIfLocked)
         .op("checkLevelsAreLocked", &L::checkLevelsAreLocked)
         .op("toGamePlay", &L::toGamePlay)
         .op("gameplay", &L::gameplay)

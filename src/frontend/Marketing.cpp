@@ -4,7 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
-#include "platform/services/Links.h"
+#include "platform/core/Links.h"
 #include "platform/ui/UiImage.h"
 #include "state/StoreLinks.h"
 

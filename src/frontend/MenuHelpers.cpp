@@ -10,7 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/services/AdsClient.h"
 #include "platform/services/AdsNativeView.h"
-#include "platform/services/Prefs.h"
+#include "platform/core/Prefs.h"
 #include "state/GameConstants.h"
 
 namespace bp::menu {

@@ -3,8 +3,8 @@
 #include "frontend/MenuHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 #include "state/GameConstants.h"
 #include "state/QRVAdHandler.h"
 

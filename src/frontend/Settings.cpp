@@ -8,7 +8,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/PostProcessLayer.h"
 #include "platform/services/AdsClient.h"
-#include "platform/services/Prefs.h"
+#include "platform/core/Prefs.h"
 #include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
 #include "state/QRVAdHandler.h"
@@ -67,7 +67,7 @@ void Settings::toggleSound(bool val) {
 
 void Settings::toggleShadows(bool val) {
     if (isGP) {
-        if (Light* sun = directionalLight.get()) sun->setShadowMode(val ? ShadowMode::None : ShadowMode::Hard);
+        if (Light* sun = directionalLight.get()) sun->shadows = val ? ShadowMode::None : ShadowMode::Hard;
         menu::setActive(PPV, !val);
         for (const Ref<PostProcessLayer>& layer : PPL)
             if (PostProcessLayer* l = layer.get()) l->setEnabled(!val);

@@ -10,7 +10,7 @@
 #include "platform/core/Registry.h"
 #include "platform/input/InputSystem.h"
 #include "platform/services/AdsLocalClient.h"
-#include "platform/services/Links.h"
+#include "platform/core/Links.h"
 
 namespace bp {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/RenderTypes.h"

@@ -106,11 +106,11 @@ TEST(Marketing, IconsOnTheButtonsAndLinksForPromotionsOneToThree) {
     UiImage* promo1 = f.obj("Promo1")->getComponent<UiImage>();
     UiImage* promo2 = f.obj("Promo2")->getComponent<UiImage>();
     UiImage* promo3 = f.obj("Promo3")->getComponent<UiImage>();
-    EXPECT_EQ(promo1->sprite, "circle");
+    EXPECT_EQ(promo1->sprite, UiSprite::Circle);
     EXPECT_EQ(promo1->color, Color(1.f, 0.f, 0.f, 1.f));
-    EXPECT_EQ(promo2->sprite, "rounded");
+    EXPECT_EQ(promo2->sprite, UiSprite::Rounded);
     EXPECT_FLOAT_EQ(promo2->cornerRadius, 30.f);
-    EXPECT_EQ(promo3->sprite, "rect") << "a button without an icon keeps its look";
+    EXPECT_EQ(promo3->sprite, UiSprite::Rect) << "a button without an icon keeps its look";
 
     const struct { int val; const char* opens; } cases[] = {
         {1, "https://play.google.com/store/apps/details?id=com.example.one"},

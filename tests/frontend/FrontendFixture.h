@@ -23,8 +23,8 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/services/AdsTypes.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/UiTypes.h"
 #include "state/GameConstants.h"
@@ -67,7 +67,7 @@ struct FrontendFixture {
     // Loads the scene and runs its first frame, so every start-up has run.
     void open(const std::string& scene) {
         std::string err;
-        ASSERT_TRUE(engine->loadSceneNow(scene, &err)) << err;
+        ASSERT_TRUE(engine->loadSceneNow(scene, err)) << err;
         frames(1);
     }
     void frames(int n) {
@@ -113,8 +113,8 @@ struct FrontendFixture {
         EXPECT_TRUE(o) << type << "." << op << " is not registered";
         if (!c || !o) return {};
         Value result;
-        const std::string err = Registry::callOperation(*c, *o, arg, &result);
-        EXPECT_EQ(err, "") << type << "." << op;
+        std::string err;
+        EXPECT_TRUE(Registry::callOperation(*c, *o, arg, &result, err)) << type << "." << op << ": " << err;
         return result;
     }
 };

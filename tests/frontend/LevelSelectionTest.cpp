@@ -50,8 +50,9 @@ TEST(LevelSelection, ALockedChoiceShowsTheNoticeAndAButtonOfTheSceneClosesIt) {
     f.runFor(6.0);
     EXPECT_EQ(f.sceneName(), "LevelSelection");
     EXPECT_EQ(f.adsLog(), "");
-    EXPECT_FALSE(f.find<LevelSelection>()->checkIfLocked(5));
-    EXPECT_TRUE(f.find<LevelSelection>()->checkIfLocked(4));
+    // Registered with its answer, as a button or a script reads it.
+    EXPECT_FALSE(f.call("LevelSelection", "checkIfLocked", Value(5)).asBool());
+    EXPECT_TRUE(f.call("LevelSelection", "checkIfLocked", Value(4)).asBool());
 
     // The notice's close button: two switches of the scene.
     f.call("ActiveSwitch", "hide");

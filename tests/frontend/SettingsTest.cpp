@@ -16,7 +16,7 @@ struct Look {
 
 Look lookOf(FrontendFixture& f) {
     return {f.obj("Music")->getComponent<AudioSource>()->mute,
-            f.obj("Sun")->getComponent<Light>()->shadowMode() == ShadowMode::Hard, f.shown("Look"),
+            f.obj("Sun")->getComponent<Light>()->shadows == ShadowMode::Hard, f.shown("Look"),
             f.obj("Camera")->getComponent<PostProcessLayer>()->enabled()};
 }
 
@@ -45,7 +45,7 @@ TEST(Settings, FirstStartStoresAndAppliesMusicOnAndTheLightMode) {
 TEST(Settings, FullModeChosenInAMenuShowsInTheGameplayScene) {
     FrontendFixture f;
     f.open("MenuSettings");
-    f.obj("Sun")->getComponent<Light>()->setShadowMode(ShadowMode::None);
+    f.obj("Sun")->getComponent<Light>()->shadows = ShadowMode::None;
     f.call("Settings", "toggleShadows", Value(false));
     EXPECT_EQ(f.prefs().getInt("isShadowActive", -1), 0);
     EXPECT_FALSE(f.prefs().dirty());

@@ -20,6 +20,8 @@
 // is paused (time scale 0); the client never changes the time scale itself.
 // A full-screen advertisement shown while another covers the screen is skipped.
 //
+// The call log is published to scripts as the value "ads.log" while the client exists.
+//
 // The close button is pressed with the pointer: each frame from the pointer source
 // the app installs (its primary finger), or setPointer() (drawable pixels, y
 // down); without either, the "Pointer" button of engine.input() with the ImGui

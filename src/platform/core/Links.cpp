@@ -1,6 +1,6 @@
-#include "platform/services/Links.h"
+#include "platform/core/Links.h"
 
-#include <SDL2/SDL.h>
+#include "platform/core/ScriptValues.h"
 
 namespace bp {
 
@@ -11,8 +11,11 @@ bool Links::open(const std::string& url) {
     return opener_ ? opener_(url) : true;
 }
 
-Links::Opener Links::systemBrowser() {
-    return [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+void Links::publishScriptValues(ScriptValues& values) {
+    values.add("links.last", [this](std::string_view, Value& out, std::string&) {
+        out = last_ ? Value(*last_) : Value();
+        return true;
+    });
 }
 
 }  // namespace bp
