@@ -96,6 +96,12 @@ TEST(Settings, ControlTypeLooks) {
         }
     }
     EXPECT_EQ(f.prefs().find("activeControlType"), nullptr) << "not saved";
+
+    // A later visit shows the choice kept from before, not the scene's first look.
+    GameConstants::activeControlType = 3;
+    f.open("MenuSettings");
+    EXPECT_TRUE(f.shown("Tilt1"));
+    EXPECT_FALSE(f.shown("LR1"));
 }
 
 TEST(Settings, TwoCompletedVideosGrantFourHundred) {
