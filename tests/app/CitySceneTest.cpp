@@ -20,7 +20,9 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
 #include "state/GameConstants.h"
 
 namespace bp {
@@ -134,7 +136,7 @@ TEST_F(CityScene, LandingFromAboveMeetsRoofsPavementsStreetsAndTheRiver) {
     const Drop drops[] = {
         {10.f, -60.f, "Road", 0.f},          {-43.f, -70.f, "Sidewalk", 0.12f}, {38.f, 48.f, "RoofTop", 92.28f + 0.12f},
         {-62.5f, 49.f, "Sidewalk", 0.12f},   {31.f, -3.5f, "Concrete", 0.37f},   {50.f, 175.f, "RiverWater", -2.f},
-        {10.f, 175.f, "Road", 0.f},          {100.f, 56.f, "Glass", 9.42f},  {-300.f, -300.f, "Grass", 0.f},
+        {10.f, 175.f, "Road", 0.f},          {100.f, 56.f, "Glass", 9.42f},  {-300.f, -300.f, "Meadow", 0.f},
     };
     for (const Drop& d : drops) {
         RaycastHit hit;
@@ -158,6 +160,32 @@ TEST_F(CityScene, TheRiverIsASolidColliderTaggedWater) {
     EXPECT_EQ(hit.object, water);
     ASSERT_TRUE(dropOnto(10.f, 170.f, hit));
     EXPECT_NE(hit.object, water);
+}
+
+void collectRenderers(Object& o, std::vector<const MeshRenderer*>& out) {
+    if (const MeshRenderer* m = o.getComponent<MeshRenderer>()) out.push_back(m);
+    for (const auto& c : o.children()) collectRenderers(*c, out);
+}
+
+// Every material the city names exists, and none that lays its texture out in
+// world space sits on a round mesh: the box projection flips plane from pixel to
+// pixel there, and the software renderer takes seconds over each such frame.
+TEST_F(CityScene, MaterialsAreKnownAndRoundShapesCarryNoWorldSpaceTexture) {
+    std::vector<const MeshRenderer*> renderers;
+    collectRenderers(*find("City"), renderers);
+    ASSERT_GT(renderers.size(), 1000u);
+    const MaterialLibrary& library = engine_->system<RenderSystem>()->materials();
+    for (const MeshRenderer* m : renderers) {
+        const PrimitiveKind k = m->mesh;
+        const bool flat = k == PrimitiveKind::Cube || k == PrimitiveKind::Plane || k == PrimitiveKind::Quad;
+        for (const std::string& name : m->materials) {
+            const Material* mat = library.find(name);
+            ASSERT_TRUE(mat) << m->object().name() << ": " << name;
+            if (!flat) {
+                EXPECT_TRUE(mat->texture.empty() || mat->worldScale <= 0.f) << m->object().name() << ": " << name;
+            }
+        }
+    }
 }
 
 // A ball the size of a car, swept from each point of a path to the next at its
