@@ -122,6 +122,8 @@ void Engine::runPhysics() {
     // capped steps could not cover is dropped, keeping only the part-step.
     if (clock_.fixedAccumulator + Clock::kEpsilonSec >= Clock::kFixedStepSec)
         clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, double{Clock::kFixedStepSec});
+    clock_.fixedAlpha = std::clamp(static_cast<float>(clock_.fixedAccumulator / Clock::kFixedStepSec), 0.f, 1.f);
+    for (auto& s : systems_) s->afterPhysics(*this);
 }
 
 void Engine::loadScene(std::string name) { pendingLoad_ = std::move(name); }
