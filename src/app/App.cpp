@@ -100,7 +100,7 @@ int runScript(const CommandLine& cl, Registry& registry) {
         if (!engine.log().openFile(logPathBeside(cl.prefsPath), error)) std::cerr << "brightpath: " << error << "\n";
         engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
     }
-    installPlatform(engine, {window.get(), cl.adsOffline});
+    installPlatform(engine, platformOptionsFor(cl, window.get()));
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
     driver.setFrameRunner([&pump](float dt) { pump.frame(dt); });
@@ -133,7 +133,7 @@ int runGame(const CommandLine& cl, Registry& registry) {
     routeLog(engine.log(), cl, prefsPath);
     if (!cl.headless && !window) engine.log().warning("no window (" + windowError + "); running headless");
     engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
-    installPlatform(engine, {window.get(), cl.adsOffline});
+    installPlatform(engine, platformOptionsFor(cl, window.get()));
     if (window) Screen::keepAwake(true);
 
     std::string error;
@@ -178,6 +178,14 @@ int runGame(const CommandLine& cl, Registry& registry) {
 }
 
 }  // namespace
+
+PlatformOptions platformOptionsFor(const CommandLine& cl, Window* window) {
+    PlatformOptions o;
+    o.window = window;
+    o.adsOffline = cl.adsOffline;
+    o.openLinks = window && cl.script.empty();
+    return o;
+}
 
 int runApp(const std::vector<std::string>& args) {
     std::string error;
