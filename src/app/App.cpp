@@ -131,6 +131,7 @@ int runGame(const CommandLine& cl, Registry& registry) {
     Engine engine(registry, options);
     const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
     routeLog(engine.log(), cl, prefsPath);
+    engine.log().write("assets from " + engine.assetDir());
     if (!cl.headless && !window) engine.log().warning("no window (" + windowError + "); running headless");
     engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
     installPlatform(engine, platformOptionsFor(cl, window.get()));

@@ -92,7 +92,7 @@ private:
 struct EngineOptions {
     bool headless = true;
     std::uint32_t seed = 1;
-    std::string assetDir;  // "" means the build's own assets folder
+    std::string assetDir;  // "" means Engine::defaultAssetDir()
 };
 
 class Engine {
@@ -118,6 +118,14 @@ public:
     SceneLoader& loader() { return *loader_; }
     bool headless() const { return options_.headless; }
     const std::string& assetDir() const { return options_.assetDir; }
+    // Where the game's assets are when no folder is given: beside an installed
+    // program first (PREFIX/share/brightpath/assets for PREFIX/bin/brightpath),
+    // so a package finds its own; else the source tree's folder the build was made
+    // from. A folder counts when it holds scenes/.
+    static std::string defaultAssetDir();
+    // The same choice for a program at `programPath`, with `buildAssetDir` as the
+    // fallback.
+    static std::string assetDirFor(const std::string& programPath, const std::string& buildAssetDir);
 
     // The drawable size in pixels: the window's, or 1280 x 720 headless, so layout
     // and hit tests behave the same without a window.
