@@ -139,6 +139,7 @@ void GamePlayManager::loadRewardListener() {
 void GamePlayManager::GameOver() {
     if (adCheck) return;
     adCheck = true;
+    if (UiText* why = failReasonText.get()) why->setText(GameConstants::failMessage(GameConstants::failReason));
     setActive(levelFailPanel, true);
     engine().setTimeScale(0.f);
     QRVAdHandler::showFailureInterstitial(engine());
@@ -388,6 +389,7 @@ void GamePlayManager::reflect(Registry& r) {
         .field("time", &G::time)
         .field("dialogScript", &G::dialogScript)
         .field("rewardText", &G::rewardText)
+        .field("failReasonText", &G::failReasonText)
         .field("nextBtn", &G::nextBtn)
         .field("arrow", &G::arrow)
         .field("shield", &G::shield)
