@@ -697,11 +697,14 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
         const Vec2 lo = node.screen.min, hi = node.screen.max;
         const float h = hi.y - lo.y;
         const float midY = (lo.y + hi.y) * 0.5f;
-        const float barHalf = h * 0.15f;
+        // A bar without a knob fills the element's height; a slider's track is thin
+        // beside its knob.
+        const float barHalf = h * (s.showHandle ? 0.15f : 0.5f);
         const float x = lo.x + (hi.x - lo.x) * s.fraction();
         painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {hi.x, midY + barHalf}, s.trackColor, 0.f, barHalf, 0.f);
-        painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
-        painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
+        if (x > lo.x) painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
+        if (s.showHandle)
+            painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
     }
     if (node.interactive && node.interactive->uiKind() == UiKind::Joystick) {
         const auto& j = *static_cast<const Joystick*>(node.interactive);
