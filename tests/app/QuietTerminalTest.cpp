@@ -11,6 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/CommandLine.h"
 
 namespace bp {
@@ -43,8 +46,8 @@ std::string readAll(const fs::path& p) {
 }
 
 struct Scratch {
-    fs::path dir = fs::temp_directory_path() /
-                   ("bp-quiet-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path dir = fs::temp_directory_path() / ("bp-quiet-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Scratch() { fs::remove_all(dir); fs::create_directories(dir); }
     ~Scratch() { fs::remove_all(dir); }
 };

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/core/Engine.h"
 
@@ -13,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AssetDir, AnInstalledProgramFindsTheAssetsBesideItAndOthersTheBuildsFolder) {
-    const fs::path prefix = fs::temp_directory_path() / "bp-assetdir-prefix";
+    const fs::path prefix = fs::temp_directory_path() / ("bp-assetdir-" + std::to_string(::getpid()));
     fs::remove_all(prefix);
     fs::create_directories(prefix / "bin");
     const std::string program = (prefix / "bin" / "brightpath").string();

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/core/Log.h"
 
 namespace bp::test {
@@ -34,8 +36,9 @@ std::string readAll(std::FILE* f) {
 struct TempFolder {
     fs::path path;
     TempFolder() {
-        path = fs::temp_directory_path() / ("bp-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // The process id keeps two builds' test runs (default and asan) apart.
+        path = fs::temp_directory_path() / ("bp-log-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path);
     }
     ~TempFolder() { fs::remove_all(path); }
