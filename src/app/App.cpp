@@ -64,6 +64,8 @@ std::unique_ptr<Window> openWindow(const CommandLine& cl, std::string& error) {
     Screen::prepareLandscape();
     WindowOptions wo;
     wo.fullscreen = cl.fullscreen;
+    wo.width = cl.windowWidth;
+    wo.height = cl.windowHeight;
     wo.keepLastFrame = !cl.screenshot.empty();
     return Window::create(wo, error);
 }
