@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: deps configure build run test bench asan clean
+.PHONY: deps configure build run test bench asan package clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,10 @@ bench: build
 
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# A Debian package of the game in $(BUILD_DIR)/package/ (install it with apt or dpkg -i).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf build build-debug build-asan

@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "platform/core/Prefs.h"
+
 namespace bp {
 
-const char* usageText() {
-    return "usage: brightpath [options]\n"
+std::string usageText() {
+    return std::string("usage: brightpath [options]\n"
            "  --headless         run without a window, GPU or audio device\n"
            "  --fullscreen       open the window full screen\n"
            "  --window-size WxH  open the window W by H pixels (default 1280x720)\n"
@@ -17,7 +19,21 @@ const char* usageText() {
            "  --window           with --script: play it in a window\n"
            "  --screenshot FILE  with --frames: write the last frame to FILE (PNG), then quit\n"
            "  --ads MODE         online (default) or offline: no advertisement becomes ready\n"
-           "  --help             show this text\n";
+           "  --verbose          show every diagnostic line, not only warnings and errors\n"
+           "  --help             show this text\n"
+           "\n"
+           "Saved progress: ") +
+           Prefs::defaultPath() +
+           "\n"
+           "Log file:       " +
+           logPathBeside(Prefs::defaultPath()) +
+           "\n"
+           "  (beside the file --prefs names when given; the run before is kept as .old)\n";
+}
+
+std::string logPathBeside(const std::string& prefsPath) {
+    const std::size_t slash = prefsPath.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : prefsPath.substr(0, slash + 1)) + "brightpath.log";
 }
 
 namespace {
@@ -43,6 +59,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         if (a == "--headless") cl.headless = true;
         else if (a == "--window") cl.window = true;
         else if (a == "--fullscreen") cl.fullscreen = true;
+        else if (a == "--verbose") cl.verbose = true;
         else if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--scene") {
             const std::string* v = value("a scene name");

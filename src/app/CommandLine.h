@@ -22,10 +22,14 @@ struct CommandLine {
     std::string script;
     std::string screenshot;    // PNG written after the last frame (needs --frames)
     bool adsOffline = false;   // --ads offline: no advertisement ever becomes ready
+    bool verbose = false;      // every diagnostic line on the terminal, not only warnings and errors
 };
 
 // Parses argv; on a bad option or value returns nullopt and says why in `error`.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
-const char* usageText();
+// The options, and where the log file of a run with the per-user preferences is.
+std::string usageText();
+// The log file of a run whose preferences live at `prefsPath`: brightpath.log beside them.
+std::string logPathBeside(const std::string& prefsPath);
 
 }  // namespace bp
