@@ -5,36 +5,7 @@
 namespace bp::test {
 namespace {
 
-// Stands for what touches an enemy: the thrown shield arrives as a contact, a punch
-// as a trigger entry, as the physics layer delivers them.
-struct Hits : EnemyRange {
-    Object* shield = nullptr;
-    Object* fist = nullptr;
-    Object* fire = nullptr;
-    Hits() {
-        shield = &scene().createObject("ShieldThrown(Clone)");
-        shield->setTag("shield");
-        fist = &scene().createObject("Punch");
-        fist->setTag("punch");
-        fire = &scene().createObject("Flames");
-        fire->setTag("Fire");
-    }
-    void hitWith(Object& enemy, const std::string& kind) {
-        if (kind == "shield") {
-            Contact c;
-            c.other = shield;
-            c.otherTag = shield->tag();
-            scene().deliverContact(enemy, ContactPhase::Begin, c);
-        } else if (kind == "punch") {
-            TriggerContact t;
-            t.other = fist;
-            t.otherTag = fist->tag();
-            scene().deliverTrigger(enemy, TriggerPhase::Enter, t);
-        } else {
-            scene().deliverParticleHit(enemy, *fire);
-        }
-    }
-};
+using Hits = EnemyRange;
 
 struct DamageCase {
     const char* kind;   // "pursuer" or "gunman"

@@ -163,6 +163,29 @@ struct EnemyRange : HeroEngine {
         return g;
     }
 
+    // What touches an enemy, delivered as the physics layer delivers it: the thrown
+    // shield as a contact, a punch as a trigger entry, fire as a particle hit.
+    void hitWith(Object& enemy, const std::string& kind) {
+        Object* source = scene().find(kind == "shield" ? "ShieldThrown" : kind == "punch" ? "Punch" : "Flames", true);
+        if (!source) {
+            source = &scene().createObject(kind == "shield" ? "ShieldThrown" : kind == "punch" ? "Punch" : "Flames");
+            source->setTag(kind == "shield" ? "shield" : kind == "punch" ? "punch" : "Fire");
+        }
+        if (kind == "shield") {
+            Contact c;
+            c.other = source;
+            c.otherTag = source->tag();
+            scene().deliverContact(enemy, ContactPhase::Begin, c);
+        } else if (kind == "punch") {
+            TriggerContact t;
+            t.other = source;
+            t.otherTag = source->tag();
+            scene().deliverTrigger(enemy, TriggerPhase::Enter, t);
+        } else {
+            scene().deliverParticleHit(enemy, *source);
+        }
+    }
+
     Animator* anim(Object& o) { return o.getComponent<Animator>(); }
     bool flag(Object& o, const char* name) { return anim(o)->getBool(name); }
 };
