@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/ui/UiSlider.h"
 #include "state/GameConstants.h"
@@ -22,6 +23,8 @@ const int kHitTrigger = Animator::parameterId("hit");
 
 void EnemyAI::onStart() {
     agent_ = getComponent<NavAgent>();
+    // Enemies stand in level prefabs, which cannot name the scene's flow object.
+    if (!gpm) gpm = scene().findComponent<GamePlayManager>(true);
 }
 
 void EnemyAI::onUpdate(float dt) {

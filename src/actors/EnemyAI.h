@@ -9,7 +9,8 @@
 // of the physics' collision response, so nothing pushes it back up) and 3 s after
 // that the object is destroyed. Every contact and trigger entry is logged.
 // Scene fields:
-//   gpm           the scene's GamePlayManager (its player and arrow). Default none
+//   gpm           the scene's GamePlayManager (its player and arrow). Default: the
+//                 scene's own, found at start-up
 //   currentHealth remaining health (whole points). Default 3
 //   stopDistance  metres to the hero at or below which the enemy is close. Default 0
 //   playerDetected  has noticed the hero; never cleared. Default false

@@ -23,6 +23,9 @@ const int kHitTrigger = Animator::parameterId("hit");
 
 void EnemyAI2::onStart() {
     agent_ = getComponent<NavAgent>();
+    // Gunmen stand in level prefabs, which cannot name the scene's flow object or hero.
+    if (!gpm) gpm = scene().findComponent<GamePlayManager>(true);
+    if (!player && gpm) player = gpm->player;
 }
 
 void EnemyAI2::setGun(bool on) {

@@ -9,9 +9,10 @@
 // 5 s of game time later. No sight sweep, no fire damage, no sinking unless the scene
 // or a script sets isSinking (then it goes down 2.5 m/s, out of the physics' way).
 // Scene fields:
-//   gpm            the scene's GamePlayManager (its player and arrow). Default none
+//   gpm            the scene's GamePlayManager (its player and arrow). Default: the
+//                  scene's own, found at start-up
 //   currentHealth  remaining health (whole points). Default 3
-//   player         the hero as this gunman sees him: distance and facing. Default none
+//   player         the hero as this gunman sees him: distance and facing. Default: gpm's player
 //   muzzleFire     this gunman's gun. Default none
 //   distance       metres to player on the last frame before death. Default 0
 //   playerDetected has noticed the hero; never cleared. Default false
