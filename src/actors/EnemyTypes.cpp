@@ -5,6 +5,7 @@
 #include "actors/EnemyAI2.h"
 #include "actors/FacingHealthBar.h"
 #include "actors/MuzzleFire.h"
+#include "actors/NoticeVolume.h"
 #include "actors/PlayerDetect.h"
 #include "actors/Ragdoll.h"
 
@@ -18,6 +19,7 @@ void registerEnemyTypes(Registry& registry) {
     MuzzleFire::reflect(registry);
     Ragdoll::reflect(registry);
     FacingHealthBar::reflect(registry);
+    NoticeVolume::reflect(registry);
 }
 
 }  // namespace bp

@@ -1,5 +1,5 @@
 // Registration of the enemies' and gunfire's component types: EnemyAI, PlayerDetect,
-// EnemyAI2, Enemy, MuzzleFire, Ragdoll and FacingHealthBar, with every field and
+// EnemyAI2, Enemy, MuzzleFire, Ragdoll, FacingHealthBar and NoticeVolume, with every field and
 // operation the scenes, bindings and scripts use.
 #pragma once
 

@@ -149,6 +149,12 @@ void Ragdoll::handOver() {
     object().getComponentsInChildren(colliders);
     for (Collider* c : colliders)
         if (!c->isTrigger && !underAny(c->object(), partObjects)) c->setEnabled(false);
+    // A held thing with a kinematic body of its own (a swinging bat) would follow the
+    // loose arm as a wall the arm cannot push; without it, it rides on the arm's body.
+    std::vector<RigidBody*> held;
+    object().getComponentsInChildren(held);
+    for (RigidBody* b : held)
+        if (underAny(b->object(), partObjects)) b->setEnabled(false);
 
     holder_ = &scene().createObject(object().name() + " ragdoll");
     for (Object* o : partObjects) o->setParent(holder_.get(), true);

@@ -92,19 +92,66 @@ TEST(EnemyPrefabs, AGangsterSeesTheHeroRunsAtHimAndItsBatHurtsHim) {
     EXPECT_LE(blows, 6);
 }
 
-TEST(EnemyPrefabs, AGunmanWhoNoticesTheHeroShootsHimDown) {
+TEST(EnemyPrefabs, AGunmanNoticesTheHeroInItsRingClosesInAndShootsHimDown) {
     PrefabRange r;
-    r.placeHero(Vec3(0.f, 0.f, 6.f));
+    r.placeHero(Vec3(0.f, 0.f, 10.f));
     Object* g = r.place("Gunman", Vec3(0.f));
     r.bake();
     r.frames(10);
     EnemyAI2* ai = g->getComponent<EnemyAI2>();
     EXPECT_FALSE(ai->playerDetected);
-    r.placeHero(Vec3(0.f, 0.f, 1.4f));  // into its notice volume
-    r.runUntil(r.now() + 4.0);
+    // A punch thrown at the air inside the ring is no hit.
+    GameConstants::isAttacking = true;
+    Object& fist = r.scene().createObject("Punch");
+    fist.setTag("punch");
+    fist.transform().setPosition(Vec3(3.f, 1.2f, 0.f));
+    BoxCollider& box = fist.addComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.size = Vec3(0.2f);
+    fist.addComponent<RigidBody>().isKinematic = true;
+    r.frames(5);
+    EXPECT_EQ(ai->currentHealth, 80);
+    GameConstants::isAttacking = false;
+
+    r.placeHero(Vec3(0.f, 0.f, 6.5f));  // inside its 7 m ring, outside the gun's 5 m
+    r.frames(3);
     EXPECT_TRUE(ai->playerDetected);
+    EXPECT_FALSE(ai->muzzleFire->shouldShow);
+    r.runUntil(r.now() + 5.0);
+    EXPECT_LE(ai->distance, 5.f) << "it walked into range";
     EXPECT_TRUE(r.heroPlayer->isDead) << "three shots of 1 kill the hero's 3";
     EXPECT_EQ(r.heroPlayer->currentHealth, 3 - ai->muzzleFire->shotsFired()) << "every shot hit";
+}
+
+TEST(EnemyPrefabs, APunchLandsOnceAndTheShieldOnceOnAGangstersBody) {
+    PrefabRange r;
+    r.placeHero(Vec3(0.f, 0.f, -20.f));
+    Object* g = r.place("Gangster", Vec3(0.f));
+    EnemyAI* ai = g->getComponent<EnemyAI>();
+    r.frames(2);
+    GameConstants::isAttacking = true;
+    Object& fist = r.scene().createObject("Punch");
+    fist.setTag("punch");
+    fist.transform().setPosition(Vec3(2.f, 1.2f, 0.f));
+    BoxCollider& box = fist.addComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.size = Vec3(0.2f);
+    RigidBody& fistBody = fist.addComponent<RigidBody>();
+    fistBody.isKinematic = true;
+    // Through the ragdoll volume and into the body, as a fist does.
+    for (int i = 0; i < 30; ++i) {
+        fistBody.movePosition(fist.transform().position() - Vec3(0.06f, 0.f, 0.f));
+        r.frames(1);
+    }
+    EXPECT_EQ(ai->currentHealth, 60 - EnemyAI::kPunchDamage);
+    GameConstants::isAttacking = false;
+    fistBody.movePosition(Vec3(20.f, 1.f, 0.f));
+    r.frames(2);
+
+    std::string error;
+    ASSERT_TRUE(r.build(R"({"objects": [{"prefab": "ShieldThrown", "position": [0, 1.2, -6]}]})", error)) << error;
+    r.runUntil(r.now() + 1.5);
+    EXPECT_EQ(ai->currentHealth, 60 - EnemyAI::kPunchDamage - EnemyAI::kShieldDamage) << "the shield lands on it once";
 }
 
 TEST(EnemyPrefabs, FireHurtsAPursuerStandingInIt) {
