@@ -92,9 +92,16 @@ void EnemyAI::logTouch(std::string_view tag, const Object* other) {
     engine().log().write(line);
 }
 
+bool EnemyAI::firstTouchOf(Object* shield) {
+    // A spent shield lies where it struck for a while; walking into it again is no new hit.
+    if (shield && shieldThatHit_.get() == shield) return false;
+    shieldThatHit_ = shield;
+    return true;
+}
+
 void EnemyAI::onContactBegin(const Contact& contact) {
     logTouch(contact.otherTag, contact.other);
-    if (contact.otherTag == "shield") {
+    if (contact.otherTag == "shield" && firstTouchOf(contact.other)) {
         Damage(kShieldDamage);
         markDetected();
     }

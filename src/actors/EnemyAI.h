@@ -2,8 +2,9 @@
 // until it notices the hero (its eye's sight ray, the hero entering its trigger
 // volume, or any hit), then faces the hero and runs at him over the navigation mesh
 // with the NavAgent on its object, raising the animator flag "isClose" while within
-// stopDistance. Hits: the thrown shield's contact 34, a punch entering its trigger
-// while the hero attacks 20, particles of a system tagged "Fire" 2. The first hit
+// stopDistance. Hits: the thrown shield's contact 34 (once for each thrown shield: a
+// spent one lying about is no new hit), a punch entering its trigger while the hero
+// attacks 20, particles of a system tagged "Fire" 2. The first hit
 // that leaves currentHealth at 0 or below plays deathSound, raises "isDead" and
 // GameConstants::enemyDeadCount; 3 s of game time later the body starts sinking (out
 // of the physics' collision response, so nothing pushes it back up) and 3 s after
@@ -79,7 +80,10 @@ private:
 
     float distance = 0.f;
     bool isSinking = false;
+    bool firstTouchOf(Object* shield);
+
     Ref<NavAgent> agent_;
+    Ref<Object> shieldThatHit_;
 };
 
 }  // namespace bp

@@ -90,8 +90,15 @@ void EnemyAI2::changeAnimatorBoolNamed(const std::string& assignment) {
     setAnimatorFlagFromText(getComponent<Animator>(), assignment);
 }
 
+bool EnemyAI2::firstTouchOf(Object* shield) {
+    // A spent shield lies where it struck for a while; walking into it again is no new hit.
+    if (shield && shieldThatHit_.get() == shield) return false;
+    shieldThatHit_ = shield;
+    return true;
+}
+
 void EnemyAI2::onContactBegin(const Contact& contact) {
-    if (contact.otherTag == "shield") {
+    if (contact.otherTag == "shield" && firstTouchOf(contact.other)) {
         Damage(kShieldDamage);
         markDetected();
     }

@@ -2,7 +2,8 @@
 // noticed the hero (the hero entering its trigger volume, or a hit) it faces the hero
 // and runs at him over the navigation mesh, and its gun (MuzzleFire) may fire while
 // the hero is within 5 m, with the animator flag "isClose" raised. Hits: the thrown
-// shield's contact 34, a punch entering its trigger while the hero attacks 20; each
+// shield's contact 34 (once for each thrown shield), a punch entering its trigger
+// while the hero attacks 20; each
 // takes twice that from currentHealth and the bare amount from the health bar. The
 // first hit that leaves currentHealth at 0 or below switches the gun off, raises
 // "isDead" and GameConstants::enemyDeadCount, plays deathSound and removes the object
@@ -77,7 +78,10 @@ protected:
 private:
     void setGun(bool on);
 
+    bool firstTouchOf(Object* shield);
+
     Ref<NavAgent> agent_;
+    Ref<Object> shieldThatHit_;
     bool leftPhysics_ = false;
 };
 

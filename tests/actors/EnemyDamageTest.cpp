@@ -75,6 +75,26 @@ TEST(EnemyDamage, GunmenTakeNoFireAndAPunchWithoutAnAttackDoesNothingAtAll) {
     EXPECT_TRUE(r.flag(p.object(), "playerDetected"));
 }
 
+TEST(EnemyDamage, AThrownShieldHitsEachEnemyOnceHoweverOftenItTouches) {
+    Hits r;
+    EnemyAI& p = r.pursuer("Brawler", Vec3(0.f), 0.f, 100, false);
+    Gunman g = r.gunman("Shooter", Vec3(5.f, 0.f, 0.f));
+    r.frames(2);
+    Object& spent = r.scene().createObject("ShieldThrown(Clone)");
+    spent.setTag("shield");
+    Contact c;
+    c.other = &spent;
+    c.otherTag = spent.tag();
+    for (int i = 0; i < 3; ++i) {  // it strikes, falls against the body, is walked into
+        r.scene().deliverContact(p.object(), ContactPhase::Begin, c);
+        r.scene().deliverContact(*g.root, ContactPhase::Begin, c);
+    }
+    EXPECT_EQ(p.currentHealth, 100 - 34);
+    EXPECT_EQ(g.ai->currentHealth, 100 - 68);
+    r.hitWith(p.object(), "shield");  // the next throw
+    EXPECT_EQ(p.currentHealth, 100 - 68);
+}
+
 TEST(EnemyDamage, TwoDeathsInOneFrameCountTwo) {
     Hits r;
     EnemyAI& a = r.pursuer("A", Vec3(-3.f, 0.f, 0.f), 0.f, 30, false);

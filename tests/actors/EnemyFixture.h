@@ -166,7 +166,8 @@ struct EnemyRange : HeroEngine {
     // What touches an enemy, delivered as the physics layer delivers it: the thrown
     // shield as a contact, a punch as a trigger entry, fire as a particle hit.
     void hitWith(Object& enemy, const std::string& kind) {
-        Object* source = scene().find(kind == "shield" ? "ShieldThrown" : kind == "punch" ? "Punch" : "Flames", true);
+        // Every throw is a new copy of the shield; punches and flames come from one object.
+        Object* source = kind == "shield" ? nullptr : scene().find(kind == "punch" ? "Punch" : "Flames", true);
         if (!source) {
             source = &scene().createObject(kind == "shield" ? "ShieldThrown" : kind == "punch" ? "Punch" : "Flames");
             source->setTag(kind == "shield" ? "shield" : kind == "punch" ? "punch" : "Fire");

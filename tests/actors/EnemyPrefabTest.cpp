@@ -143,7 +143,7 @@ TEST(EnemyPrefabs, APunchLandsOnceAndTheShieldOnceOnAGangstersBody) {
         fistBody.movePosition(fist.transform().position() - Vec3(0.06f, 0.f, 0.f));
         r.frames(1);
     }
-    EXPECT_EQ(ai->currentHealth, 60 - EnemyAI::kPunchDamage);
+    EXPECT_EQ(ai->currentHealth, 40 - EnemyAI::kPunchDamage);
     GameConstants::isAttacking = false;
     fistBody.movePosition(Vec3(20.f, 1.f, 0.f));
     r.frames(2);
@@ -151,7 +151,7 @@ TEST(EnemyPrefabs, APunchLandsOnceAndTheShieldOnceOnAGangstersBody) {
     std::string error;
     ASSERT_TRUE(r.build(R"({"objects": [{"prefab": "ShieldThrown", "position": [0, 1.2, -6]}]})", error)) << error;
     r.runUntil(r.now() + 1.5);
-    EXPECT_EQ(ai->currentHealth, 60 - EnemyAI::kPunchDamage - EnemyAI::kShieldDamage) << "the shield lands on it once";
+    EXPECT_EQ(ai->currentHealth, 40 - EnemyAI::kPunchDamage - EnemyAI::kShieldDamage) << "the shield lands on it once";
 }
 
 TEST(EnemyPrefabs, FireHurtsAPursuerStandingInIt) {
@@ -161,8 +161,8 @@ TEST(EnemyPrefabs, FireHurtsAPursuerStandingInIt) {
     r.place("FireEmitter", Vec3(0.f));
     EnemyAI* ai = g->getComponent<EnemyAI>();
     r.runUntil(0.3);
-    EXPECT_LT(ai->currentHealth, 60);
-    EXPECT_EQ((60 - ai->currentHealth) % EnemyAI::kFireDamage, 0);
+    EXPECT_LT(ai->currentHealth, 40);
+    EXPECT_EQ((40 - ai->currentHealth) % EnemyAI::kFireDamage, 0);
     EXPECT_TRUE(ai->playerDetected) << "a hit is noticed, fire too";
     r.runUntil(2.0);
     EXPECT_TRUE(ai->isDead) << "a pursuer does not last long in the flames";
