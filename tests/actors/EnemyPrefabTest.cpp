@@ -83,10 +83,11 @@ TEST(EnemyPrefabs, AGangsterSeesTheHeroRunsAtHimAndItsBatHurtsHim) {
     r.runUntil(1.0);
     EnemyAI* ai = g->getComponent<EnemyAI>();
     EXPECT_TRUE(ai->playerDetected) << "the sweep finds the hero in front";
-    r.runUntil(8.0);
-    EXPECT_LT(glm::distance(g->transform().position(), r.hero->transform().position()), 3.f) << "it keeps after him";
+    r.runUntil(10.0);
+    const Vec3 chased = g->getComponent<NavAgent>()->destination();
+    EXPECT_LT(glm::distance(chased, r.hero->transform().position()), 0.5f) << "knocked away, he is chased still";
     const int blows = (100 - r.heroPlayer->currentHealth) / Player::kWeaponDamage;
-    // Each swing takes the bat off the hero before the next: one blow a 1.2 s cycle
+    // Each swing takes the bat off the hero before the next: one blow a swing (1.7 s)
     // while close, not one for every step the bat rests against him.
     EXPECT_GE(blows, 3);
     EXPECT_LE(blows, 6);
