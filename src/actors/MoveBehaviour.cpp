@@ -6,8 +6,8 @@
 #include "actors/BasicBehaviour.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -156,7 +156,7 @@ void MoveBehaviour::setFrictions(float friction) {
 }
 
 Vec3 MoveBehaviour::gravity() const {
-    if (PhysicsWorld* w = PhysicsWorld::of(engine())) return w->gravity();
+    if (PhysicsWorld* w = engine().system<PhysicsWorld>()) return w->gravity();
     return Vec3(0.f, PhysicsWorld::kDefaultGravityY, 0.f);
 }
 

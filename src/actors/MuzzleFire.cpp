@@ -43,7 +43,7 @@ void MuzzleFire::showMuzzleFire() {
         RaycastHit hit;
         QueryOptions q;
         q.includeTriggers = false;
-        PhysicsWorld* world = PhysicsWorld::of(engine());
+        PhysicsWorld* world = engine().system<PhysicsWorld>();
         if (world && world->raycast(origin, direction, weaponRange, hit, q)) {
             if (line) line->setPosition(1, hit.point);
             if (hit.object && hit.object->compareTag("Player"))

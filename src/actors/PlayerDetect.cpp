@@ -30,7 +30,7 @@ void PlayerDetect::onUpdate(float) {
     const float t = static_cast<float>(pingPong(scene().now() * speed, 1.0));
     transform().setEulerAngles(pointA + (pointB - pointA) * t);
 
-    PhysicsWorld* world = PhysicsWorld::of(engine());
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
     if (!world) return;
     QueryOptions q;
     q.includeTriggers = false;

@@ -86,11 +86,8 @@ void Ragdoll::findParts() {
         for (const auto& child : o->children()) {
             Object& c = *child;
             MeshRenderer* mesh = c.getComponent<MeshRenderer>();
-            PrimitiveKind kind{};
-            if (!mesh || std::find(found.begin(), found.end(), &c) != found.end() ||
-                !primitiveFromName(mesh->mesh, kind))
-                continue;
-            const Vec3 h = meshHalfExtents(kind) * c.transform().localScale();
+            if (!mesh || std::find(found.begin(), found.end(), &c) != found.end()) continue;
+            const Vec3 h = meshHalfExtents(mesh->mesh) * c.transform().localScale();
             for (int corner = 0; corner < 8; ++corner) {
                 const Vec3 s((corner & 1) ? 1.f : -1.f, (corner & 2) ? 1.f : -1.f, (corner & 4) ? 1.f : -1.f);
                 const Vec3 p = c.transform().localPosition() + c.transform().localRotation() * (h * s);

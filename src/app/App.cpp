@@ -13,10 +13,10 @@
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Window.h"
-#include "platform/services/Prefs.h"
 #include "platform/services/Screen.h"
 
 namespace bp {
@@ -114,7 +114,7 @@ int runGame(const CommandLine& cl, Registry& registry) {
     if (window) Screen::keepAwake(true);
 
     std::string error;
-    if (!engine.loadSceneNow(cl.scene, &error)) {
+    if (!engine.loadSceneNow(cl.scene, error)) {
         std::cerr << "brightpath: " << error << "\n";
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "mission/MissionTypes.h"
 #include "platform/core/Registry.h"
 #include "state/GameConstants.h"
+#include "world/WorldTypes.h"
 
 namespace bp {
 
@@ -17,6 +18,7 @@ void registerGameTypes(Registry& registry) {
     registerMovementTypes(registry);
     registerHeroTypes(registry);
     registerEnemyTypes(registry);
+    registerWorldTypes(registry);
 }
 
 }  // namespace bp

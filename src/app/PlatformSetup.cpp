@@ -1,6 +1,7 @@
 #include "app/PlatformSetup.h"
 
 #include <memory>
+#include <string>
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationSystem.h"
@@ -36,7 +37,9 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     auto input = std::make_unique<InputSystem>();
     // Controllers come with the window: SDL only reports them once its
     // controller subsystem is up, and headless runs read none.
-    if (options.window) input->openControllers();
+    std::string error;
+    if (options.window && !input->openControllers(error))
+        engine.log().warning("input: no game controllers: " + error);
     auto ui = std::make_unique<UiSystem>();
     auto ads = std::make_unique<LocalAdsClient>(engine, LocalAdsOptions{options.adsOffline});
     UiSystem* uiPtr = ui.get();

@@ -122,7 +122,9 @@ void LevelManager::silenceLevel8Guns() {
         Component* ai = o ? o->getComponent(*gunman) : nullptr;
         if (!ai) continue;
         const Value gun = gunField->get(*ai);
-        if (gun.isComponent() && gun.asComponent()) showField->set(*gun.asComponent(), Value(false));
+        std::string error;
+        if (gun.isComponent() && gun.asComponent() && !showField->set(*gun.asComponent(), Value(false), error))
+            engine().log().error("LevelManager: level 8's gun on \"" + o->name() + "\": " + error);
     }
 }
 

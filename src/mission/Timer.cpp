@@ -63,7 +63,8 @@ void Timer::countDown(float scaledDt) {
 
 void Timer::showTime() {
     if (!text) return;
-    // Short enough for the string's inline buffer: a steady frame allocates nothing.
+    // Short enough for the string's inline buffer, so a steady frame keeps the
+    // contract of platform/core/Engine.h.
     char buf[24];
     formatTime(minutes, seconds, buf, sizeof buf);
     text->text.assign(buf);

@@ -1,6 +1,7 @@
 #include "state/GameConstants.h"
 
 #include "platform/core/Registry.h"
+#include "state/QRVAdHandler.h"
 #include "state/StoreLinks.h"
 
 namespace bp {
@@ -84,7 +85,7 @@ void GameConstants::resetAll() {
     basketCheck = false;
 }
 
-void registerStateTypes(Registry& registry) {
+void GameConstants::reflect(Registry& registry) {
     using G = GameConstants;
     registry.group("state")
         .field("activeLevel", &G::activeLevel)
@@ -113,7 +114,26 @@ void registerStateTypes(Registry& registry) {
         .field("bombCount", &G::bombCount)
         .field("toggleAdCheck", &G::toggleAdCheck)
         .field("throttle", &G::throttle)
-        .field("basketCheck", &G::basketCheck);
+        .field("basketCheck", &G::basketCheck)
+        .field("unlockedLevels", &G::unlockedLevels)
+        .field("rateUs", &G::rateUs)
+        .field("bus1", &G::bus1)
+        .field("bus2", &G::bus2)
+        .field("bus3", &G::bus3)
+        .field("currency", &G::currency)
+        .field("privacy", &G::privacy)
+        .field("startCheck", &G::startCheck)
+        .field("removeAds", &G::removeAds)
+        .field("isSoundActive", &G::isSoundActive)
+        .field("isShadowActive", &G::isShadowActive)
+        .field("packageName", &G::packageName)
+        .field("moreAppsLink", &G::moreAppsLink)
+        .field("rateUsLink", &G::rateUsLink);
+}
+
+void registerStateTypes(Registry& registry) {
+    GameConstants::reflect(registry);
+    QRVAdHandler::reflect(registry);
 }
 
 }  // namespace bp

@@ -66,9 +66,14 @@ struct GameConstants {
     static void resetPerLevel();
     // Every field back to its first value, as a new process would have it (tests).
     static void resetAll();
+
+    // The static group "state": the run-time state to read and write, the key
+    // names and store links to read only.
+    static void reflect(Registry& registry);
 };
 
-// Registers the run-time state as the "state" group scripts and tests read.
+// Registers the game state ("state") and the advertising wrapper ("QRVAdHandler")
+// as the static groups scripts and tests reach by name.
 void registerStateTypes(Registry& registry);
 
 }  // namespace bp

@@ -151,7 +151,7 @@ struct EnemyRange : HeroEngine {
         gunObj.transform().setLocalPosition(Vec3(0.25f, 1.3f, 0.5f));
         g.line = &gunObj.addComponent<LineRenderer>();
         g.sound = &gunObj.addComponent<AudioSource>();
-        g.sound->clip = "gunshot";
+        g.sound->clip = AudioClipId::Gunshot;
         g.muzzle = &scene().createObject("Muzzle", &gunObj);
         g.muzzle->transform().setLocalPosition(Vec3(0.f, 0.f, 0.3f));
         g.aim = &scene().createObject("Aim", &gunObj);

@@ -46,7 +46,7 @@ TEST(EnemyPrefabs, BothKindsLoadWithTheirPartsWired) {
     ASSERT_TRUE(pursuer->healthBar);
     EXPECT_FLOAT_EQ(pursuer->healthBar->maxValue, float(pursuer->currentHealth));
     ASSERT_TRUE(pursuer->deathSound);
-    EXPECT_EQ(pursuer->deathSound->clip, "death");
+    EXPECT_EQ(pursuer->deathSound->clip, AudioClipId::Death);
     EXPECT_TRUE(gangster->findPath("Eye")->getComponent<PlayerDetect>());
     Object* bat = gangster->findPath("Hips/Spine/RightUpperArm/RightLowerArm/RightHand/Bat");
     ASSERT_TRUE(bat);
@@ -61,7 +61,7 @@ TEST(EnemyPrefabs, BothKindsLoadWithTheirPartsWired) {
     MuzzleFire& gun = *shooter->muzzleFire;
     EXPECT_TRUE(gun.gunEnd && gun.fpsCam && gun.flash);
     EXPECT_TRUE(gun.getComponent<LineRenderer>());
-    EXPECT_EQ(gun.getComponent<AudioSource>()->clip, "gunshot");
+    EXPECT_EQ(gun.getComponent<AudioSource>()->clip, AudioClipId::Gunshot);
     EXPECT_FALSE(gun.getComponent<LineRenderer>()->enabled()) << "no shot line before the first shot";
     EXPECT_FALSE(gun.flash->activeSelf());
     // The bar moves at half the health's rate, so its range is half the health.

@@ -18,8 +18,8 @@ struct Range : EnemyRange {
         startedAt = now();
     }
     void setField(Component& c, const char* type, const char* field, const Value& v) {
-        const std::string err = registry.find(type)->field(field)->set(c, v);
-        ASSERT_TRUE(err.empty()) << err;
+        std::string err;
+        ASSERT_TRUE(registry.find(type)->field(field)->set(c, v, err)) << err;
     }
 };
 

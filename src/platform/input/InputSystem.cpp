@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 // Sections: device state | events | the frame | fingers | scripts.
 
@@ -117,10 +117,10 @@ InputSystem::~InputSystem() {
     if (controllersOpened_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool InputSystem::openControllers(std::string* error) {
+bool InputSystem::openControllers(std::string& error) {
     if (controllersOpened_) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        if (error) *error = SDL_GetError();
+        error = SDL_GetError();
         return false;
     }
     controllersOpened_ = true;

@@ -71,7 +71,7 @@ public:
     // Starts SDL's controller support, so controllers plugged in now or later arrive
     // as events. Only with a window: headless runs and tests open no device. False,
     // with SDL's reason, when it cannot.
-    bool openControllers(std::string* error = nullptr);
+    bool openControllers(std::string& error);
 
     void beginFrame(Engine& engine) override;
     // Brings devices and scripts into the frame; runs once a frame, so a system

@@ -15,8 +15,8 @@
 #include <imgui_internal.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
-#include "platform/input/Input.h"
 #include "platform/services/AdsNativeView.h"
 
 namespace bp {
@@ -49,9 +49,13 @@ bool inside(const LocalAdsClient::OverlayItem& item, Vec2 p) {
 LocalAdsClient::LocalAdsClient(Engine& engine, LocalAdsOptions options) : engine_(engine), options_(std::move(options)) {
     natives_.reserve(kMaxNatives);
     overlay_.reserve(kMaxOverlayItems);
+    engine_.scriptValues().add("ads.log", [this](std::string_view, Value& out, std::string&) {
+        out = Value(callLog());
+        return true;
+    });
 }
 
-LocalAdsClient::~LocalAdsClient() = default;
+LocalAdsClient::~LocalAdsClient() { engine_.scriptValues().remove("ads.log"); }
 
 double LocalAdsClient::now() const { return engine_.clock().unscaledNow; }
 

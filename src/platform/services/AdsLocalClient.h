@@ -20,6 +20,8 @@
 // is paused (time scale 0); the client never changes the time scale itself.
 // A full-screen advertisement shown while another covers the screen is skipped.
 //
+// The call log is published to scripts as the value "ads.log" while the client exists.
+//
 // The close button is pressed with the pointer: setPointer() from the app's input
 // (drawable pixels, y down); without it, the "Pointer" button of engine.input()
 // with the ImGui mouse position of a window run.

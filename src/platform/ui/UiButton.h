@@ -26,6 +26,8 @@
 
 namespace bp {
 
+class Registry;
+
 class UiButton : public UiElement {
 public:
     bool interactable = true;
@@ -49,6 +51,8 @@ public:
     const Color& tint() const;
     // The input name of controllerButton ("Pad X"), or "" for none.
     std::string_view controllerInputName();
+
+    static void reflect(Registry& registry);
 
 protected:
     void onDisable() override { pressed_ = false; }

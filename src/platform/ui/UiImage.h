@@ -2,7 +2,7 @@
 // not loaded, so the UI needs no image files.
 //   color          RGBA 0..1. Default white.
 //   sprite         "rect", "rounded", "circle", "ring", "heart", "arrow",
-//                  "joystickBase" or "joystickKnob"; unknown names draw "rect".
+//                  "joystickBase" or "joystickKnob"; any other word is refused at load.
 //                  Round shapes take the largest circle that fits. Default "rect".
 //   cornerRadius   of "rounded", reference pixels. Default 16.
 //   lineWidth      of "ring" and of the joystick base's rim, reference pixels. Default 8.
@@ -11,20 +11,32 @@
 //                  what lies under the panel. Default true.
 #pragma once
 
-#include <string>
-#include <string_view>
-
+#include "platform/core/EnumNames.h"
 #include "platform/core/Math.h"
 #include "platform/ui/UiElement.h"
 
 namespace bp {
 
+class Registry;
+
 enum class UiSprite { Rect, Rounded, Circle, Ring, Heart, Arrow, JoystickBase, JoystickKnob };
+
+template <>
+struct EnumNames<UiSprite> {
+    static constexpr EnumName<UiSprite> list[] = {{"rect", UiSprite::Rect},
+                                                  {"rounded", UiSprite::Rounded},
+                                                  {"circle", UiSprite::Circle},
+                                                  {"ring", UiSprite::Ring},
+                                                  {"heart", UiSprite::Heart},
+                                                  {"arrow", UiSprite::Arrow},
+                                                  {"joystickBase", UiSprite::JoystickBase},
+                                                  {"joystickKnob", UiSprite::JoystickKnob}};
+};
 
 class UiImage : public UiElement {
 public:
     Color color{1.f, 1.f, 1.f, 1.f};
-    std::string sprite = "rect";
+    UiSprite sprite = UiSprite::Rect;
     float cornerRadius = 16.f;
     float lineWidth = 8.f;
     float angle = 0.f;
@@ -32,11 +44,7 @@ public:
 
     UiKind uiKind() const override { return UiKind::Image; }
 
-    static UiSprite spriteNamed(std::string_view name, bool* known = nullptr);
-    UiSprite shape() const { return spriteNamed(sprite); }
-
-protected:
-    void onStart() override;
+    static void reflect(Registry& registry);
 };
 
 }  // namespace bp

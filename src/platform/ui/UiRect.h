@@ -17,6 +17,8 @@
 
 namespace bp {
 
+class Registry;
+
 struct UiBox {
     Vec2 min{0.f};
     Vec2 max{0.f};
@@ -36,6 +38,8 @@ public:
     // `parentScale` the scale the parent's own layout already carries; `scale`
     // receives the scale this element hands its children.
     UiBox place(const UiBox& parent, Vec2 parentScale, Vec2& scale) const;
+
+    static void reflect(Registry& registry);
 };
 
 }  // namespace bp

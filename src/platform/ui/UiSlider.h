@@ -18,6 +18,8 @@
 
 namespace bp {
 
+class Registry;
+
 class UiSlider : public UiElement {
 public:
     float minValue = 0.f;
@@ -41,6 +43,8 @@ public:
     void setFraction(float t) { setValue(minValue + (maxValue - minValue) * t); }
     // Brings a value written from outside back into the range, without notifying.
     void keepInRange() { value = constrain(value); }
+
+    static void reflect(Registry& registry);
 };
 
 }  // namespace bp

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
@@ -533,7 +533,7 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
         else if (node.interactive && node.interactive->uiKind() == UiKind::VirtualButton)
             tint = static_cast<const VirtualButton*>(node.interactive)->tint();
         const UiImage& im = *node.image;
-        painter.sprite(im.shape(), node.screen.min, node.screen.max, im.color * tint, im.lineWidth * px,
+        painter.sprite(im.sprite, node.screen.min, node.screen.max, im.color * tint, im.lineWidth * px,
                        im.cornerRadius * px, im.angle);
     }
     if (node.interactive && node.interactive->uiKind() == UiKind::Slider) {
@@ -559,7 +559,7 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
     }
     if (node.text) {
         const UiText& t = *node.text;
-        painter.text(t.text, node.screen.min, node.screen.max, t.fontSize * px, t.color, t.horizontal(), t.vertical(),
+        painter.text(t.text, node.screen.min, node.screen.max, t.fontSize * px, t.color, t.alignment, t.verticalAlignment,
                      t.wrap, t.lineSpacing);
     }
 }

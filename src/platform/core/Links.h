@@ -9,6 +9,8 @@
 
 namespace bp {
 
+class ScriptValues;
+
 class Links {
 public:
     using Opener = std::function<bool(const std::string& url)>;
@@ -18,6 +20,9 @@ public:
     // is refused, so a scene or saved value cannot start other programs.
     bool open(const std::string& url);
     const std::optional<std::string>& last() const { return last_; }
+
+    // Makes "links.last" readable by scripts: the last address handed on, null if none.
+    void publishScriptValues(ScriptValues& values);
 
 private:
     Opener opener_;
