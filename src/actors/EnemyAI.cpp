@@ -136,7 +136,8 @@ void EnemyAI::reflect(Registry& registry) {
         .op("Damage", &E::Damage)
         .op("die", &E::die)
         .op("destroyEnemy", &E::destroyEnemy)
-        .op("changeAnimatorBool", &E::changeAnimatorBoolNamed);
+        .op("changeAnimatorBool", &E::changeAnimatorBoolNamed)
+        .op("sinking", &E::sinking);
 }
 
 }  // namespace bp

@@ -83,7 +83,7 @@ void MuzzleFire::reflect(Registry& registry) {
         .field("nextFire", &M::nextFire)
         .op("showMuzzleFire", &M::showMuzzleFire)
         .op("hideMuzzleFire", &M::hideMuzzleFire)
-        .op("shots", &M::shotsFiredQuery);
+        .op("shotsFired", &M::shotsFired);
 }
 
 }  // namespace bp

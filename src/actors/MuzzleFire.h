@@ -49,7 +49,6 @@ public:
     float nextFireTime() const { return nextFire; }
     // Shots fired since start-up (for tests and tools).
     int shotsFired() const { return shots_; }
-    int shotsFiredQuery() { return shots_; }
 
     static constexpr float kShotDurationSec = 0.07f;
 

@@ -37,9 +37,9 @@ public:
     void gatherParts();
 
     // Bodies are in physics (from the frame after the message until gathered).
-    bool isLoose() { return phase_ == Phase::Loose; }
+    bool isLoose() const { return phase_ == Phase::Loose; }
     // The message came; the hand-over is pending or done.
-    bool isActivated() { return phase_ != Phase::Standing; }
+    bool isActivated() const { return phase_ != Phase::Standing; }
     int partCount() const { return static_cast<int>(parts_.size()); }
     Object* holder() const { return holder_.get(); }
 
