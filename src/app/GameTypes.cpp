@@ -4,6 +4,7 @@
 #include "actors/HeroTypes.h"
 #include "actors/MovementTypes.h"
 #include "camera/CameraTypes.h"
+#include "frontend/FrontendTypes.h"
 #include "mission/MissionTypes.h"
 #include "platform/core/Registry.h"
 #include "state/GameConstants.h"
@@ -18,6 +19,7 @@ void registerGameTypes(Registry& registry) {
     registerMovementTypes(registry);
     registerHeroTypes(registry);
     registerEnemyTypes(registry);
+    registerFrontendTypes(registry);
     registerWorldTypes(registry);
 }
 

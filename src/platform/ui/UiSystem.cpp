@@ -18,7 +18,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/ui/VirtualButton.h"
 
-// Sections: canvases | layout | hit testing | fingers | shortcuts and axes | tap | drawing.
+// Sections: canvases | layout | hit testing | fingers | shortcuts and axes | focus | tap | drawing.
 
 namespace bp {
 
@@ -36,6 +36,24 @@ bool hasCanvasAbove(const Object& o) {
 
 // The larger in size of what a source already says and `v`: two sticks writing the
 // same axis behave like two devices of Input.
+// The keys that move and press the focus.
+struct FocusKeys {
+    const char* name;
+    Vec2 direction;  // screen pixels, y down
+};
+constexpr FocusKeys kFocusMoves[] = {
+    {"Up", {0.f, -1.f}},      {"Down", {0.f, 1.f}},       {"Left", {-1.f, 0.f}},      {"Right", {1.f, 0.f}},
+    {"Pad DpadUp", {0.f, -1.f}}, {"Pad DpadDown", {0.f, 1.f}}, {"Pad DpadLeft", {-1.f, 0.f}}, {"Pad DpadRight", {1.f, 0.f}},
+};
+constexpr const char* kFocusPresses[] = {"Return", "Keypad Enter", "Pad A"};
+// The focus ring: a warm outline a little outside the button, in reference pixels.
+constexpr Color kFocusColor{1.f, 0.84f, 0.25f, 1.f};
+constexpr float kFocusMargin = 7.f;
+constexpr float kFocusThickness = 5.f;
+
+// Distance between two spans on one axis; 0 when they overlap.
+float gap(float aMin, float aMax, float bMin, float bMax) { return std::max({0.f, bMin - aMax, aMin - bMax}); }
+
 void writeLargest(Input& input, InputSource source, const std::string& name, float v) {
     if (name.empty()) return;
     const float old = input.sourceAxis(source, name);
@@ -266,6 +284,110 @@ void UiSystem::beginFrame(Engine& engine) {
     writeAxes(engine);
 }
 
+// --- focus -----------------------------------------------------------------------------------
+
+bool UiSystem::focusable(int i) const {
+    const Node& n = nodes_[static_cast<std::size_t>(i)];
+    if (!n.interactive || n.interactive->uiKind() != UiKind::Button) return false;
+    const auto* b = static_cast<const UiButton*>(n.interactive);
+    return b->navigation && b->canClick() && handlerAt(n.screen.centre()) == i;
+}
+
+int UiSystem::focusedNode() const {
+    const int i = nodeOf(focus_.get());
+    return i >= 0 && focusable(i) ? i : -1;
+}
+
+Object* UiSystem::focused() const {
+    if (!focusShown_) return nullptr;
+    const int i = focusedNode();
+    return i < 0 ? nullptr : nodes_[static_cast<std::size_t>(i)].object;
+}
+
+int UiSystem::firstFocusNode() const {
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+        if (!focusable(i)) continue;
+        const Node& n = nodes_[static_cast<std::size_t>(i)];
+        if (static_cast<const UiButton*>(n.interactive)->firstFocus) return i;
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        // Reading order: the higher row first, then the one further left.
+        const Vec2 c = n.screen.centre(), b = nodes_[static_cast<std::size_t>(best)].screen.centre();
+        if (c.y < b.y - 1.f || (std::abs(c.y - b.y) <= 1.f && c.x < b.x)) best = i;
+    }
+    return best;
+}
+
+int UiSystem::neighbour(int from, Vec2 dir) const {
+    const UiScreenRect& a = nodes_[static_cast<std::size_t>(from)].screen;
+    const Vec2 ac = a.centre();
+    // The best within a quarter turn of the key's direction or in the same row or
+    // column; failing that, the best anywhere that way, so no button is out of reach.
+    int best = -1, wide = -1;
+    float bestScore = 0.f, wideScore = 0.f;
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+        if (i == from || !focusable(i)) continue;
+        const UiScreenRect& b = nodes_[static_cast<std::size_t>(i)].screen;
+        const Vec2 d = b.centre() - ac;
+        const float along = glm::dot(d, dir);
+        if (along <= 1.f) continue;
+        const float offset = std::abs(dir.x != 0.f ? d.y : d.x);
+        // Sideways distance counts from the edges, so a button in the same row or
+        // column is preferred to a nearer one off it.
+        const float across = dir.x != 0.f ? gap(a.min.y, a.max.y, b.min.y, b.max.y) : gap(a.min.x, a.max.x, b.min.x, b.max.x);
+        const float score = along + 3.f * across;
+        if (wide < 0 || score < wideScore) {
+            wide = i;
+            wideScore = score;
+        }
+        if (across > 0.f && offset > along) continue;
+        if (best < 0 || score < bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best >= 0 ? best : wide;
+}
+
+UiButton* UiSystem::navigate(Engine& engine) {
+    const Input& input = engine.input();
+    if (input_)
+        for (const Finger& f : input_->fingers())
+            if (f.began) focusShown_ = false;
+    Vec2 dir(0.f);
+    for (const FocusKeys& k : kFocusMoves)
+        if (input.arrivingPress(k.name)) dir = k.direction;
+    bool press = false;
+    for (const char* k : kFocusPresses) press = press || input.arrivingPress(k);
+
+    int current = focusedNode();
+    if (focusShown_ && current < 0) {
+        // What had the focus went away. A panel that closed hands it back to the
+        // button that had it before the panel came; otherwise the screen's first
+        // button takes it, and the lost one is remembered for when it is back.
+        UiButton* lost = focus_.get();
+        const int back = nodeOf(resume_.get());
+        current = back >= 0 && focusable(back) ? back : firstFocusNode();
+        resume_ = lost;
+        focus_ = current >= 0 ? static_cast<UiButton*>(nodes_[static_cast<std::size_t>(current)].interactive) : nullptr;
+    }
+    if (dir == Vec2(0.f) && !press) return nullptr;
+    if (!focusShown_ || current < 0) {
+        // The first key shows where the focus is and does nothing else.
+        focusShown_ = true;
+        current = firstFocusNode();
+        focus_ = current >= 0 ? static_cast<UiButton*>(nodes_[static_cast<std::size_t>(current)].interactive) : nullptr;
+        return nullptr;
+    }
+    if (press) return focus_.get();
+    if (const int next = neighbour(current, dir); next >= 0)
+        focus_ = static_cast<UiButton*>(nodes_[static_cast<std::size_t>(next)].interactive);
+    return nullptr;
+}
+
 void UiSystem::fingerLands(InputSystem& input, std::uint64_t serial, Vec2 position) {
     const int hit = hitTest(position);
     if (hit < 0) return;  // the 3D view's: a drag there turns the camera
@@ -412,6 +534,11 @@ void UiSystem::runShortcuts(Engine& engine) {
         if (!b->canClick() || handlerAt(n.screen.centre()) != static_cast<int>(i)) continue;
         if (shortcutHits_.size() < shortcutHits_.capacity()) shortcutHits_.emplace_back(b);
     }
+    if (UiButton* pressed = navigate(engine)) {
+        bool listed = false;
+        for (const Ref<UiElement>& e : shortcutHits_) listed = listed || e.get() == pressed;
+        if (!listed && shortcutHits_.size() < shortcutHits_.capacity()) shortcutHits_.emplace_back(pressed);
+    }
     for (const Ref<UiElement>& e : shortcutHits_) {
         if (!e) continue;
         if (e->uiKind() == UiKind::VirtualButton) {
@@ -522,6 +649,14 @@ void UiSystem::drawCanvases(Engine& engine) {
     // Texts and visibility changed during the frame's updates; draw what stands now.
     layout(engine);
     for (const Node& n : nodes_) drawNode(painter, n);
+    if (focusShown_)
+        if (const int i = focusedNode(); i >= 0) {
+            const Node& n = nodes_[static_cast<std::size_t>(i)];
+            const float px = n.unitPx * n.scale.y;
+            const float corner = n.image ? n.image->cornerRadius : 0.f;
+            const Vec2 m(kFocusMargin * px);
+            painter.outline(n.screen.min - m, n.screen.max + m, kFocusColor, kFocusThickness * px, (corner + kFocusMargin) * px);
+        }
 }
 
 void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
@@ -534,7 +669,7 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
             tint = static_cast<const VirtualButton*>(node.interactive)->tint();
         const UiImage& im = *node.image;
         painter.sprite(im.sprite, node.screen.min, node.screen.max, im.color * tint, im.lineWidth * px,
-                       im.cornerRadius * px, im.angle);
+                       im.cornerRadius * px, im.angle, im.fillAmount);
     }
     if (node.interactive && node.interactive->uiKind() == UiKind::Slider) {
         const auto& s = *static_cast<const UiSlider*>(node.interactive);
