@@ -1,7 +1,9 @@
 // Cost of ten armed enemies chasing the hero: the same street with a moving hero,
 // run once with ten gunmen (the Gunman prefab: navigation agent, animation, health
-// bar, ragdoll trigger, and a gun firing its cycle: delayed calls, a ray, the shot's
-// routine, line, flash and sound) and once without, in the full headless game set-up.
+// bar, ragdoll trigger, notice ring, and a gun firing its cycle: delayed calls, a ray,
+// the shot's routine, line, flash and sound) and once without, in the full headless
+// game set-up. The gunmen stand close on a ring, so every notice ring holds every
+// other gunman: the physics' share is the most a crowd of them costs.
 // The difference, per gunman, is what an enemy costs a frame. Also checks that a
 // steady frame of the fight never reaches the heap.
 //
@@ -79,12 +81,9 @@ struct Street {
             const float a = 6.2831853f * float(i) / float(kGunmen);
             const Vec3 at{kRingRadius * std::sin(a), 0.f, kRingRadius * std::cos(a)};
             const float yaw = a * 57.29578f + 180.f;
-            // Notice volumes trimmed so neighbours on the ring do not keep entering
-            // each other's (an entry is an event, not a steady frame).
             objects.push_back({{"prefab", "Gunman"}, {"name", "Gunman" + std::to_string(i)},
                                {"position", {at.x, at.y, at.z}}, {"rotation", {0, yaw, 0}},
-                               {"override", {{"", {{"BoxCollider", {{"size", {1.2, 2.2, 1.2}}}},
-                                                   {"NavAgent", {{"stoppingDistance", 3.6}}}}}}}});
+                               {"override", {{"", {{"NavAgent", {{"stoppingDistance", 3.6}}}}}}}});
         }
         const nlohmann::json doc = {{"objects", objects}};
         std::string error;

@@ -28,6 +28,7 @@ void EnemyAI::onStart() {
 }
 
 void EnemyAI::onUpdate(float dt) {
+    if (!GameConstants::isAttacking) punchLanded_ = false;
     if (isDead) {
         if (NavAgent* a = agent_.get()) a->stop();
     } else if (Object* hero = gpm ? gpm->player.get() : nullptr) {
@@ -110,7 +111,10 @@ void EnemyAI::onContactBegin(const Contact& contact) {
 void EnemyAI::onTriggerEnter(const TriggerContact& contact) {
     logTouch(contact.otherTag, contact.other);
     if (contact.otherTag == "Player") markDetected();
-    if (contact.otherTag == "punch" && GameConstants::isAttacking) {
+    // One punch is one hit, though the fist may pass through more than one of the
+    // body's volumes on its way in.
+    if (contact.otherTag == "punch" && GameConstants::isAttacking && !punchLanded_) {
+        punchLanded_ = true;
         Damage(kPunchDamage);
         markDetected();
     }

@@ -4,7 +4,7 @@
 // with the NavAgent on its object, raising the animator flag "isClose" while within
 // stopDistance. Hits: the thrown shield's contact 34 (once for each thrown shield: a
 // spent one lying about is no new hit), a punch entering its trigger while the hero
-// attacks 20, particles of a system tagged "Fire" 2. The first hit
+// attacks 20 (once an attack), particles of a system tagged "Fire" 2. The first hit
 // that leaves currentHealth at 0 or below plays deathSound, raises "isDead" and
 // GameConstants::enemyDeadCount; 3 s of game time later the body starts sinking (out
 // of the physics' collision response, so nothing pushes it back up) and 3 s after
@@ -84,6 +84,7 @@ private:
 
     Ref<NavAgent> agent_;
     Ref<Object> shieldThatHit_;
+    bool punchLanded_ = false;  // in the hero's current attack
 };
 
 }  // namespace bp

@@ -33,6 +33,7 @@ void EnemyAI2::setGun(bool on) {
 }
 
 void EnemyAI2::onUpdate(float dt) {
+    if (!GameConstants::isAttacking) punchLanded_ = false;
     if (isDead) {
         setGun(false);
     } else if (Object* hero = player.get()) {
@@ -106,7 +107,10 @@ void EnemyAI2::onContactBegin(const Contact& contact) {
 
 void EnemyAI2::onTriggerEnter(const TriggerContact& contact) {
     if (contact.otherTag == "Player") markDetected();
-    if (contact.otherTag == "punch" && GameConstants::isAttacking) {
+    // One punch is one hit, though the fist may pass through more than one of the
+    // body's volumes on its way in.
+    if (contact.otherTag == "punch" && GameConstants::isAttacking && !punchLanded_) {
+        punchLanded_ = true;
         Damage(kPunchDamage);
         markDetected();
     }

@@ -3,7 +3,7 @@
 // and runs at him over the navigation mesh, and its gun (MuzzleFire) may fire while
 // the hero is within 5 m, with the animator flag "isClose" raised. Hits: the thrown
 // shield's contact 34 (once for each thrown shield), a punch entering its trigger
-// while the hero attacks 20; each
+// while the hero attacks 20 (once an attack); each
 // takes twice that from currentHealth and the bare amount from the health bar. The
 // first hit that leaves currentHealth at 0 or below switches the gun off, raises
 // "isDead" and GameConstants::enemyDeadCount, plays deathSound and removes the object
@@ -82,6 +82,7 @@ private:
 
     Ref<NavAgent> agent_;
     Ref<Object> shieldThatHit_;
+    bool punchLanded_ = false;  // in the hero's current attack
     bool leftPhysics_ = false;
 };
 

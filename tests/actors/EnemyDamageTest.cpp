@@ -95,6 +95,32 @@ TEST(EnemyDamage, AThrownShieldHitsEachEnemyOnceHoweverOftenItTouches) {
     EXPECT_EQ(p.currentHealth, 100 - 68);
 }
 
+TEST(EnemyDamage, OneAttackLandsOnceThoughTheFistEntersTwoVolumes) {
+    Hits r;
+    EnemyAI& p = r.pursuer("Brawler", Vec3(0.f), 0.f, 100, false);
+    Gunman g = r.gunman("Shooter", Vec3(5.f, 0.f, 0.f));
+    r.frames(2);
+    GameConstants::isAttacking = true;
+    Object& fist = r.scene().createObject("Punch");
+    fist.setTag("punch");
+    TriggerContact t;
+    t.other = &fist;
+    t.otherTag = fist.tag();
+    for (Object* e : {&p.object(), g.root}) {
+        r.scene().deliverTrigger(*e, TriggerPhase::Enter, t);  // the body's ragdoll volume
+        r.scene().deliverTrigger(*e, TriggerPhase::Enter, t);  // and then its capsule
+    }
+    EXPECT_EQ(p.currentHealth, 80);
+    EXPECT_EQ(g.ai->currentHealth, 60);
+    r.frames(3);
+    EXPECT_EQ(p.currentHealth, 80) << "still the same attack";
+    GameConstants::isAttacking = false;  // the punch resets
+    r.frames(1);
+    GameConstants::isAttacking = true;   // the next one
+    r.scene().deliverTrigger(p.object(), TriggerPhase::Enter, t);
+    EXPECT_EQ(p.currentHealth, 60);
+}
+
 TEST(EnemyDamage, TwoDeathsInOneFrameCountTwo) {
     Hits r;
     EnemyAI& a = r.pursuer("A", Vec3(-3.f, 0.f, 0.f), 0.f, 30, false);

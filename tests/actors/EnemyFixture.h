@@ -178,6 +178,12 @@ struct EnemyRange : HeroEngine {
             c.otherTag = source->tag();
             scene().deliverContact(enemy, ContactPhase::Begin, c);
         } else if (kind == "punch") {
+            // Each punch is an attack of its own: one attack lands once on an enemy.
+            if (GameConstants::isAttacking) {
+                GameConstants::isAttacking = false;
+                frames(1);
+                GameConstants::isAttacking = true;
+            }
             TriggerContact t;
             t.other = source;
             t.otherTag = source->tag();

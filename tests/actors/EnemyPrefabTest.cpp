@@ -95,7 +95,8 @@ TEST(EnemyPrefabs, AGangsterSeesTheHeroRunsAtHimAndItsBatHurtsHim) {
 
 TEST(EnemyPrefabs, AGunmanNoticesTheHeroInItsRingClosesInAndShootsHimDown) {
     PrefabRange r;
-    r.placeHero(Vec3(0.f, 0.f, 10.f));
+    // The ring is 7 m round a point 3.5 m ahead of the gunman: it sees farther ahead.
+    r.placeHero(Vec3(0.f, 0.f, 11.f));
     Object* g = r.place("Gunman", Vec3(0.f));
     r.bake();
     r.frames(10);
@@ -114,7 +115,7 @@ TEST(EnemyPrefabs, AGunmanNoticesTheHeroInItsRingClosesInAndShootsHimDown) {
     EXPECT_EQ(ai->currentHealth, 80);
     GameConstants::isAttacking = false;
 
-    r.placeHero(Vec3(0.f, 0.f, 6.5f));  // inside its 7 m ring, outside the gun's 5 m
+    r.placeHero(Vec3(0.f, 0.f, 8.f));  // inside its ring, outside the gun's 5 m
     r.frames(3);
     EXPECT_TRUE(ai->playerDetected);
     EXPECT_FALSE(ai->muzzleFire->shouldShow);
