@@ -30,7 +30,7 @@ void Player::destroyEnemy() {
     isSinking = true;
     // Moved down while physics still holds him up, the ground would push him back.
     leaveCollisionResponse(object());
-    GameConstants::isLevelFail = true;
+    GameConstants::failLevel(FailReason::HeroDown);
 }
 
 void Player::changeAnimatorBool(const std::string& boolName, bool state) {

@@ -99,11 +99,13 @@ void UiSystem::removeCanvas(Canvas& canvas) {
     stale_ = true;
 }
 
-void UiSystem::sceneUnloading(Engine&) {
+void UiSystem::sceneUnloading(Engine& engine) {
     releaseAll();
     nodes_.clear();
     order_.clear();
     canvases_.clear();
+    modal_ = -1;
+    engine.input().setCaptured(false);
 }
 
 void UiSystem::sceneLoaded(Engine& engine, const nlohmann::json&) {
@@ -123,6 +125,7 @@ void UiSystem::layout(Engine& engine) {
     stale_ = false;
     nodes_.clear();
     order_.clear();
+    modal_ = -1;
     for (const Ref<Canvas>& c : canvases_) {
         Canvas* canvas = c.get();
         // A canvas inside another is laid out with the outer one.
@@ -162,6 +165,8 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
         switch (e->uiKind()) {
             case UiKind::Rect:
                 rect = static_cast<const UiRect*>(e);
+                n.modal = rect->modal && rect->isActiveAndEnabled();
+                n.backdrop = rect->backdropColor;
                 break;
             case UiKind::Image:
                 if (e->isActiveAndEnabled() && !n.image) n.image = static_cast<UiImage*>(e);
@@ -184,8 +189,12 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
     if (n.screen.max.y < n.screen.min.y) std::swap(n.screen.min.y, n.screen.max.y);
 
     const int index = static_cast<int>(nodes_.size());
-    n.handler = n.interactive ? index : (parent >= 0 ? nodes_[static_cast<std::size_t>(parent)].handler : -1);
-    n.catchesFingers = n.interactive || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+    // A modal panel is a wall: a finger on it never reaches a button it sits inside.
+    n.handler = n.interactive ? index
+                : (parent >= 0 && !n.modal) ? nodes_[static_cast<std::size_t>(parent)].handler
+                                            : -1;
+    n.catchesFingers = n.interactive || n.modal || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+    if (n.modal) modal_ = index;
     if (auto* s = dynamic_cast<UiSlider*>(n.interactive)) s->keepInRange();
     nodes_.push_back(n);
 
@@ -197,13 +206,17 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
 // --- hit testing ----------------------------------------------------------------------------
 
 int UiSystem::hitTest(Vec2 point) const {
-    // Nodes are in drawing order, so the last one under the point is on top.
-    for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    // Nodes are in drawing order, so the last one under the point is on top. Below
+    // the topmost modal panel nothing is reached: the panel takes the finger itself,
+    // wherever on the screen it lands.
+    for (int i = static_cast<int>(nodes_.size()) - 1; i > modal_; --i) {
         const Node& n = nodes_[static_cast<std::size_t>(i)];
         if (n.catchesFingers && n.screen.contains(point)) return i;
     }
-    return -1;
+    return modal_;
 }
+
+Object* UiSystem::modalPanel() const { return modal_ < 0 ? nullptr : nodes_[static_cast<std::size_t>(modal_)].object; }
 
 int UiSystem::handlerAt(Vec2 point) const {
     const int hit = hitTest(point);
@@ -282,6 +295,9 @@ void UiSystem::beginFrame(Engine& engine) {
     relayoutIfStale(engine);
     if (!blocked) runShortcuts(engine);
     writeAxes(engine);
+    // After the shortcuts: a Resume that closed the panel gives the game its input back
+    // in the same frame, and an Escape that opened it takes it at once.
+    engine.input().setCaptured(!blocked && modal_ >= 0);
 }
 
 // --- focus -----------------------------------------------------------------------------------
@@ -648,7 +664,12 @@ void UiSystem::drawCanvases(Engine& engine) {
     if (!painter.begin(engine.screenSize())) return;
     // Texts and visibility changed during the frame's updates; draw what stands now.
     layout(engine);
-    for (const Node& n : nodes_) drawNode(painter, n);
+    const Vec2 screen = engine.screenSize();
+    for (const Node& n : nodes_) {
+        // What lies beneath a modal panel is dimmed, a panel behind it too.
+        if (n.modal) painter.sprite(UiSprite::Rect, Vec2(0.f), screen, n.backdrop, 0.f, 0.f, 0.f);
+        drawNode(painter, n);
+    }
     if (focusShown_)
         if (const int i = focusedNode(); i >= 0) {
             const Node& n = nodes_[static_cast<std::size_t>(i)];
@@ -676,11 +697,14 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
         const Vec2 lo = node.screen.min, hi = node.screen.max;
         const float h = hi.y - lo.y;
         const float midY = (lo.y + hi.y) * 0.5f;
-        const float barHalf = h * 0.15f;
+        // A bar without a knob fills the element's height; a slider's track is thin
+        // beside its knob.
+        const float barHalf = h * (s.showHandle ? 0.15f : 0.5f);
         const float x = lo.x + (hi.x - lo.x) * s.fraction();
         painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {hi.x, midY + barHalf}, s.trackColor, 0.f, barHalf, 0.f);
-        painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
-        painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
+        if (x > lo.x) painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
+        if (s.showHandle)
+            painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
     }
     if (node.interactive && node.interactive->uiKind() == UiKind::Joystick) {
         const auto& j = *static_cast<const Joystick*>(node.interactive);

@@ -22,6 +22,14 @@
 // only when there is none there to the nearest one anywhere that way. Buttons with
 // `navigation` false are never focused.
 //
+// Modal panels: an element whose UiRect is `modal` takes all input while it is up.
+// The last one laid out (the topmost) catches every finger that lands outside what
+// is drawn above it, so nothing beneath it (buttons, sticks, the look area, the 3D
+// view) is reached; key and pad shortcuts, the focus and the virtual buttons' names
+// reach only it and what is drawn above it; and the engine's input is captured, so
+// the game reads no axis or button while it is up. Beneath it the screen is dimmed
+// by its backdrop colour. An advertisement's cover (the input blocker) wins over it.
+//
 // Drawing goes into the current Dear ImGui frame (the window's), in hierarchy
 // order per canvas, canvases by sortOrder.
 #pragma once
@@ -86,6 +94,8 @@ public:
     // The button the keyboard focus is on while it is shown, else nullptr.
     Object* focused() const;
     bool focusShown() const { return focusShown_; }
+    // The topmost modal element laid out now, else nullptr.
+    Object* modalPanel() const;
 
     // While `blocker` answers true (a full-screen advertisement is up) fingers and key
     // shortcuts reach no element: fingers that land are swallowed, and what a finger
@@ -110,6 +120,8 @@ private:
         UiText* text = nullptr;
         UiElement* interactive = nullptr;
         bool catchesFingers = false;
+        bool modal = false;
+        Color backdrop{0.f};
     };
     struct Capture {
         std::uint64_t serial = 0;
@@ -150,6 +162,7 @@ private:
     Ref<UiButton> focus_;
     Ref<UiButton> resume_;  // had the focus before what now has it came up
     bool focusShown_ = false;
+    int modal_ = -1;  // the node of the topmost modal element, -1 when none
 };
 
 }  // namespace bp
