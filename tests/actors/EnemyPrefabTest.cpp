@@ -214,6 +214,34 @@ TEST(EnemyPrefabs, AVehicleKnocksAGangsterDownAsARagdoll) {
     EXPECT_FALSE(holder);
 }
 
+TEST(EnemyPrefabs, ARunningGangsterFallsOnWithTheSpeedItRanAt) {
+    PrefabRange r;
+    r.placeHero(Vec3(0.f, 0.f, 30.f));
+    Object* g = r.place("Gangster", Vec3(0.f));
+    r.bake();
+    r.frames(2);
+    g->getComponent<EnemyAI>()->markDetected();
+    r.runUntil(2.0);
+    const Vec3 running = g->getComponent<NavAgent>()->velocity();
+    ASSERT_GT(running.z, 2.5f) << "running at the hero";
+    Ragdoll* ragdoll = g->getComponent<Ragdoll>();
+    ASSERT_TRUE(r.scene().sendMessage(*g, "ActivateRagdoll"));
+    EXPECT_TRUE(ragdoll->isActivated());
+    EXPECT_FALSE(ragdoll->isLoose()) << "the hand-over waits a frame to measure the motion";
+    r.frames(1);
+    ASSERT_TRUE(ragdoll->isLoose());
+    for (const char* part : {"Hips", "Spine", "Head"}) {
+        SCOPED_TRACE(part);
+        RigidBody* b = ragdoll->holder()->child(part)->getComponent<RigidBody>();
+        ASSERT_TRUE(b);
+        EXPECT_NEAR(b->velocity().z, running.z, 1.2f) << "the run carries on into the fall";
+    }
+    const float before = ragdoll->holder()->child("Hips")->transform().position().z;
+    r.runUntil(r.now() + 0.3);
+    EXPECT_GT(ragdoll->holder()->child("Hips")->transform().position().z, before + 0.3f);
+    EXPECT_FALSE(g->getComponent<NavAgent>()->enabled()) << "the legs no longer walk it";
+}
+
 TEST(EnemyPrefabs, OnlyAVehicleTriggersTheRagdollAndACharacterWithoutOneIgnoresIt) {
     PrefabRange r;
     r.placeHero(Vec3(0.f, 0.f, -20.f));
