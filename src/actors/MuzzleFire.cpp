@@ -31,7 +31,8 @@ void MuzzleFire::showShot(bool visible) {
 
 void MuzzleFire::showMuzzleFire() {
     const float now = static_cast<float>(scene().now());
-    if (shouldShow && now > nextFire) {
+    // A disabled gun (its gunman knocked down as a ragdoll) keeps its cycle but is silent.
+    if (shouldShow && now > nextFire && isActiveAndEnabled()) {
         nextFire = now + fireRate;
         ++shots_;
         startRoutine(ShotEffect());

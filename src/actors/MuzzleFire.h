@@ -18,6 +18,7 @@
 //   fpsCam       the aiming object: shots start at it and run along its forward. Default none
 //   flash        an object shown for as long as the shot line (the muzzle flash). Default none
 // The LineRenderer (the shot) and the AudioSource (its sound) sit on the gun's own object.
+// A disabled gun keeps its cycle and fires nothing.
 #pragma once
 
 #include "platform/core/Component.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "actors/MuzzleFire.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Rig.h"
 #include "platform/core/Registry.h"
@@ -137,6 +138,10 @@ void Ragdoll::handOver() {
 
     if (Animator* anim = getComponent<Animator>()) anim->setEnabled(false);
     if (NavAgent* agent = getComponent<NavAgent>()) agent->setEnabled(false);
+    // Someone lying in the road shoots no more (a gun aimed from where he stood would).
+    std::vector<MuzzleFire*> guns;
+    object().getComponentsInChildren(guns);
+    for (MuzzleFire* gun : guns) gun->setEnabled(false);
 
     std::vector<Object*> partObjects;
     for (const Part& p : parts_) partObjects.push_back(p.object.get());

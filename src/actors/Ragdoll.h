@@ -1,6 +1,6 @@
 // Ragdoll: lets a character fall for real. On the message "ActivateRagdoll" (sent by
-// an Enemy trigger a vehicle runs into) it stops the character's animation and its
-// navigation agent, takes the standing character's solid colliders out of the world
+// an Enemy trigger a vehicle runs into) it stops the character's animation, its
+// navigation agent and its guns, takes the standing character's solid colliders out of the world
 // and hands the rig parts (Hips, Spine, Head, the arms and legs; Rig.h) to physics:
 // each becomes a box body sized round its visible shapes, joined to its parent part
 // by a ball joint, and starts with the velocity the last animated frame gave it.

@@ -242,6 +242,24 @@ TEST(EnemyPrefabs, ARunningGangsterFallsOnWithTheSpeedItRanAt) {
     EXPECT_FALSE(g->getComponent<NavAgent>()->enabled()) << "the legs no longer walk it";
 }
 
+TEST(EnemyPrefabs, AKnockedDownGunmanShootsNoMore) {
+    PrefabRange r;
+    r.placeHero(Vec3(0.f, 0.f, 3.f));
+    Object* g = r.place("Gunman", Vec3(0.f));
+    r.bake();
+    r.runUntil(2.5);
+    MuzzleFire* gun = g->getComponent<EnemyAI2>()->muzzleFire.get();
+    ASSERT_GT(gun->shotsFired(), 0) << "it noticed the hero and fired";
+    r.scene().sendMessage(*g, "ActivateRagdoll");
+    r.frames(2);
+    ASSERT_TRUE(g->getComponent<Ragdoll>()->isLoose());
+    const int shots = gun->shotsFired();
+    const int health = r.heroPlayer->currentHealth;
+    r.runUntil(r.now() + 3.0);
+    EXPECT_EQ(gun->shotsFired(), shots);
+    EXPECT_EQ(r.heroPlayer->currentHealth, health);
+}
+
 TEST(EnemyPrefabs, OnlyAVehicleTriggersTheRagdollAndACharacterWithoutOneIgnoresIt) {
     PrefabRange r;
     r.placeHero(Vec3(0.f, 0.f, -20.f));
