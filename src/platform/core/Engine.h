@@ -38,6 +38,7 @@
 namespace bp {
 
 class Input;
+class JsonLines;
 class Links;
 class Prefs;
 class Registry;
@@ -82,6 +83,7 @@ private:
     std::string error_;
     std::string text_;
     std::shared_ptr<nlohmann::json> doc_;
+    std::shared_ptr<JsonLines> lines_;
     std::unique_ptr<BuiltScene> built_;
 };
 
