@@ -227,8 +227,8 @@ private:
         if (c_.stateIndex(s.name) >= 0) return fail(where, "is declared twice");
         static const char* const kKeys[] = {"name", "clip", "blend", "motions", "loop", "length",
                                             "speed", "rootSpeed", "from", "to"};
-        for (auto& [k, v] : j.items()) {
-            (void)v;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& k = it.key();
             if (isLineKey(k)) continue;
             if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* key) { return k == key; }) == std::end(kKeys))
                 return fail(where, "unknown key " + named(k));
