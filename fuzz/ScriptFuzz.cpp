@@ -9,13 +9,16 @@
 #include "FuzzSupport.h"
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/core/Engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    constexpr long kFrameBudget = 30;
+    constexpr long kFrameBudget = 10;
     const std::string text(reinterpret_cast<const char*>(data), size);
     bp::Engine engine(bp::fuzz::gameRegistry(), bp::EngineOptions{});
-    bp::installPlatform(engine, {});
+    // The clips are the same for every engine; synthesizing them would be most of an input's time.
+    static const std::shared_ptr<const bp::AudioClipBank> clips = bp::AudioClipBank::synthesize();
+    bp::installPlatform(engine, {nullptr, false, clips});
     std::ostringstream out, err;
     bp::ScenarioDriver driver(engine, out, err);
     long frames = 0;

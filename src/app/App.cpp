@@ -76,10 +76,13 @@ int runScript(const CommandLine& cl, Registry& registry) {
     options.headless = !window;
     options.seed = cl.seed;
     Engine engine(registry, options);
+    // A script's log stays quiet, but what the store says about a file it was given
+    // (moved aside, unreadable, not saved) is shown as in the game.
+    engine.log().setEcho(false);
+    engine.log().echoAlways("prefs: ");
     // A script never touches the player's own store unless told which file to use.
     if (!cl.prefsPath.empty()) engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
-    engine.log().setEcho(false);
-    installPlatform(engine, {window.get(), cl.adsOffline});
+    installPlatform(engine, {window.get(), cl.adsOffline, nullptr});
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
     driver.setFrameRunner([&pump](float dt) { pump.frame(dt); });
@@ -90,7 +93,9 @@ int runScript(const CommandLine& cl, Registry& registry) {
         });
     }
     const int code = driver.runFile(cl.script);
-    if (!cl.prefsPath.empty() && engine.prefs().dirty()) engine.prefs().save();
+    // What the script wrote is kept as the game keeps it at a quit; a run whose
+    // progress could not be saved has not passed.
+    if (!cl.prefsPath.empty() && engine.prefs().dirty() && !engine.prefs().save()) return code ? code : 1;
     return code;
 }
 
@@ -110,7 +115,7 @@ int runGame(const CommandLine& cl, Registry& registry) {
     engine.log().setEcho(true);
     const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
     engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
-    installPlatform(engine, {window.get(), cl.adsOffline});
+    installPlatform(engine, {window.get(), cl.adsOffline, nullptr});
     if (window) Screen::keepAwake(true);
 
     std::string error;
@@ -166,6 +171,10 @@ int runApp(const std::vector<std::string>& args) {
     if (cl->help) {
         std::cout << usageText();
         return 0;
+    }
+    if (!checkFiles(*cl, error)) {
+        std::cerr << "brightpath: " << error << "\n" << usageText();
+        return 2;
     }
     Registry registry;
     registerPlatformTypes(registry);

@@ -24,6 +24,9 @@ struct CommandLine {
 
 // Parses argv; on a bad option or value returns nullopt and says why in `error`.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+// What the words alone cannot show: a --prefs that names something other than a file
+// (a folder, a device, a pipe) or a --script that names a folder. False, with why.
+bool checkFiles(const CommandLine& cl, std::string& error);
 const char* usageText();
 
 }  // namespace bp

@@ -4,8 +4,11 @@
 // picture before the UI and the test advertisements drawn over it).
 #pragma once
 
+#include <memory>
+
 namespace bp {
 
+class AudioClipBank;
 class Engine;
 class Registry;
 class Window;
@@ -13,6 +16,9 @@ class Window;
 struct PlatformOptions {
     Window* window = nullptr;  // null: headless, nothing is drawn and no device is opened
     bool adsOffline = false;
+    // The synthesized clips, when a run starts many engines (fuzzing, soaks) and should
+    // make them once; null makes a fresh bank.
+    std::shared_ptr<const AudioClipBank> clips;
 };
 
 void registerPlatformTypes(Registry& registry);

@@ -10,7 +10,9 @@ bool Log::contains(std::string_view line) const {
 }
 
 void Log::add(Level level, std::string_view line) {
-    if (echo_) {
+    const bool echo = echo_ || std::any_of(alwaysEchoed_.begin(), alwaysEchoed_.end(),
+                                           [&](const std::string& p) { return line.starts_with(p); });
+    if (echo) {
         const char* prefix = level == Level::Warning ? "warning: " : level == Level::Error ? "error: " : "";
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
     }

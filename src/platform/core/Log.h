@@ -23,6 +23,9 @@ public:
     void clear() { lines_.clear(); }
 
     void setEcho(bool echo) { echo_ = echo; }
+    // Lines that start with `prefix` are echoed even while echo is off: a quiet run
+    // (a scenario script) still shows what concerns the player's own files.
+    void echoAlways(std::string prefix) { alwaysEchoed_.push_back(std::move(prefix)); }
     // Lines kept in memory at most; the oldest go first, so a long autopilot run
     // cannot grow without bound.
     void setCapacity(std::size_t lines) { capacity_ = lines; }
@@ -33,6 +36,7 @@ private:
     std::vector<std::string> lines_;
     std::size_t capacity_ = 100000;
     bool echo_ = false;
+    std::vector<std::string> alwaysEchoed_;
 };
 
 }  // namespace bp
