@@ -5,8 +5,10 @@ BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?= scene prefs script
+SOAK_MINUTES ?= 60
+KILLS ?= 1000
 
-.PHONY: deps configure build run test bench asan fuzz clean
+.PHONY: deps configure build run test bench asan fuzz soak crash-test clean
 
 deps:
 	@scripts/install-deps
@@ -35,6 +37,17 @@ fuzz: deps
 	@test -f build-fuzz/CMakeCache.txt || cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@scripts/run-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The gameplay scene through every level for SOAK_MINUTES of game time under the
+# sanitizers, resident memory sampled (soak/Soak.cpp); a one-minute run is in make test.
+soak: deps
+	@test -f build-asan/CMakeCache.txt || cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target brightpath_soak
+	@set -o pipefail; ./build-asan/soak/brightpath_soak --game-minutes $(SOAK_MINUTES) | tee build-asan/soak.log
+
+# The preferences store killed KILLS times at random moments during saves (make test runs 250).
+crash-test: build
+	BP_PREFS_KILLS=$(KILLS) ./$(BUILD_DIR)/tests/test_core --gtest_filter=Prefs.KillDuringSavesLeavesOneWholeGeneration
 
 clean:
 	rm -rf build build-debug build-asan build-fuzz
