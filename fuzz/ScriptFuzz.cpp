@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bp::Engine engine(bp::fuzz::gameRegistry(), bp::EngineOptions{});
     // The clips are the same for every engine; synthesizing them would be most of an input's time.
     static const std::shared_ptr<const bp::AudioClipBank> clips = bp::AudioClipBank::synthesize();
-    bp::installPlatform(engine, {nullptr, false, clips});
+    bp::PlatformOptions platform;
+    platform.clips = clips;
+    bp::installPlatform(engine, platform);
     std::ostringstream out, err;
     bp::ScenarioDriver driver(engine, out, err);
     long frames = 0;

@@ -82,7 +82,7 @@ int runScript(const CommandLine& cl, Registry& registry) {
     engine.log().echoAlways("prefs: ");
     // A script never touches the player's own store unless told which file to use.
     if (!cl.prefsPath.empty()) engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
-    installPlatform(engine, {window.get(), cl.adsOffline, nullptr});
+    installPlatform(engine, platformOptionsFor(cl, window.get()));
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
     driver.setFrameRunner([&pump](float dt) { pump.frame(dt); });
@@ -115,7 +115,7 @@ int runGame(const CommandLine& cl, Registry& registry) {
     engine.log().setEcho(true);
     const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
     engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
-    installPlatform(engine, {window.get(), cl.adsOffline, nullptr});
+    installPlatform(engine, platformOptionsFor(cl, window.get()));
     if (window) Screen::keepAwake(true);
 
     std::string error;
@@ -160,6 +160,14 @@ int runGame(const CommandLine& cl, Registry& registry) {
 }
 
 }  // namespace
+
+PlatformOptions platformOptionsFor(const CommandLine& cl, Window* window) {
+    PlatformOptions o;
+    o.window = window;
+    o.adsOffline = cl.adsOffline;
+    o.openLinks = window && cl.script.empty();
+    return o;
+}
 
 int runApp(const std::vector<std::string>& args) {
     std::string error;

@@ -17,6 +17,9 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/services/AdsTypes.h"
+#include "platform/core/Links.h"
+#include "platform/services/SystemBrowser.h"
+#include "platform/services/SystemBrowser.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 
@@ -47,6 +50,16 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     // A finger on a full-screen test advertisement must not press the game's
     // buttons beneath it.
     ui->setInputBlocker([adsPtr] { return adsPtr->coversScreen(); });
+    // The close button of a test advertisement is pressed by the same finger the
+    // UI sees, touch or mouse, where it really is in this frame.
+    InputSystem* inputPtr = input.get();
+    ads->setPointerSource([inputPtr](Vec2& at) {
+        for (const Finger& f : inputPtr->fingers()) {
+            at = f.position;
+            return f.down;
+        }
+        return false;
+    });
     // Native advertisements sit where their view is laid out on the canvas.
     ads->setViewPlacer([uiPtr, &engine](const Object& o, Vec2& min, Vec2& max) {
         UiScreenRect r;
@@ -55,6 +68,8 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
         max = r.max;
         return true;
     });
+
+    if (options.openLinks) engine.links().setOpener(options.browser ? options.browser : systemBrowser());
 
     engine.addSystem(std::move(input));
     engine.addSystem(std::move(ui));

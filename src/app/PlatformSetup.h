@@ -4,7 +4,9 @@
 // picture before the UI and the test advertisements drawn over it).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace bp {
 
@@ -16,6 +18,11 @@ class Window;
 struct PlatformOptions {
     Window* window = nullptr;  // null: headless, nothing is drawn and no device is opened
     bool adsOffline = false;
+    // Links go to the system browser (a windowed game); otherwise they are only
+    // recorded, as headless and scripted runs want.
+    bool openLinks = false;
+    // The browser to hand them to; empty means systemBrowser() (platform/services).
+    std::function<bool(const std::string&)> browser;
     // The synthesized clips, when a run starts many engines (fuzzing, soaks) and should
     // make them once; null makes a fresh bank.
     std::shared_ptr<const AudioClipBank> clips;

@@ -16,6 +16,7 @@ public:
     using Opener = std::function<bool(const std::string& url)>;
 
     void setOpener(Opener opener) { opener_ = std::move(opener); }
+    bool hasOpener() const { return static_cast<bool>(opener_); }
     // Returns whether the address was handed on; an address that is not http(s)
     // is refused, so a scene or saved value cannot start other programs.
     bool open(const std::string& url);

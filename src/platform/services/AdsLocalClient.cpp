@@ -208,10 +208,20 @@ void LocalAdsClient::animate(Engine& engine, float) {
         }
     }
 
-    if (!pointerFed_) {
+    if (pointerSource_) {
+        Vec2 at = sourcePointer_;
+        const bool down = pointerSource_(at);
+        sourcePointer_ = at;
+        pointer(at, down);
+    } else if (!pointerFed_) {
         const Vec2 at = windowPointerValid_ ? windowPointer_ : engine.screenSize() * 0.5f;
         pointer(at, engine.input().held("Pointer"));
     }
+    // A keyboard or pad player closes it too. Not with the back key: the main menu
+    // answers its release with another exit advertisement.
+    const Input& in = engine.input();
+    if (coversScreen() && closeButtonWorks() && (in.pressed("Return") || in.pressed("Keypad Enter") || in.pressed("Pad A")))
+        close();
 }
 
 void LocalAdsClient::setPointer(Vec2 drawablePx, bool down) {

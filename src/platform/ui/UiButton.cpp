@@ -37,6 +37,8 @@ void UiButton::reflect(Registry& registry) {
         .field("onClick", &UiButton::onClick)
         .field("key", &UiButton::key)
         .field("controllerButton", &UiButton::controllerButton)
+        .field("navigation", &UiButton::navigation)
+        .field("firstFocus", &UiButton::firstFocus)
         .op("click", &UiButton::click)
         .op("setInteractable", &UiButton::setInteractable);
 }

@@ -11,6 +11,7 @@ void UiImage::reflect(Registry& registry) {
         .field("cornerRadius", &UiImage::cornerRadius)
         .field("lineWidth", &UiImage::lineWidth)
         .field("angle", &UiImage::angle)
+        .field("fillAmount", &UiImage::fillAmount)
         .field("raycastTarget", &UiImage::raycastTarget);
 }
 

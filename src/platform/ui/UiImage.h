@@ -7,6 +7,9 @@
 //   cornerRadius   of "rounded", reference pixels. Default 16.
 //   lineWidth      of "ring" and of the joystick base's rim, reference pixels. Default 8.
 //   angle          turns the "arrow" counter-clockwise, degrees; 0 points right. Default 0.
+//   fillAmount     share of the shape drawn, 0..1: "ring" and "circle" clockwise
+//                  from the top (a radial progress bar), "rect" and "rounded" from
+//                  the left; the other shapes are drawn whole above 0. Default 1.
 //   raycastTarget  catches fingers, so a panel's background stops taps reaching
 //                  what lies under the panel. Default true.
 #pragma once
@@ -40,6 +43,7 @@ public:
     float cornerRadius = 16.f;
     float lineWidth = 8.f;
     float angle = 0.f;
+    float fillAmount = 1.f;
     bool raycastTarget = true;
 
     UiKind uiKind() const override { return UiKind::Image; }

@@ -47,6 +47,7 @@ TEST_F(Devices, KeyboardAxesAndButtons) {
     const std::pair<SDL_Keycode, const char*> buttons[] = {
         {SDLK_LSHIFT, "Sprint"}, {SDLK_RSHIFT, "Sprint"}, {SDLK_SPACE, "Jump"},
         {SDLK_f, "Fly"},         {SDLK_ESCAPE, "Escape"}, {SDLK_AC_BACK, "Escape"},
+        {SDLK_ESCAPE, "Back"},   {SDLK_AC_BACK, "Back"},
     };
     for (const auto& [sym, name] : buttons) {
         SCOPED_TRACE(name);
@@ -80,6 +81,38 @@ TEST_F(Devices, KeyboardAxesAndButtons) {
     EXPECT_FLOAT_EQ(in().axis("Horizontal"), 0.f);
 }
 
+TEST_F(Devices, LosingTheFocusOrGoingToTheBackgroundShowsForOneFrame) {
+    struct Case {
+        const char* what;
+        Uint32 type;
+        Uint8 windowEvent;
+        bool lost;
+    } cases[] = {
+        {"focus lost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
+        {"minimised", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true},
+        {"focus gained", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {"phone: going to the background", SDL_APP_WILLENTERBACKGROUND, 0, true},
+        {"phone: in the background", SDL_APP_DIDENTERBACKGROUND, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        key(SDLK_SPACE, true);
+        frame();
+        SDL_Event e{};
+        e.type = c.type;
+        e.window.event = c.windowEvent;
+        input->handleEvent(e);
+        EXPECT_FALSE(input->lostFocus()) << "seen from the next frame on";
+        frame();
+        EXPECT_EQ(input->lostFocus(), c.lost);
+        EXPECT_EQ(in().held("Jump"), !c.lost) << "what was held is let go";
+        frame();
+        EXPECT_FALSE(input->lostFocus());
+        key(SDLK_SPACE, false);
+        frame();
+    }
+}
+
 TEST_F(Devices, ControllerSticksAndButtons) {
     padAxis(SDL_CONTROLLER_AXIS_LEFTX, 1.f);
     padAxis(SDL_CONTROLLER_AXIS_LEFTY, -1.f);  // pushed forward
@@ -100,6 +133,8 @@ TEST_F(Devices, ControllerSticksAndButtons) {
         {SDL_CONTROLLER_BUTTON_B, "Fly"},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "Sprint"},
         {SDL_CONTROLLER_BUTTON_BACK, "Escape"},
+        {SDL_CONTROLLER_BUTTON_BACK, "Back"},
+        {SDL_CONTROLLER_BUTTON_B, "Back"},
         {SDL_CONTROLLER_BUTTON_X, "Pad X"},
     };
     for (const auto& [b, name] : buttons) {

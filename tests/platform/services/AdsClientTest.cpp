@@ -282,6 +282,29 @@ TEST_F(Ads, TheInterstitialClosesOnlyAfterTwoSecondsAndOnlyFromItsButton) {
     EXPECT_EQ(ads->fullScreen(), FullScreen::None);
 }
 
+TEST_F(Ads, KeyboardAndPadPlayersCloseItWithEnterOrAOnceItWorks) {
+    for (const char* key : {"Return", "Keypad Enter", "Pad A"}) {
+        SCOPED_TRACE(key);
+        ads->setReadyForScript(1, true);
+        ads->showInterstitial(1);
+        auto press = [&](const char* name) {
+            engine->input().setButton(InputSource::Script, name, true);
+            frames(1);
+            engine->input().setButton(InputSource::Script, name, false);
+            frames(1);
+        };
+        frames(framesIn(1.0));
+        press(key);
+        EXPECT_EQ(ads->fullScreen(), FullScreen::Interstitial) << "not before the close button works";
+        frames(framesIn(1.5));
+        press("Escape");
+        press("Back");
+        EXPECT_EQ(ads->fullScreen(), FullScreen::Interstitial) << "the back key is the menus'";
+        press(key);
+        EXPECT_EQ(ads->fullScreen(), FullScreen::None);
+    }
+}
+
 TEST_F(Ads, WithoutAFedPointerThePointerButtonOfTheInputIsUsed) {
     ads->setReadyForScript(2, true);
     ads->showInterstitial(2);

@@ -110,3 +110,54 @@ TEST_F(Draw, ControlsDrawTheirOwnShapes) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+TEST_F(Draw, FillAmountDrawsItsShareOfTheShape) {
+    Object& c = canvas();
+    // A bar across the middle and a ring beside it; only their share is drawn.
+    Object& bar = box(c, "Bar", {400, 360}, {400, 40});
+    UiImage& barImage = bar.addComponent<UiImage>();
+    barImage.fillAmount = 0.25f;
+    ImVec2 lo, hi;
+    draw(&lo, &hi);
+    EXPECT_NEAR(lo.x, 200.f, 1.f);
+    EXPECT_NEAR(hi.x, 300.f, 1.f) << "a quarter of the bar, from the left";
+    barImage.fillAmount = 0.f;
+    EXPECT_EQ(draw(), 0);
+
+    bar.setActive(false);
+    Object& ring = box(c, "Ring", {900, 360}, {200, 200});
+    UiImage& ringImage = ring.addComponent<UiImage>();
+    ringImage.sprite = UiSprite::Ring;
+    ringImage.fillAmount = 0.5f;
+    draw(&lo, &hi);
+    // Clockwise from twelve o'clock: half a turn is the right half.
+    EXPECT_GT(lo.x, 895.f);
+    EXPECT_NEAR(hi.x, 1000.f, 2.f);
+    EXPECT_NEAR(hi.y - lo.y, 200.f, 2.f);
+    ringImage.sprite = UiSprite::Circle;
+    ringImage.fillAmount = 0.75f;
+    draw(&lo, &hi);
+    EXPECT_NEAR(lo.x, 800.f, 2.f) << "three quarters reach round to the left";
+    EXPECT_GT(lo.y, 255.f);
+    EXPECT_LT(lo.y, 265.f);
+}
+
+TEST_F(Draw, TheFocusRingIsDrawnRoundTheFocusedButtonOnly) {
+    Object& c = canvas();
+    Recorder& rec = recorder();
+    button(c, "Ok", {640, 360}, {200, 80}, rec, "hit");
+    ImVec2 lo, hi;
+    draw(&lo, &hi);
+    EXPECT_NEAR(lo.x, 540.f, 1.f) << "no ring before a key";
+    input->pressScriptButton("Down");
+    frames(2);
+    draw(&lo, &hi);
+    EXPECT_LT(lo.x, 535.f) << "the ring stands outside the button";
+    EXPECT_GT(hi.x, 745.f);
+}
+
+}  // namespace
+}  // namespace bp::test
