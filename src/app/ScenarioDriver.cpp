@@ -45,6 +45,9 @@ struct Token {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Far more than a readable value holds: `Flow.say(Flow.name())` is two.
+constexpr int kMostNestedCalls = 16;
+
 // Reads a quoted string starting after its opening quote; `raw` keeps the escapes as
 // written (for a string inside a call's parentheses, decoded when the call is read).
 std::string readQuoted(const std::string& s, std::size_t& i, bool raw) {
@@ -80,8 +83,14 @@ std::vector<Token> tokenize(const std::string& line) {
             int depth = 0;
             while (i < line.size() && !blank(line[i])) {
                 const char d = line[i++];
-                if (d == '(') ++depth;
-                else if (d == ')' && depth > 0) --depth;
+                // Each call in a value is read by a call of its own in the driver: a
+                // line nested thousands deep would exhaust the stack and the memory.
+                if (d == '(') {
+                    if (++depth > kMostNestedCalls)
+                        fail("calls nest deeper than " + std::to_string(kMostNestedCalls) + " in one value");
+                } else if (d == ')' && depth > 0) {
+                    --depth;
+                }
                 if (d == '"' && depth > 0) {
                     t.text += '"';
                     t.text += readQuoted(line, i, true);

@@ -232,6 +232,23 @@ TEST_F(Driver, WrongScriptsStopWithExitTwoAndTheirLine) {
     }
 }
 
+// A value may call an operation on the answer of another, but a line nested without
+// end once took the driver's memory and stack with it.
+TEST_F(Driver, CallsNestedBeyondSixteenAreAWrongScript) {
+    const auto nested = [](int depth) {
+        std::string v;
+        for (int i = 0; i < depth; ++i) v += "Shop.canAfford(";
+        v += "0";
+        for (int i = 0; i < depth; ++i) v += ")";
+        return v;
+    };
+    EXPECT_EQ(run("expect " + nested(17) + " == true\n"), 2);
+    EXPECT_NE(err.str().find("t.bps:1: error: calls nest deeper than 16 in one value"), std::string::npos) << err.str();
+    EXPECT_EQ(run("expect " + nested(100000) + " == true\n"), 2);
+    EXPECT_NE(err.str().find("calls nest deeper than 16"), std::string::npos);
+    EXPECT_EQ(run("expect " + nested(1) + " == true\n"), 0) << err.str();
+}
+
 TEST_F(Driver, EveryCommandAnswersAWrongShapeWithItsUsage) {
     // One word too many fits no command's pattern, so the usage comes out, from the
     // table itself, together with the other forms of the same command.
