@@ -141,10 +141,11 @@ std::string followLinks(const std::string& path, int& err) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        // Some file systems report no size for a link; PATH_MAX bytes hold any target.
+        std::string target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{4097}, '\0');
         const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-        if (n < 0) {
-            err = errno;
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            err = n < 0 ? errno : ENAMETOOLONG;
             return {};
         }
         target.resize(static_cast<std::size_t>(n));
