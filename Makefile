@@ -1,4 +1,5 @@
 # The two commands a new checkout needs: `make run` and `make test`.
+SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
