@@ -93,6 +93,9 @@ int runScript(const CommandLine& cl, Registry& registry) {
     options.headless = !window;
     options.seed = cl.seed;
     Engine engine(registry, options);
+    // A script's log stays quiet, but what the store says about a file it was given
+    // (moved aside, unreadable, not saved) is shown as in the game.
+    engine.log().echoAlways("prefs: ");
     // A script never touches the player's own store unless told which file to use.
     // Its results and failures are the driver's to print; the diagnostic lines
     // reach the terminal only with --verbose, and a file only beside --prefs.
@@ -113,7 +116,9 @@ int runScript(const CommandLine& cl, Registry& registry) {
         });
     }
     const int code = driver.runFile(cl.script);
-    if (!cl.prefsPath.empty() && engine.prefs().dirty()) engine.prefs().save();
+    // What the script wrote is kept as the game keeps it at a quit; a run whose
+    // progress could not be saved has not passed.
+    if (!cl.prefsPath.empty() && engine.prefs().dirty() && !engine.prefs().save()) return code ? code : 1;
     return code;
 }
 
@@ -200,6 +205,10 @@ int runApp(const std::vector<std::string>& args) {
     if (cl->help) {
         std::cout << usageText();
         return 0;
+    }
+    if (!checkFiles(*cl, error)) {
+        std::cerr << "brightpath: " << error << "\n" << usageText();
+        return 2;
     }
     Registry registry;
     registerPlatformTypes(registry);

@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <cerrno>
 #include <charconv>
 
 #include "platform/core/Prefs.h"
+#include <sys/stat.h>
 
 namespace bp {
 
@@ -44,6 +46,21 @@ bool parseNumber(const std::string& s, T& out) {
     return ec == std::errc() && p == end;
 }
 }  // namespace
+
+bool checkFiles(const CommandLine& cl, std::string& error) {
+    struct stat st {};
+    // Through any link; a path that does not exist yet is a first run's file.
+    if (!cl.prefsPath.empty() && ::stat(cl.prefsPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "--prefs " + cl.prefsPath + " is " + (S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") +
+                "; it must name the preferences file";
+        return false;
+    }
+    if (!cl.script.empty() && ::stat(cl.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = "--script " + cl.script + " is a folder; it must name a scenario script";
+        return false;
+    }
+    return true;
+}
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;

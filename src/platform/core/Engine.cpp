@@ -162,21 +162,23 @@ void Engine::advanceAsyncLoads() {
         switch (l.stage_) {
             case 0: {
                 const std::string path = loader_->scenePath(l.name_);
-                if (!SceneLoader::readFile(path, l.text_, l.error_)) l.error_ = "scene \"" + l.name_ + "\" not found (" + path + ")";
+                if (std::string why; !SceneLoader::readFile(path, l.text_, why)) l.error_ = "scene \"" + l.name_ + "\" not found (" + why + ")";
                 l.progress_ = 0.3f;
                 break;
             }
             case 1:
                 l.doc_ = std::make_shared<nlohmann::json>();
-                SceneLoader::parse(l.text_, loader_->scenePath(l.name_), *l.doc_, l.error_);
+                l.lines_ = std::make_shared<JsonLines>();
+                SceneLoader::parse(l.text_, loader_->scenePath(l.name_), *l.doc_, *l.lines_, l.error_);
                 l.text_.clear();
                 l.progress_ = 0.6f;
                 break;
             case 2:
                 l.built_ = std::make_unique<BuiltScene>();
                 l.built_->name = l.name_;
-                loader_->build(scene_, *l.doc_, loader_->scenePath(l.name_), *l.built_, l.error_);
+                loader_->build(scene_, *l.doc_, *l.lines_, loader_->scenePath(l.name_), *l.built_, l.error_);
                 l.doc_.reset();
+                l.lines_.reset();
                 l.progress_ = 0.9f;
                 break;
             default:

@@ -39,6 +39,7 @@
 namespace bp {
 
 class Input;
+class JsonLines;
 class Links;
 class Prefs;
 class Registry;
@@ -86,6 +87,7 @@ private:
     std::string error_;
     std::string text_;
     std::shared_ptr<nlohmann::json> doc_;
+    std::shared_ptr<JsonLines> lines_;
     std::unique_ptr<BuiltScene> built_;
 };
 

@@ -66,7 +66,10 @@ void Log::closeFile() {
 
 void Log::add(Level level, std::string_view line) {
     const int n = static_cast<int>(line.size());
-    if (echo_ && level >= echoMinimum_) std::fprintf(echo_, "%s%.*s\n", prefixOf(level), n, line.data());
+    const bool always = std::any_of(alwaysEchoed_.begin(), alwaysEchoed_.end(),
+                                    [&](const std::string& p) { return line.starts_with(p); });
+    if ((echo_ && level >= echoMinimum_) || always)
+        std::fprintf(echo_ ? echo_ : stderr, "%s%.*s\n", prefixOf(level), n, line.data());
     if (file_) {
         std::fprintf(file_, "%s%.*s\n", level == Level::Info ? "info: " : prefixOf(level), n, line.data());
         std::fflush(file_);

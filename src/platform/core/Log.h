@@ -47,6 +47,10 @@ public:
     void closeFile();
     const std::string& filePath() const { return filePath_; }
 
+    // Lines that start with `prefix` reach the echo stream (stderr when none is set)
+    // whatever their level: a quiet run (a scenario script) still shows what concerns
+    // the player's own files.
+    void echoAlways(std::string prefix) { alwaysEchoed_.push_back(std::move(prefix)); }
     // Lines kept in memory at most; the oldest go first, so a long autopilot run
     // cannot grow without bound.
     void setCapacity(std::size_t lines) { capacity_ = lines; }
@@ -60,6 +64,7 @@ private:
     Level echoMinimum_ = Level::Warning;
     std::FILE* file_ = nullptr;
     std::string filePath_;
+    std::vector<std::string> alwaysEchoed_;
 };
 
 }  // namespace bp
