@@ -6,6 +6,7 @@
 #include "mission/MissionTypes.h"
 #include "platform/core/Registry.h"
 #include "state/GameConstants.h"
+#include "world/WorldTypes.h"
 
 namespace bp {
 
@@ -15,6 +16,7 @@ void registerGameTypes(Registry& registry) {
     registerCameraTypes(registry);
     registerMovementTypes(registry);
     registerHeroTypes(registry);
+    registerWorldTypes(registry);
 }
 
 }  // namespace bp

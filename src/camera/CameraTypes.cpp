@@ -1,10 +1,20 @@
 #include "camera/CameraTypes.h"
 
+#include "camera/CameraMovement.h"
+#include "camera/FreeLookSwitch.h"
+#include "camera/LookAtMe.h"
+#include "camera/MyLookAt.h"
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Registry.h"
 
 namespace bp {
 
-void registerCameraTypes(Registry& registry) { ThirdPersonOrbitCamBasic::reflect(registry); }
+void registerCameraTypes(Registry& registry) {
+    ThirdPersonOrbitCamBasic::reflect(registry);
+    CameraMovement::reflect(registry);
+    MyLookAt::reflect(registry);
+    LookAtMe::reflect(registry);
+    FreeLookSwitch::reflect(registry);
+}
 
 }  // namespace bp
