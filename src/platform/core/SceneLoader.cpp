@@ -390,17 +390,19 @@ private:
         if (!ov.is_object()) return fail(w + ": \"override\" must be an object of child paths");
         for (auto& [path, types] : ov.items()) {
             if (path == SceneLoader::kLineKey) continue;
+            // An override block spans many lines: point at the entry, not at the instance.
+            const std::string pw = where(scope, types.is_object() ? types : owner, root.name());
             Object* target = root.findPath(path);
-            if (!target) return fail(w + ": override: no child at \"" + path + "\"");
-            if (!types.is_object()) return fail(w + ": override \"" + path + "\": expected an object of component types");
+            if (!target) return fail(pw + ": override: no child at \"" + path + "\"");
+            if (!types.is_object()) return fail(pw + ": override \"" + path + "\": expected an object of component types");
             for (auto& [typeName, fields] : types.items()) {
                 if (typeName == SceneLoader::kLineKey) continue;
                 const TypeInfo* type = registry_.find(typeName);
-                if (!type) return fail(w + ": override \"" + path + "\": unknown component type \"" + typeName + "\"");
+                if (!type) return fail(pw + ": override \"" + path + "\": unknown component type \"" + typeName + "\"");
                 Component* c = target->getComponent(*type);
-                if (!c) return fail(w + ": override \"" + path + "\": object \"" + target->name() + "\" has no " + typeName);
-                if (!fields.is_object()) return fail(w + ": override \"" + path + "\": " + typeName + ": expected an object of fields");
-                const std::string tw = where(scope, owner, target->name());
+                if (!c) return fail(pw + ": override \"" + path + "\": object \"" + target->name() + "\" has no " + typeName);
+                if (!fields.is_object()) return fail(pw + ": override \"" + path + "\": " + typeName + ": expected an object of fields");
+                const std::string tw = where(scope, fields, target->name());
                 for (auto& [key, value] : fields.items()) {
                     if (key == SceneLoader::kLineKey) continue;
                     if (key == "enabled") {

@@ -5,8 +5,9 @@
 //                  "position": [x, y, z], "rotation": [pitch, yaw, roll], "scale": [x, y, z] or s,
 //                  "components": [{"type": "Timer", "enabled": true, "field": value, ...}],
 //                  "children": [OBJECT, ...]}
-// A prefab file is one OBJECT. A prefab instance is an OBJECT with "prefab": NAME,
-// whose own keys override the prefab root's, plus
+// A prefab file is one OBJECT. A prefab instance is an OBJECT with "prefab": NAME (a path
+// below assets/prefabs without ".json", e.g. "levels/Level3"), whose own keys override the
+// prefab root's, plus
 //                  "override": {"Child/Path": {"Type": {"field": value}}}   ("" is the root)
 // Object references are ids ("hero"), paths below an id ("hero/Hand/Shield"), null,
 // or {"prefab": NAME} for a template to copy at run time. An id defaults to the

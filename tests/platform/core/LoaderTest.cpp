@@ -129,6 +129,51 @@ TEST_F(Loader, BadSceneDataIsRefusedWithFileLineObjectAndField) {
     EXPECT_TRUE(journal.lines.empty()) << "no lifecycle step ran for a refused file";
 }
 
+// A scene assembled from prefabs is fixed in the file that holds the mistake: an error
+// inside a placed prefab names the prefab's file and line, a bad override names the
+// line of the scene (or outer prefab) that wrote it.
+TEST_F(Loader, ErrorsNameTheFileAndLineOfThePartThatIsWrong) {
+    const std::string prefabs = std::string(BP_TEST_DATA) + "/prefabs/";
+    struct Case { const char* text; std::string where; const char* what; };
+    const Case cases[] = {
+        {"{\"objects\": [\n{\"name\": \"Levels\", \"children\": [\n  {\"prefab\": \"levels/BadField\", \"id\": \"level1\"}]}]}",
+         prefabs + "levels/BadField.json:3: ", "object \"Marker\": field \"counter\": expected a whole number, found a string"},
+        // The prefab's ids are its own: the scene's "gameplay" is out of its reach.
+        {"{\"objects\": [\n{\"id\": \"gameplay\", \"name\": \"GamePlay\"},\n{\"prefab\": \"levels/ReachesOut\"}]}",
+         prefabs + "levels/ReachesOut.json:3: ", "object \"Marker\": field \"target\": no object with id \"gameplay\""},
+        // An override written inside a prefab that places another prefab.
+        {"{\"objects\": [\n{\"prefab\": \"CratePile\"}]}",
+         prefabs + "CratePile.json:5: ", "object \"Lid\": field \"counter\": expected a whole number, found a number"},
+        // Overrides in the scene point at the line of the entry, not of the instance.
+        {"{\"objects\": [\n{\"id\": \"gameplay\", \"name\": \"GamePlay\"},\n{\"prefab\": \"Crate\", \"name\": \"Box\", \"override\": {\n"
+         "  \"\": {\"Probe\": {\"label\": \"box\", \"target\": \"gameplay\"}},\n  \"Lid\": {\"Probe\": {\"target\": \"nobody\"}}}}]}",
+         "scene.json:5: ", "object \"Lid\": field \"target\": no object with id \"nobody\""},
+        {"{\"objects\": [\n{\"prefab\": \"Crate\", \"name\": \"Box\", \"override\": {\n  \"\": {\"Probe\": {\"label\": \"box\"}},\n"
+         "  \"Lid\": {\"Quiet\": {}}}}]}",
+         "scene.json:4: ", "object \"Box\": override \"Lid\": object \"Lid\" has no Quiet"},
+        {"{\"objects\": [\n{\"prefab\": \"Crate\", \"name\": \"Box\", \"override\": {\n  \"\": {\"Probe\": {\"label\": \"box\"}},\n"
+         "  \"Handle\": {\"Probe\": {}}}}]}",
+         "scene.json:4: ", "object \"Box\": override: no child at \"Handle\""},
+    };
+    for (const Case& c : cases) {
+        Json j;
+        std::string error;
+        BuiltScene out;
+        ASSERT_TRUE(SceneLoader::parse(c.text, "scene.json", j, error)) << error;
+        EXPECT_FALSE(engine->loader().build(scene(), j, "scene.json", out, error)) << c.text;
+        EXPECT_EQ(error, c.where + c.what) << "for " << c.text;
+    }
+    // The same prefabs load once the mistakes are out: the instance takes the good override.
+    Json j;
+    std::string error;
+    BuiltScene out;
+    ASSERT_TRUE(SceneLoader::parse(R"({"objects": [{"prefab": "Crate", "name": "Box", "override": {"": {"Probe": {"label": "box"}}}}]})",
+                                   "scene.json", j, error));
+    ASSERT_TRUE(engine->loader().build(scene(), j, "scene.json", out, error)) << error;
+    ASSERT_EQ(out.roots.size(), 1u);
+    EXPECT_EQ(out.roots[0]->getComponent<Probe>()->label, "box");
+}
+
 TEST_F(Loader, BindingsCallTheirOperationWithTheBoundArgument) {
     const char* doc = R"({"objects": [
         {"name": "Button", "components": [{"type": "Probe", "label": "button",
