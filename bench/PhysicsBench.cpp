@@ -136,7 +136,7 @@ struct EngineCity {
         engine->addSystem(std::make_unique<bp::PhysicsWorld>());
         engine->addSystem(std::make_unique<bp::NavigationSystem>());
         std::string error;
-        if (!engine->loadSceneNow("City", &error)) {
+        if (!engine->loadSceneNow("City", error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(2);
         }
@@ -211,7 +211,11 @@ struct BareCity {
             objects.push_back(std::move(body));
         }
 
-        mesh.bake(navBoxes(c), {});
+        std::string error;
+        if (!mesh.bake(navBoxes(c), {}, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(2);
+        }
         crowd = dtAllocCrowd();
         crowd->init(64, 2.f, mesh.data()->mesh);
         for (const Vec3& p : c.agents) {
@@ -349,7 +353,7 @@ StepTimes compareSteps(int warmup, int samples) {
         const float* p = b.crowd->getAgent(static_cast<int>(i))->npos;
         out.bareWalkedM += glm::distance(bareFrom[i], Vec3(p[0], p[1], p[2]));
     }
-    if (bp::PhysicsWorld* w = bp::PhysicsWorld::of(*e.engine)) {
+    if (bp::PhysicsWorld* w = e.engine->system<bp::PhysicsWorld>()) {
         out.bodies = w->bodyCount();
         out.colliders = w->colliderCount();
     }

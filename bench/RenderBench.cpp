@@ -86,10 +86,12 @@ struct Bench {
         sun->intensity = 1.5f;
         add<Sky>("Sky");
         volume = &add<PostProcessVolume>("Look").object();
-        add<MeshRenderer>("Ground").mesh = "plane";
+        add<MeshRenderer>("Ground").mesh = PrimitiveKind::Plane;
         s.find("Ground")->transform().setLocalScale({12.f, 1.f, 12.f});
 
-        const char* meshes[] = {"cube", "sphere", "capsule", "cylinder", "cone", "cube", "cube"};
+        const PrimitiveKind meshes[] = {PrimitiveKind::Cube,     PrimitiveKind::Sphere, PrimitiveKind::Capsule,
+                                        PrimitiveKind::Cylinder, PrimitiveKind::Cone,   PrimitiveKind::Cube,
+                                        PrimitiveKind::Cube};
         const char* mats[] = {"Red", "Green", "Blue", "Yellow", "Orange", "Grey", "White", "Metal", "Cloth", "Glass", "RedLamp", "Skin"};
         for (int i = 0; i < kObjects - 1; ++i) {
             const int gx = i % 25, gz = i / 25;
@@ -105,7 +107,7 @@ struct Bench {
         }
         for (int i = 0; i < 12; ++i) {
             Light& lamp = add<Light>("Lamp" + std::to_string(i), {static_cast<float>(i) * 8.f - 44.f, 3.f, 5.f});
-            lamp.kind = "point";
+            lamp.kind = LightKind::Point;
             lamp.range = 8.f;
             lamp.intensity = 3.f;
             lamp.color = i % 2 ? Color{1.f, 0.2f, 0.1f, 1.f} : Color{0.2f, 0.4f, 1.f, 1.f};

@@ -25,9 +25,9 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Canvas.h"
@@ -89,26 +89,26 @@ struct MenuWorld {
         const char* names[] = {"Sprint", "Jump", "Fly"};
         for (int i = 0; i < 3; ++i) {
             Object& b = element(hud, names[i], {1, 0}, {-120.f - 150.f * static_cast<float>(i), 140}, {120, 120});
-            b.addComponent<UiImage>().sprite = "circle";
+            b.addComponent<UiImage>().sprite = UiSprite::Circle;
             b.addComponent<VirtualButton>().buttonName = names[i];
             label(b, names[i], 28);
         }
         for (int i = 0; i < 5; ++i) element(hud, "Heart" + std::to_string(i), {0, 1}, {60.f + 70.f * static_cast<float>(i), -60}, {60, 60})
                                         .addComponent<UiImage>()
-                                        .sprite = "heart";
+                                        .sprite = UiSprite::Heart;
         label(element(hud, "Timer", {0.5f, 1}, {0, -50}, {300, 80}), "1:59", 56);
 
         Object& menu = s.createObject("Menu");
         menu.addComponent<Canvas>().sortOrder = 1;
         Object& panel = element(menu, "SettingsPanel", {0.5f, 0.5f}, {0, 0}, {900, 620});
-        panel.addComponent<UiImage>().sprite = "rounded";
+        panel.addComponent<UiImage>().sprite = UiSprite::Rounded;
         label(element(panel, "Title", {0.5f, 1}, {0, -50}, {900, 80}), "Settings", 60);
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 4; ++col) {
                 Object& b = element(panel, "Button" + std::to_string(row * 4 + col), {0, 1},
                                     {140.f + 210.f * static_cast<float>(col), -160.f - 90.f * static_cast<float>(row)},
                                     {190, 70});
-                b.addComponent<UiImage>().sprite = "rounded";
+                b.addComponent<UiImage>().sprite = UiSprite::Rounded;
                 b.addComponent<UiButton>().key = col == 0 ? "Escape" : "";
                 label(b, "Option " + std::to_string(row * 4 + col), 30);
             }

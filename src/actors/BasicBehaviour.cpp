@@ -6,8 +6,8 @@
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -97,9 +97,6 @@ void BasicBehaviour::onLateUpdate(float) {
 ThirdPersonOrbitCamBasic* BasicBehaviour::GetCamScript() const { return camScript.get(); }
 RigidBody* BasicBehaviour::GetRigidBody() const { return rBody.get(); }
 Animator* BasicBehaviour::GetAnim() const { return anim.get(); }
-Component* BasicBehaviour::GetCamScriptValue() { return camScript.get(); }
-Component* BasicBehaviour::GetRigidBodyValue() { return rBody.get(); }
-Component* BasicBehaviour::GetAnimValue() { return anim.get(); }
 
 void BasicBehaviour::SubscribeBehaviour(GenericBehaviour* behaviour) {
     if (behaviour) behaviours.emplace_back(behaviour);
@@ -144,7 +141,7 @@ bool BasicBehaviour::RevokeOverridingBehaviour(GenericBehaviour* behaviour) {
 }
 
 bool BasicBehaviour::IsOverriding(const GenericBehaviour* behaviour) const {
-    if (!behaviour) return !overridingBehaviours.empty();
+    if (!behaviour) return IsOverriding();
     return std::any_of(overridingBehaviours.begin(), overridingBehaviours.end(),
                        [behaviour](const Ref<GenericBehaviour>& r) { return r.get() == behaviour; });
 }
@@ -185,7 +182,7 @@ void BasicBehaviour::Repositioning() {
 }
 
 bool BasicBehaviour::IsGrounded() const {
-    PhysicsWorld* world = PhysicsWorld::of(engine());
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
     if (!world) return false;
     const float r = colExtents.x;
     if (r <= 0.f) return false;
@@ -223,27 +220,28 @@ void BasicBehaviour::reflect(Registry& r) {
         .field("rBody", &T::rBody)
         .field("groundedBool", &T::groundedBool)
         .field("colExtents", &T::colExtents)
-        .op("GetH", &T::GetHValue)
-        .op("GetV", &T::GetVValue)
-        .op("GetDefaultBehaviour", &T::GetDefaultBehaviourValue)
-        .op("GetCamScript", &T::GetCamScriptValue)
-        .op("GetRigidBody", &T::GetRigidBodyValue)
-        .op("GetAnim", &T::GetAnimValue)
+        .op("GetH", &T::GetH)
+        .op("GetV", &T::GetV)
+        .op("GetDefaultBehaviour", &T::GetDefaultBehaviour)
+        .op("GetCamScript", &T::GetCamScript)
+        .op("GetRigidBody", &T::GetRigidBody)
+        .op("GetAnim", &T::GetAnim)
         .op("RegisterDefaultBehaviour", &T::RegisterDefaultBehaviour)
         .op("RegisterBehaviour", &T::RegisterBehaviour)
         .op("UnregisterBehaviour", &T::UnregisterBehaviour)
+        .op("IsCurrentBehaviour", &T::IsCurrentBehaviour)
         .op("LockTempBehaviour", &T::LockTempBehaviour)
         .op("UnlockTempBehaviour", &T::UnlockTempBehaviour)
-        .op("IsOverriding", &T::IsOverridingValue)
-        .op("GetTempLockStatus", &T::GetTempLockStatusValue)
-        .op("IsSprinting", &T::IsSprintingValue)
-        .op("IsPatinet", &T::IsPatinetValue)
-        .op("CanSprint", &T::CanSprintValue)
-        .op("IsMoving", &T::IsMovingValue)
-        .op("IsHorizontalMoving", &T::IsHorizontalMovingValue)
-        .op("GetLastDirection", &T::GetLastDirectionValue)
+        .op("IsOverriding", &T::IsOverriding)
+        .op("GetTempLockStatus", &T::GetTempLockStatus)
+        .op("IsSprinting", &T::IsSprinting)
+        .op("IsPatinet", &T::IsPatinet)
+        .op("CanSprint", &T::CanSprint)
+        .op("IsMoving", &T::IsMoving)
+        .op("IsHorizontalMoving", &T::IsHorizontalMoving)
+        .op("GetLastDirection", &T::GetLastDirection)
         .op("Repositioning", &T::Repositioning)
-        .op("IsGrounded", &T::IsGroundedValue);
+        .op("IsGrounded", &T::IsGrounded);
 }
 
 }  // namespace bp

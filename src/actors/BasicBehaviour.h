@@ -47,7 +47,9 @@ public:
     bool IsCurrentBehaviour(int behaviourCode) const { return currentBehaviour == behaviourCode; }
     bool OverrideWithBehaviour(GenericBehaviour* behaviour);
     bool RevokeOverridingBehaviour(GenericBehaviour* behaviour);
-    bool IsOverriding(const GenericBehaviour* behaviour = nullptr) const;
+    // Whether any behaviour overrides, or this one does.
+    bool IsOverriding() const { return !overridingBehaviours.empty(); }
+    bool IsOverriding(const GenericBehaviour* behaviour) const;
     bool GetTempLockStatus(int behaviourCodeIgnoreSelf = 0) const;
     void LockTempBehaviour(int behaviourCode);
     void UnlockTempBehaviour(int behaviourCode);
@@ -87,23 +89,6 @@ private:
     // held or nothing overriding) the active current one. Returns whether any ran.
     template <class F>
     bool dispatch(F&& call);
-
-    // Registered forms of the queries.
-    float GetHValue() { return h; }
-    float GetVValue() { return v; }
-    int GetDefaultBehaviourValue() { return defaultBehaviour; }
-    bool IsSprintingValue() { return IsSprinting(); }
-    bool IsPatinetValue() { return IsPatinet(); }
-    bool CanSprintValue() { return CanSprint(); }
-    bool IsMovingValue() { return IsMoving(); }
-    bool IsHorizontalMovingValue() { return IsHorizontalMoving(); }
-    bool IsGroundedValue() { return IsGrounded(); }
-    bool IsOverridingValue() { return IsOverriding(); }
-    bool GetTempLockStatusValue() { return GetTempLockStatus(); }
-    Vec3 GetLastDirectionValue() { return lastDirection; }
-    Component* GetCamScriptValue();
-    Component* GetRigidBodyValue();
-    Component* GetAnimValue();
 
     float h = 0.f;
     float v = 0.f;

@@ -38,8 +38,8 @@ void GenericBehaviour::reflect(Registry& r) {
         .op("LocalFixedUpdate", &T::LocalFixedUpdate)
         .op("LocalLateUpdate", &T::LocalLateUpdate)
         .op("OnOverride", &T::OnOverride)
-        .op("GetBehaviourCode", &T::GetBehaviourCodeValue)
-        .op("AllowSprint", &T::AllowSprintValue);
+        .op("GetBehaviourCode", &T::GetBehaviourCode)
+        .op("AllowSprint", &T::AllowSprint);
 }
 
 }  // namespace bp

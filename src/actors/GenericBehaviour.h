@@ -43,11 +43,6 @@ protected:
     Ref<BasicBehaviour> behaviourManager;
     int behaviourCode = 0;
     bool canSprint = true;
-
-private:
-    // Registered forms of the queries.
-    int GetBehaviourCodeValue() { return behaviourCode; }
-    bool AllowSprintValue() { return canSprint; }
 };
 
 }  // namespace bp

@@ -26,7 +26,7 @@ void Player::die() {
 
 void Player::destroyEnemy() {
     isSinking = true;
-    GameConstants::isLevelFail = true;
+    GameConstants::failLevel(FailReason::HeroDown);
 }
 
 void Player::changeAnimatorBool(const std::string& boolName, bool state) {

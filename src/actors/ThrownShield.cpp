@@ -24,7 +24,7 @@ void ThrownShield::onFixedUpdate(float dt) {
     if (!flying_) return;
     const float step = speed * dt;
     const Vec3 from = transform().position();
-    if (PhysicsWorld* world = PhysicsWorld::of(engine())) {
+    if (PhysicsWorld* world = engine().system<PhysicsWorld>()) {
         QueryOptions q;
         q.includeTriggers = false;
         q.ignore = ignore_.get();

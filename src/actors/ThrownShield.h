@@ -33,7 +33,7 @@ public:
     std::string ignoreTag = "Player";
     Ref<Object> spinPart;
 
-    bool flying() { return flying_; }
+    bool flying() const { return flying_; }
     // What stopped it; null while it flies or when nothing did.
     Object* hitObject() const { return hit_.get(); }
 

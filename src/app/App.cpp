@@ -13,10 +13,10 @@
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Window.h"
-#include "platform/services/Prefs.h"
 #include "platform/services/Screen.h"
 
 namespace bp {
@@ -79,7 +79,7 @@ int runScript(const CommandLine& cl, Registry& registry) {
     // A script never touches the player's own store unless told which file to use.
     if (!cl.prefsPath.empty()) engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
     engine.log().setEcho(false);
-    installPlatform(engine, {window.get(), cl.adsOffline});
+    installPlatform(engine, platformOptionsFor(cl, window.get()));
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
     driver.setFrameRunner([&pump](float dt) { pump.frame(dt); });
@@ -110,11 +110,11 @@ int runGame(const CommandLine& cl, Registry& registry) {
     engine.log().setEcho(true);
     const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
     engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
-    installPlatform(engine, {window.get(), cl.adsOffline});
+    installPlatform(engine, platformOptionsFor(cl, window.get()));
     if (window) Screen::keepAwake(true);
 
     std::string error;
-    if (!engine.loadSceneNow(cl.scene, &error)) {
+    if (!engine.loadSceneNow(cl.scene, error)) {
         std::cerr << "brightpath: " << error << "\n";
         return 1;
     }
@@ -155,6 +155,14 @@ int runGame(const CommandLine& cl, Registry& registry) {
 }
 
 }  // namespace
+
+PlatformOptions platformOptionsFor(const CommandLine& cl, Window* window) {
+    PlatformOptions o;
+    o.window = window;
+    o.adsOffline = cl.adsOffline;
+    o.openLinks = window && cl.script.empty();
+    return o;
+}
 
 int runApp(const std::vector<std::string>& args) {
     std::string error;

@@ -3,6 +3,7 @@
 #include "actors/HeroTypes.h"
 #include "actors/MovementTypes.h"
 #include "camera/CameraTypes.h"
+#include "frontend/FrontendTypes.h"
 #include "mission/MissionTypes.h"
 #include "platform/core/Registry.h"
 #include "state/GameConstants.h"
@@ -16,6 +17,7 @@ void registerGameTypes(Registry& registry) {
     registerCameraTypes(registry);
     registerMovementTypes(registry);
     registerHeroTypes(registry);
+    registerFrontendTypes(registry);
     registerWorldTypes(registry);
 }
 

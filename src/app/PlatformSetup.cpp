@@ -1,6 +1,7 @@
 #include "app/PlatformSetup.h"
 
 #include <memory>
+#include <string>
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationSystem.h"
@@ -16,6 +17,9 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/services/AdsTypes.h"
+#include "platform/core/Links.h"
+#include "platform/services/SystemBrowser.h"
+#include "platform/services/SystemBrowser.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 
@@ -36,7 +40,9 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     auto input = std::make_unique<InputSystem>();
     // Controllers come with the window: SDL only reports them once its
     // controller subsystem is up, and headless runs read none.
-    if (options.window) input->openControllers();
+    std::string error;
+    if (options.window && !input->openControllers(error))
+        engine.log().warning("input: no game controllers: " + error);
     auto ui = std::make_unique<UiSystem>();
     auto ads = std::make_unique<LocalAdsClient>(engine, LocalAdsOptions{options.adsOffline});
     UiSystem* uiPtr = ui.get();
@@ -44,6 +50,16 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     // A finger on a full-screen test advertisement must not press the game's
     // buttons beneath it.
     ui->setInputBlocker([adsPtr] { return adsPtr->coversScreen(); });
+    // The close button of a test advertisement is pressed by the same finger the
+    // UI sees, touch or mouse, where it really is in this frame.
+    InputSystem* inputPtr = input.get();
+    ads->setPointerSource([inputPtr](Vec2& at) {
+        for (const Finger& f : inputPtr->fingers()) {
+            at = f.position;
+            return f.down;
+        }
+        return false;
+    });
     // Native advertisements sit where their view is laid out on the canvas.
     ads->setViewPlacer([uiPtr, &engine](const Object& o, Vec2& min, Vec2& max) {
         UiScreenRect r;
@@ -52,6 +68,8 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
         max = r.max;
         return true;
     });
+
+    if (options.openLinks) engine.links().setOpener(options.browser ? options.browser : systemBrowser());
 
     engine.addSystem(std::move(input));
     engine.addSystem(std::move(ui));

@@ -4,6 +4,9 @@
 // picture before the UI and the test advertisements drawn over it).
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace bp {
 
 class Engine;
@@ -13,6 +16,11 @@ class Window;
 struct PlatformOptions {
     Window* window = nullptr;  // null: headless, nothing is drawn and no device is opened
     bool adsOffline = false;
+    // Links go to the system browser (a windowed game); otherwise they are only
+    // recorded, as headless and scripted runs want.
+    bool openLinks = false;
+    // The browser to hand them to; empty means systemBrowser() (platform/services).
+    std::function<bool(const std::string&)> browser;
 };
 
 void registerPlatformTypes(Registry& registry);

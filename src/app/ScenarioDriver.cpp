@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstdint>
-#include <optional>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -15,12 +16,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/input/InputSystem.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/services/AdsLocalClient.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
+#include "platform/core/Prefs.h"
+#include "platform/ui/UiSystem.h"
 
-// Sections: tokens | values and paths | commands | the run loop.
+// Sections: tokens | values and paths | the command table | the run loop.
 
 namespace bp {
 
@@ -28,9 +28,11 @@ namespace {
 
 struct ScriptError {
     std::string message;
+    bool usage = false;  // printed as "FILE:LINE: usage: ..." rather than as an error
 };
 
 [[noreturn]] void fail(std::string message) { throw ScriptError{std::move(message)}; }
+[[noreturn]] void failUsage(std::string usage) { throw ScriptError{std::move(usage), true}; }
 
 // --- tokens ------------------------------------------------------------------------
 
@@ -39,36 +41,53 @@ struct Token {
     bool quoted = false;
 };
 
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Reads a quoted string starting after its opening quote; `raw` keeps the escapes as
+// written (for a string inside a call's parentheses, decoded when the call is read).
+std::string readQuoted(const std::string& s, std::size_t& i, bool raw) {
+    std::string out;
+    while (i < s.size()) {
+        const char d = s[i++];
+        if (d == '"') return out;
+        if (d != '\\') { out += d; continue; }
+        if (i >= s.size()) fail("a backslash ends the line inside a string");
+        const char e = s[i++];
+        if (e != 'n' && e != '"' && e != '\\') fail(std::string("unknown escape \\") + e + " in a string");
+        if (raw) out += '\\', out += e;
+        else out += e == 'n' ? '\n' : e;
+    }
+    fail("a string is not closed");
+}
+
 std::vector<Token> tokenize(const std::string& line) {
     std::vector<Token> out;
     std::size_t i = 0;
     while (i < line.size()) {
         const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+        if (blank(c)) { ++i; continue; }
         if (c == '#') break;
         Token t;
         if (c == '"') {
             t.quoted = true;
             ++i;
-            bool closed = false;
-            while (i < line.size()) {
+            t.text = readQuoted(line, i, false);
+            if (i < line.size() && !blank(line[i])) fail("a string must be followed by a space");
+        } else {
+            // Inside a call's parentheses a string may hold spaces: `.say("two words")`.
+            int depth = 0;
+            while (i < line.size() && !blank(line[i])) {
                 const char d = line[i++];
-                if (d == '"') { closed = true; break; }
-                if (d == '\\') {
-                    if (i >= line.size()) fail("a backslash ends the line inside a string");
-                    const char e = line[i++];
-                    if (e == 'n') t.text += '\n';
-                    else if (e == '"' || e == '\\') t.text += e;
-                    else fail(std::string("unknown escape \\") + e + " in a string");
+                if (d == '(') ++depth;
+                else if (d == ')' && depth > 0) --depth;
+                if (d == '"' && depth > 0) {
+                    t.text += '"';
+                    t.text += readQuoted(line, i, true);
+                    t.text += '"';
                 } else {
                     t.text += d;
                 }
             }
-            if (!closed) fail("a string is not closed");
-            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-                fail("a string must be followed by a space");
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
         }
         out.push_back(std::move(t));
     }
@@ -102,6 +121,15 @@ std::optional<Value> literal(const Token& t) {
     return std::nullopt;
 }
 
+// The argument text of a call as a token: a quoted string comes back decoded.
+Token argumentToken(const std::string& text, const std::string& whole) {
+    if (text.empty() || text[0] != '"') return Token{text, false};
+    std::size_t i = 1;
+    Token t{readQuoted(text, i, false), true};
+    if (i != text.size()) fail("\"" + whole + "\": a call's argument goes alone in its parentheses");
+    return t;
+}
+
 }  // namespace
 
 // --- values and paths ----------------------------------------------------------------
@@ -113,39 +141,71 @@ struct ScenarioDriver::Impl {
     const std::function<bool(const std::string&, std::string&)>& screenshotTaker;
     float dt = 1.f / 60.f;
 
+    // One step of a path: `.name`, `[K]`, or a call `.name()` / `.name(ARG)`.
     struct Step {
         std::string name;
         bool isIndex = false;
         std::size_t index = 0;
+        bool isCall = false;
+        bool hasArg = false;
+        std::string arg{};
     };
 
     // Where the last step of a path lives, so `set` can write it.
     struct Slot {
-        enum class Kind { None, Field, Static, Enabled, Active, ActiveSelf, Name, Tag, Position, TimeScale, AnimParam } kind = Kind::None;
+        enum class Kind { None, Field, Static, Enabled, Active, ActiveSelf, Name, Tag, Position, AnimParam, Named } kind = Kind::None;
         Component* comp = nullptr;
         const FieldInfo* field = nullptr;
         const StaticField* sfield = nullptr;
         Object* obj = nullptr;
-        std::string param{};
+        std::string param{};  // the animation parameter, or the script value's name
     };
 
     Registry& registry() { return engine.registry(); }
+
+    // `.name(ARG)`: the parentheses close at their match, strings inside skipped.
+    static std::size_t closingParen(const std::string& s, std::size_t open, const std::string& whole) {
+        int depth = 0;
+        for (std::size_t i = open; i < s.size(); ++i) {
+            if (s[i] == '"') {
+                for (++i; i < s.size() && s[i] != '"'; ++i)
+                    if (s[i] == '\\') ++i;
+            } else if (s[i] == '(') {
+                ++depth;
+            } else if (s[i] == ')' && --depth == 0) {
+                return i;
+            }
+        }
+        fail("unclosed ( in \"" + whole + "\"");
+    }
 
     static std::vector<Step> splitPath(const std::string& s, std::size_t pos, const std::string& whole) {
         std::vector<Step> steps;
         while (pos < s.size()) {
             if (s[pos] == '.') {
-                const std::size_t end = s.find_first_of(".[", pos + 1);
-                const std::string name = s.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
-                if (name.empty()) fail("empty step in \"" + whole + "\"");
-                steps.push_back({name});
+                const std::size_t end = s.find_first_of(".[()", pos + 1);
+                Step st;
+                st.name = s.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+                if (st.name.empty()) fail("empty step in \"" + whole + "\"");
                 pos = end == std::string::npos ? s.size() : end;
+                if (pos < s.size() && s[pos] == ')') fail("unmatched ) in \"" + whole + "\"");
+                if (pos < s.size() && s[pos] == '(') {
+                    const std::size_t close = closingParen(s, pos, whole);
+                    st.isCall = true;
+                    st.arg = s.substr(pos + 1, close - pos - 1);
+                    st.hasArg = !st.arg.empty();
+                    pos = close + 1;
+                }
+                steps.push_back(std::move(st));
             } else if (s[pos] == '[') {
                 const std::size_t close = s.find(']', pos);
                 long long k = 0;
                 if (close == std::string::npos || !parseInt(s.substr(pos + 1, close - pos - 1), k) || k < 0)
                     fail("bad index in \"" + whole + "\"");
-                steps.push_back({"", true, static_cast<std::size_t>(k)});
+                Step st;
+                st.isIndex = true;
+                st.index = static_cast<std::size_t>(k);
+                steps.push_back(std::move(st));
                 pos = close + 1;
             } else {
                 fail("cannot read \"" + whole + "\"");
@@ -168,7 +228,11 @@ struct ScenarioDriver::Impl {
         std::size_t end = s.find_first_of(".#[");
         const std::string typeName = s.substr(0, end);
         const TypeInfo* type = registry().find(typeName);
-        if (!type) fail("unknown selector \"" + typeName + "\" (not a registered type, nor @NAME, state., prefs., time.)");
+        if (!type) {
+            std::string known;
+            for (const std::string& n : engine.scriptValues().names()) known += (known.empty() ? "" : ", ") + n;
+            fail("unknown selector \"" + typeName + "\" (not a registered type, a static group nor @NAME; values: " + known + ")");
+        }
         int index = 0;
         std::string tag;
         bool byTag = false;
@@ -196,6 +260,46 @@ struct ScenarioDriver::Impl {
         return Value(found);
     }
 
+    // Steps an object answers; on a component they mean its object's, so a scene
+    // field may hold either without the script changing.
+    static bool objectStep(const std::string& n) {
+        static const char* names[] = {"active", "activeSelf", "name", "tag", "position", "anim", "kinematic",
+                                      "gravity", "text", "value", "interactable", "playing", "mute", "volume"};
+        return std::find(std::begin(names), std::end(names), n) != std::end(names);
+    }
+
+    // The argument of a call step: a literal or another value.
+    Value callArgument(const Step& st, const std::string& whole) { return value(argumentToken(st.arg, whole)); }
+
+    // Calls `opName` on a component, or on the first component of an object that has
+    // it, with `arg` when given, and yields the operation's answer (null for one
+    // that answers nothing).
+    Value invoke(const Value& target, const std::string& opName, const std::optional<Value>& arg, const std::string& where) {
+        Component* comp = nullptr;
+        const OperationInfo* op = nullptr;
+        if (target.isComponent() && target.asComponent()) {
+            comp = target.asComponent();
+            op = comp->type() ? comp->type()->operation(opName) : nullptr;
+        } else if (target.isObject() && target.asObject()) {
+            for (const auto& cc : target.asObject()->components())
+                if (cc->type() && (op = cc->type()->operation(opName))) { comp = cc.get(); break; }
+        } else if (target.isNull()) {
+            fail("\"" + where + "\" names nothing in the scene");
+        } else {
+            fail("\"" + where + "\" is " + target.kindName() + ", which has no operations");
+        }
+        if (!op) fail("no operation \"" + opName + "\" on \"" + where + "\"");
+        checkArgument(opName, op->arg, arg.has_value());
+        Value result;
+        if (std::string err; !Registry::callOperation(*comp, *op, arg.value_or(Value()), &result, err)) fail(err);
+        return result;
+    }
+
+    static void checkArgument(const std::string& opName, ArgKind kind, bool given) {
+        if (kind != ArgKind::None && !given) fail("operation " + opName + " needs an argument (" + argKindName(kind) + ")");
+        if (kind == ArgKind::None && given) fail("operation " + opName + " takes no argument");
+    }
+
     Value step(const Value& cur, const Step& st, const std::string& whole, Slot* slot) {
         if (slot) *slot = Slot{};
         if (st.isIndex) {
@@ -204,6 +308,11 @@ struct ScenarioDriver::Impl {
                 fail("\"" + whole + "\": index " + std::to_string(st.index) + " past the end (" +
                      std::to_string(cur.asArray().size()) + " elements)");
             return cur.asArray()[st.index];
+        }
+        if (st.isCall) {
+            std::optional<Value> arg;
+            if (st.hasArg) arg = callArgument(st, whole);
+            return invoke(cur, st.name, arg, whole);
         }
         if (cur.isNull()) fail("\"" + whole + "\": cannot take ." + st.name + " of null");
         if (cur.isVec3()) {
@@ -219,6 +328,7 @@ struct ScenarioDriver::Impl {
                 if (slot) *slot = {Slot::Kind::Enabled, c};
                 return Value(c->enabled());
             }
+            // The component's own names come first: a UI text's `.text` is its field.
             if (c->type()) {
                 if (const FieldInfo* f = c->type()->field(st.name)) {
                     if (slot) *slot = {Slot::Kind::Field, c, f};
@@ -227,6 +337,7 @@ struct ScenarioDriver::Impl {
                 if (const OperationInfo* op = c->type()->operation(st.name); op && op->returnsValue && op->arg == ArgKind::None)
                     return op->call(*c, Value());
             }
+            if (objectStep(st.name)) return step(Value(&c->object()), st, whole, slot);
             if (const TypeInfo* t = registry().find(st.name)) return Value(c->object().getComponent(*t));
             fail("\"" + whole + "\": " + std::string(c->typeName().empty() ? "component" : c->typeName()) +
                  " has no field \"" + st.name + "\"");
@@ -238,6 +349,7 @@ struct ScenarioDriver::Impl {
                 if (slot) *slot = {k, nullptr, nullptr, nullptr, o};
                 return v;
             };
+            if (st.name == "object") return cur;
             if (st.name == "active") return prop(K::Active, Value(o->activeInHierarchy()));
             if (st.name == "activeSelf") return prop(K::ActiveSelf, Value(o->activeSelf()));
             if (st.name == "name") return prop(K::Name, Value(o->name()));
@@ -264,48 +376,65 @@ struct ScenarioDriver::Impl {
         fail("\"" + whole + "\": cannot take ." + st.name + " of " + cur.kindName());
     }
 
+    // `GROUP.FIELD...` of a static group, or null when `s` does not start with a group's name.
+    std::optional<Value> readGroup(const std::string& s, Slot* slot) {
+        const std::size_t dot = s.find('.');
+        if (dot == std::string::npos) return std::nullopt;
+        const StaticGroup* g = registry().findGroup(s.substr(0, dot));
+        if (!g) return std::nullopt;
+        std::vector<Step> rest = splitPath(s, dot, s);
+        const Step first = rest.front();
+        rest.erase(rest.begin());
+        if (first.isCall) {
+            std::optional<Value> arg;
+            if (first.hasArg) arg = callArgument(first, s);
+            return walk(invokeStatic(*g, first.name, arg), rest, s, slot);
+        }
+        if (const StaticField* f = g->find(first.name)) {
+            if (rest.empty() && slot) *slot = {Slot::Kind::Static, nullptr, nullptr, f};
+            return walk(f->get(), rest, s, slot);
+        }
+        // A query without parentheses, as on a component.
+        if (const StaticOperation* op = g->findOperation(first.name); op && op->returnsValue && op->arg == ArgKind::None)
+            return walk(invokeStatic(*g, first.name, std::nullopt), rest, s, slot);
+        fail("unknown " + g->name + " field \"" + first.name + "\"");
+    }
+
+    Value invokeStatic(const StaticGroup& g, const std::string& opName, const std::optional<Value>& arg) {
+        const StaticOperation* op = g.findOperation(opName);
+        if (!op) fail("no operation \"" + opName + "\" in the group " + g.name);
+        checkArgument(opName, op->arg, arg.has_value());
+        Value result;
+        if (std::string err; !Registry::callOperation(engine, *op, arg.value_or(Value()), &result, err)) fail(err);
+        return result;
+    }
+
     Value read(const std::string& s, Slot* slot = nullptr) {
         if (slot) *slot = Slot{};
-        if (s.rfind("state.", 0) == 0) {
-            const StaticGroup* g = registry().findGroup("state");
-            const std::size_t end = s.find_first_of(".[", 6);
-            const std::string name = s.substr(6, end == std::string::npos ? std::string::npos : end - 6);
-            const StaticField* f = g ? g->find(name) : nullptr;
-            if (!f) fail("unknown state field \"" + name + "\"");
-            std::vector<Step> rest = splitPath(s, end == std::string::npos ? s.size() : end, s);
-            Value v = f->get();
-            if (rest.empty() && slot) *slot = {Slot::Kind::Static, nullptr, nullptr, f};
-            return walk(std::move(v), rest, s, slot);
+        ScriptValues& values = engine.scriptValues();
+        if (values.has(s)) {
+            Value v;
+            std::string error;
+            if (!values.read(s, v, error)) fail(s + ": " + error);
+            if (slot) {
+                slot->kind = Slot::Kind::Named;
+                slot->param = s;
+            }
+            return v;
         }
-        if (s.rfind("prefs.", 0) == 0) {
-            const Prefs::Entry* e = engine.prefs().find(s.substr(6));
-            if (!e) return Value();
-            return e->kind == Prefs::Kind::Int ? Value(e->i) : Value(e->f);
-        }
-        if (s == "time.scale") {
-            if (slot) slot->kind = Slot::Kind::TimeScale;
-            return Value(engine.timeScale());
-        }
-        if (s == "time.now") return Value(engine.clock().now);
-        if (s == "frame") return Value(static_cast<std::int64_t>(engine.clock().frame));
-        if (s == "scene") return Value(engine.sceneName());
-        if (s == "ads.log") return Value(adsClient().callLog());
-        if (s == "links.last") {
-            const auto& last = engine.links().last();
-            return last ? Value(*last) : Value();
-        }
-        if (s == "app.quit") return Value(engine.quitRequested());
+        if (auto v = readGroup(s, slot)) return *v;
+        // The advertising client registers its values; say why they are missing.
+        if (s.starts_with("ads.") && !engine.system<LocalAdsClient>()) fail(s + ": this run has no advertising client");
         std::vector<Step> rest;
         return walk(selector(s, rest), rest, s, slot);
     }
 
-    // Follows a path; `.anim.PARAM` on an object takes two steps at once.
+    // Follows a path; `.anim.PARAM` takes two steps at once.
     Value walk(Value v, const std::vector<Step>& rest, const std::string& whole, Slot* slot) {
         for (std::size_t i = 0; i < rest.size(); ++i) {
             const bool last = i + 1 == rest.size();
-            if (v.isObject() && v.asObject() && !rest[i].isIndex && rest[i].name == "anim" && !last &&
-                !rest[i + 1].isIndex) {
-                Object* o = v.asObject();
+            if (!last && isAnimParam(v, rest[i], rest[i + 1])) {
+                Object* o = v.isObject() ? v.asObject() : &v.asComponent()->object();
                 Animator* animator = o->getComponent<Animator>();
                 if (!animator) fail("\"" + whole + "\": object \"" + o->name() + "\" has no Animator");
                 const std::string& param = rest[i + 1].name;
@@ -326,6 +455,19 @@ struct ScenarioDriver::Impl {
         return v;
     }
 
+    // Whether `.anim` then `next` on `v` names an animation parameter. A component
+    // with a field of its own called `anim` keeps it, unless its object's animator
+    // has that parameter.
+    static bool isAnimParam(const Value& v, const Step& st, const Step& next) {
+        if (st.isIndex || st.isCall || st.name != "anim" || next.isIndex || next.isCall) return false;
+        if (v.isObject() && v.asObject()) return true;
+        if (!v.isComponent() || !v.asComponent()) return false;
+        const Component* c = v.asComponent();
+        if (!c->type() || !c->type()->field("anim")) return true;
+        const Animator* a = c->object().getComponent<Animator>();
+        return a && a->hasParameter(next.name);
+    }
+
     Value value(const Token& t) {
         if (auto lit = literal(t)) return *lit;
         return read(t.text);
@@ -340,11 +482,16 @@ struct ScenarioDriver::Impl {
         using K = Slot::Kind;
         switch (slot.kind) {
             case K::Field:
-                if (std::string err = slot.field->set(*slot.comp, v); !err.empty()) fail("set " + target + ": " + err);
+                if (std::string err; !slot.field->set(*slot.comp, v, err)) fail("set " + target + ": " + err);
                 return;
             case K::Static:
-                if (std::string err = slot.sfield->set(v); !err.empty()) fail("set " + target + ": " + err);
+                if (std::string err; !slot.sfield->set(v, err)) fail("set " + target + ": " + err);
                 return;
+            case K::Named: {
+                std::string error;
+                if (!engine.scriptValues().write(slot.param, v, error)) fail("set " + target + ": " + error);
+                return;
+            }
             case K::Enabled: need(v.isBool(), "true or false"); slot.comp->setEnabled(v.asBool()); return;
             case K::Active:
             case K::ActiveSelf: need(v.isBool(), "true or false"); slot.obj->setActive(v.asBool()); return;
@@ -352,11 +499,10 @@ struct ScenarioDriver::Impl {
             case K::Tag: need(v.isString(), "a string"); slot.obj->setTag(v.asString()); return;
             case K::Position: {
                 Vec3 p;
-                if (!codec::set(v, p).empty()) need(false, "a position");
+                if (std::string err; !codec::set(v, p, err)) need(false, "a position");
                 slot.obj->transform().setPosition(p);
                 return;
             }
-            case K::TimeScale: need(v.isNumber(), "a number"); engine.setTimeScale(static_cast<float>(v.asNumber())); return;
             case K::AnimParam:
                 if (!static_cast<Animator*>(slot.comp)->setParameterValue(slot.param, v))
                     fail("set " + target + ": expected a " + static_cast<Animator*>(slot.comp)->parameterValue(slot.param).kindName() +
@@ -382,28 +528,10 @@ struct ScenarioDriver::Impl {
         }
     }
 
-    // --- commands ---------------------------------------------------------------------
-
     LocalAdsClient& adsClient() {
         LocalAdsClient* ads = engine.system<LocalAdsClient>();
         if (!ads) fail("this run has no advertising client");
         return *ads;
-    }
-
-    void adsCommand(const std::vector<Token>& t) {
-        static const char* usage = "usage: ads ready INDEX true|false | ads complete | ads clear";
-        if (t.size() == 4 && t[1].text == "ready") {
-            long long index = 0;
-            if (!parseInt(t[2].text, index) || index < 0 || index > 1000) fail("ads ready takes a placement index");
-            if (t[3].text != "true" && t[3].text != "false") fail(usage);
-            adsClient().setReadyForScript(static_cast<int>(index), t[3].text == "true");
-        } else if (t.size() == 2 && t[1].text == "complete") {
-            if (!adsClient().completeShowingRewarded()) fail("ads complete: no rewarded video is showing");
-        } else if (t.size() == 2 && t[1].text == "clear") {
-            adsClient().clearLog();
-        } else {
-            fail(usage);
-        }
     }
 
     InputSystem& inputSystem() {
@@ -412,14 +540,18 @@ struct ScenarioDriver::Impl {
         return *input;
     }
 
-    static void arity(const std::vector<Token>& t, std::size_t min, std::size_t max, const char* usage) {
-        if (t.size() < min || t.size() > max) fail(std::string("usage: ") + usage);
-    }
-
+    // An ordering or `contains` with null on either side does not hold (the value
+    // is absent, e.g. no link opened yet); it is a failed expectation, not a wrong
+    // script.
     static bool compare(const Value& a, const std::string& op, const Value& b) {
         constexpr double kTol = 1e-4;
+        const bool ordering = op == "<" || op == "<=" || op == ">" || op == ">=";
+        if ((ordering || op == "contains") && (a.isNull() || b.isNull())) return false;
         if (op == "contains") {
-            if (a.isString() && b.isString()) return a.asString().find(b.asString()) != std::string::npos;
+            if (a.isString()) {
+                if (!b.isString()) fail(std::string("contains on a string takes a string, found ") + b.kindName());
+                return a.asString().find(b.asString()) != std::string::npos;
+            }
             if (a.isArray()) {
                 for (const Value& e : a.asArray())
                     if (compare(e, "==", b)) return true;
@@ -427,7 +559,6 @@ struct ScenarioDriver::Impl {
             }
             fail("contains takes a string or an array on its left, found " + std::string(a.kindName()));
         }
-        const bool ordering = op == "<" || op == "<=" || op == ">" || op == ">=";
         if (a.isNumber() && b.isNumber()) {
             const double x = a.asNumber(), y = b.asNumber();
             if (op == "==") return std::abs(x - y) <= kTol;
@@ -459,140 +590,231 @@ struct ScenarioDriver::Impl {
         return op == "==" ? equal : !equal;
     }
 
-    // Returns false when an expectation failed (with `message` set).
-    bool command(const std::vector<Token>& t, std::string& message) {
-        const std::string& c = t[0].text;
-        if (t[0].quoted) fail("a line starts with a command, not a string");
-        if (c == "load") {
-            arity(t, 2, 2, "load SCENE");
-            std::string error;
-            if (!engine.loadSceneNow(t[1].text, &error)) fail(error);
-        } else if (c == "frames") {
-            arity(t, 2, 2, "frames N");
-            long long n = 0;
-            if (!parseInt(t[1].text, n) || n < 0) fail("frames takes a whole number, 0 or more");
-            runFrames(n);
-        } else if (c == "run") {
-            arity(t, 2, 2, "run SECONDS");
-            double s = 0;
-            if (!parseDouble(t[1].text, s) || s < 0) fail("run takes a number of seconds, 0 or more");
-            runFrames(std::llround(s / dt));
-        } else if (c == "dt") {
-            arity(t, 2, 2, "dt SECONDS");
-            double s = 0;
-            if (!parseDouble(t[1].text, s) || s <= 0 || s > 1) fail("dt takes a frame duration above 0 and at most 1 second");
-            dt = static_cast<float>(s);
-        } else if (c == "prefs") {
-            if (t.size() < 2) fail("usage: prefs clear | set KEY INT | setf KEY FLOAT | del KEY");
-            Prefs& p = engine.prefs();
-            const std::string& sub = t[1].text;
-            if (sub == "clear") {
-                arity(t, 2, 2, "prefs clear");
-                p.deleteAll();
-            } else if (sub == "set") {
-                arity(t, 4, 4, "prefs set KEY INT");
-                long long v = 0;
-                if (!parseInt(t[3].text, v) || v < INT32_MIN || v > INT32_MAX) fail("prefs set takes a whole number");
-                p.setInt(t[2].text, static_cast<int>(v));
-            } else if (sub == "setf") {
-                arity(t, 4, 4, "prefs setf KEY FLOAT");
-                double v = 0;
-                if (!parseDouble(t[3].text, v)) fail("prefs setf takes a number");
-                p.setFloat(t[2].text, static_cast<float>(v));
-            } else if (sub == "del") {
-                arity(t, 3, 3, "prefs del KEY");
-                p.deleteKey(t[2].text);
-            } else {
-                fail("usage: prefs clear | set KEY INT | setf KEY FLOAT | del KEY");
-            }
-        } else if (c == "set") {
-            arity(t, 3, 3, "set TARGET VALUE");
-            write(t[1].text, value(t[2]));
-        } else if (c == "call") {
-            arity(t, 2, 3, "call SELECTOR.OPERATION [ARG]");
-            const std::string& s = t[1].text;
-            const std::size_t dot = s.rfind('.');
-            if (dot == std::string::npos || dot + 1 == s.size()) fail("usage: call SELECTOR.OPERATION [ARG]");
-            const std::string opName = s.substr(dot + 1);
-            const Value arg = t.size() == 3 ? value(t[2]) : Value();
-            Value target = read(s.substr(0, dot));
-            Component* comp = nullptr;
-            const OperationInfo* op = nullptr;
-            if (target.isComponent() && target.asComponent()) {
-                comp = target.asComponent();
-                op = comp->type() ? comp->type()->operation(opName) : nullptr;
-            } else if (target.isObject() && target.asObject()) {
-                for (const auto& cc : target.asObject()->components())
-                    if (cc->type() && (op = cc->type()->operation(opName))) { comp = cc.get(); break; }
-            } else {
-                fail("\"" + s.substr(0, dot) + "\" names nothing in the scene");
-            }
-            if (!op) fail("no operation \"" + opName + "\" on \"" + s.substr(0, dot) + "\"");
-            if (op->arg != ArgKind::None && t.size() < 3) fail("operation " + opName + " needs an argument (" + argKindName(op->arg) + ")");
-            if (op->arg == ArgKind::None && t.size() == 3) fail("operation " + opName + " takes no argument");
-            if (std::string err = Registry::callOperation(*comp, *op, arg); !err.empty()) fail(err);
-        } else if (c == "move") {
-            if (t.size() == 4 && t[2].text == "to" && !t[2].quoted) {
-                Object& o = objectOf(t[1].text);
-                o.transform().setPosition(objectOf(t[3].text).transform().position());
-            } else {
-                arity(t, 5, 5, "move SELECTOR X Y Z | move SELECTOR to SELECTOR");
-                double x, y, z;
-                if (!parseDouble(t[2].text, x) || !parseDouble(t[3].text, y) || !parseDouble(t[4].text, z))
-                    fail("move takes three numbers");
-                objectOf(t[1].text).transform().setPosition(Vec3(x, y, z));
-            }
-        } else if (c == "tap") {
-            arity(t, 2, 2, "tap SELECTOR");
-            UiSystem* ui = engine.system<UiSystem>();
-            if (!ui) fail("tap: this run has no UI");
-            std::string error;
-            if (!ui->tap(objectOf(t[1].text), error)) fail("tap " + t[1].text + ": " + error);
-        } else if (c == "axis") {
-            arity(t, 3, 3, "axis NAME VALUE");
-            double v = 0;
-            if (!parseDouble(t[2].text, v)) fail("axis takes a number");
-            inputSystem().setScriptAxis(t[1].text, static_cast<float>(v));
-        } else if (c == "hold" || c == "release") {
-            arity(t, 2, 2, (c + " BUTTON").c_str());
-            inputSystem().holdScriptButton(t[1].text, c == "hold");
-        } else if (c == "press") {
-            arity(t, 2, 2, "press BUTTON");
-            inputSystem().pressScriptButton(t[1].text);
-        } else if (c == "ads") {
-            adsCommand(t);
-        } else if (c == "screenshot") {
-            arity(t, 2, 2, "screenshot FILE.png");
-            if (!screenshotTaker) fail("screenshot needs a window (--window)");
-            std::string error;
-            if (!screenshotTaker(t[1].text, error)) fail("screenshot: " + error);
-        } else if (c == "log") {
-            if (t.size() != 2 || t[1].text != "clear") fail("usage: log clear");
-            engine.log().clear();
-        } else if (c == "expect") {
-            if (t.size() == 3 && t[1].text == "log" && !t[1].quoted) {
-                if (engine.log().contains(t[2].text)) return true;
-                message = "expected the log line \"" + t[2].text + "\", found none";
+    // --- the command table --------------------------------------------------------------
+
+    // What one word after the command must be.
+    struct Param {
+        enum class Kind { Keyword, Word, Reference, Int, Number, Bool, Value, Comparison } kind;
+        const char* keyword = nullptr;  // Keyword: the word itself
+        double lo = -std::numeric_limits<double>::infinity();
+        double hi = std::numeric_limits<double>::infinity();
+        bool loOpen = false;            // the lower bound itself is refused
+        const char* what = nullptr;     // for "CMD takes WHAT"
+        bool optional = false;          // only at the end
+    };
+
+    // One word as the action gets it: the token, and its number or value.
+    struct Arg {
+        const Token* token = nullptr;
+        long long i = 0;
+        double d = 0.0;
+        bool b = false;
+        Value v{};
+        const std::string& text() const { return token->text; }
+    };
+    using Args = std::vector<Arg>;
+
+    struct Command {
+        const char* name;
+        std::vector<Param> params;
+        const char* usage;
+        bool expectation;  // counted in "N passed, M failed"
+        // Returns false when an expectation did not hold, with the reason in `message`.
+        bool (*action)(Impl&, const Args&, std::string& message);
+    };
+
+    static Param kw(const char* w) { return {Param::Kind::Keyword, w}; }
+    static Param anyWord() { return {Param::Kind::Word}; }
+    static Param ref() { return {Param::Kind::Reference}; }
+    static Param integer(double lo, double hi, const char* what) { return {Param::Kind::Int, nullptr, lo, hi, false, what}; }
+    static Param num(double lo, double hi, bool loOpen, const char* what) { return {Param::Kind::Number, nullptr, lo, hi, loOpen, what}; }
+    static Param num(const char* what) { return {Param::Kind::Number, nullptr, -INFINITY, INFINITY, false, what}; }
+    static Param flag() { return {Param::Kind::Bool}; }
+    static Param val() { return {Param::Kind::Value}; }
+    static Param cmp() { return {Param::Kind::Comparison}; }
+    static Param opt(Param p) { p.optional = true; return p; }
+
+    static const std::vector<Command>& commands() {
+        static const std::vector<Command> table = {
+            {"load", {anyWord()}, "load SCENE", false, [](Impl& d, const Args& a, std::string&) {
+                 std::string error;
+                 if (!d.engine.loadSceneNow(a[0].text(), error)) fail(error);
+                 return true;
+             }},
+            {"frames", {integer(0, INFINITY, "a whole number, 0 or more")}, "frames N", false,
+             [](Impl& d, const Args& a, std::string&) { d.runFrames(a[0].i); return true; }},
+            {"run", {num(0, INFINITY, false, "a number of seconds, 0 or more")}, "run SECONDS", false,
+             [](Impl& d, const Args& a, std::string&) { d.runFrames(std::llround(a[0].d / d.dt)); return true; }},
+            {"dt", {num(0, 1, true, "a frame duration above 0 and at most 1 second")}, "dt SECONDS", false,
+             [](Impl& d, const Args& a, std::string&) { d.dt = static_cast<float>(a[0].d); return true; }},
+            {"prefs", {kw("clear")}, "prefs clear", false,
+             [](Impl& d, const Args&, std::string&) { d.engine.prefs().deleteAll(); return true; }},
+            {"prefs", {kw("set"), anyWord(), integer(INT32_MIN, INT32_MAX, "a whole number")}, "prefs set KEY INT", false,
+             [](Impl& d, const Args& a, std::string&) { d.engine.prefs().setInt(a[1].text(), static_cast<int>(a[2].i)); return true; }},
+            {"prefs", {kw("setf"), anyWord(), num("a number")}, "prefs setf KEY FLOAT", false,
+             [](Impl& d, const Args& a, std::string&) { d.engine.prefs().setFloat(a[1].text(), static_cast<float>(a[2].d)); return true; }},
+            {"prefs", {kw("del"), anyWord()}, "prefs del KEY", false,
+             [](Impl& d, const Args& a, std::string&) { d.engine.prefs().deleteKey(a[1].text()); return true; }},
+            {"set", {ref(), val()}, "set TARGET VALUE", false,
+             [](Impl& d, const Args& a, std::string&) { d.write(a[0].text(), a[1].v); return true; }},
+            {"call", {ref(), opt(val())}, "call SELECTOR.OPERATION [ARG]", false,
+             [](Impl& d, const Args& a, std::string&) { d.call(a[0].text(), a.size() > 1 ? std::optional<Value>(a[1].v) : std::nullopt); return true; }},
+            {"tap", {ref()}, "tap SELECTOR", false, [](Impl& d, const Args& a, std::string&) {
+                 UiSystem* ui = d.engine.system<UiSystem>();
+                 if (!ui) fail("tap: this run has no UI");
+                 std::string error;
+                 if (!ui->tap(d.objectOf(a[0].text()), error)) fail("tap " + a[0].text() + ": " + error);
+                 return true;
+             }},
+            {"axis", {anyWord(), num("a number")}, "axis NAME VALUE", false, [](Impl& d, const Args& a, std::string&) {
+                 d.inputSystem().setScriptAxis(a[0].text(), static_cast<float>(a[1].d));
+                 return true;
+             }},
+            {"hold", {anyWord()}, "hold BUTTON", false,
+             [](Impl& d, const Args& a, std::string&) { d.inputSystem().holdScriptButton(a[0].text(), true); return true; }},
+            {"release", {anyWord()}, "release BUTTON", false,
+             [](Impl& d, const Args& a, std::string&) { d.inputSystem().holdScriptButton(a[0].text(), false); return true; }},
+            {"press", {anyWord()}, "press BUTTON", false,
+             [](Impl& d, const Args& a, std::string&) { d.inputSystem().pressScriptButton(a[0].text()); return true; }},
+            {"move", {ref(), kw("to"), ref()}, "move SELECTOR to SELECTOR", false,
+             [](Impl& d, const Args& a, std::string&) {
+                 Object& o = d.objectOf(a[0].text());
+                 o.transform().setPosition(d.objectOf(a[2].text()).transform().position());
+                 return true;
+             }},
+            {"move", {ref(), num("three numbers"), num("three numbers"), num("three numbers")}, "move SELECTOR X Y Z",
+             false, [](Impl& d, const Args& a, std::string&) {
+                 d.objectOf(a[0].text()).transform().setPosition(Vec3(a[1].d, a[2].d, a[3].d));
+                 return true;
+             }},
+            {"ads", {kw("ready"), integer(0, AdsClient::kMaxPlacements - 1, "a placement index"), flag()},
+             "ads ready INDEX true|false", false, [](Impl& d, const Args& a, std::string&) {
+                 d.adsClient().setReadyForScript(static_cast<int>(a[1].i), a[2].b);
+                 return true;
+             }},
+            {"ads", {kw("complete")}, "ads complete", false, [](Impl& d, const Args&, std::string&) {
+                 if (!d.adsClient().completeShowingRewarded()) fail("ads complete: no rewarded video is showing");
+                 return true;
+             }},
+            {"ads", {kw("clear")}, "ads clear", false,
+             [](Impl& d, const Args&, std::string&) { d.adsClient().clearLog(); return true; }},
+            {"log", {kw("clear")}, "log clear", false,
+             [](Impl& d, const Args&, std::string&) { d.engine.log().clear(); return true; }},
+            {"screenshot", {anyWord()}, "screenshot FILE.png", false, [](Impl& d, const Args& a, std::string&) {
+                 if (!d.screenshotTaker) fail("screenshot needs a window (--window)");
+                 std::string error;
+                 if (!d.screenshotTaker(a[0].text(), error)) fail("screenshot: " + error);
+                 return true;
+             }},
+            {"expect", {val(), cmp(), val()}, "expect VALUE OP VALUE", true,
+             [](Impl&, const Args& a, std::string& message) {
+                 if (compare(a[0].v, a[1].text(), a[2].v)) return true;
+                 auto shown = [](const Token& tk) { return tk.quoted ? "\"" + tk.text + "\"" : tk.text; };
+                 message = "expected " + shown(*a[0].token) + " " + a[1].text() + " " + shown(*a[2].token) + ", found " +
+                           a[0].v.describe();
+                 if (!literal(*a[2].token)) message += " and " + a[2].v.describe();
+                 return false;
+             }},
+            {"expect", {kw("log"), anyWord()}, "expect log TEXT", true, [](Impl& d, const Args& a, std::string& message) {
+                 if (d.engine.log().contains(a[1].text())) return true;
+                 message = "expected the log line \"" + a[1].text() + "\", found none";
+                 return false;
+             }},
+            {"print", {val()}, "print VALUE", false, [](Impl& d, const Args& a, std::string&) {
+                 d.out << (a[0].v.isString() ? a[0].v.asString() : a[0].v.describe()) << "\n";
+                 return true;
+             }},
+        };
+        return table;
+    }
+
+    static bool shapeFits(const Command& c, const std::vector<Token>& t) {
+        const std::size_t given = t.size() - 1;
+        const std::size_t required = static_cast<std::size_t>(
+            std::count_if(c.params.begin(), c.params.end(), [](const Param& p) { return !p.optional; }));
+        if (given < required || given > c.params.size()) return false;
+        for (std::size_t i = 0; i < given; ++i)
+            if (c.params[i].kind == Param::Kind::Keyword && (t[i + 1].quoted || t[i + 1].text != c.params[i].keyword))
                 return false;
-            }
-            arity(t, 4, 4, "expect VALUE OP VALUE | expect log TEXT");
-            static const char* ops[] = {"==", "!=", "<", "<=", ">", ">=", "contains"};
-            if (std::find(std::begin(ops), std::end(ops), t[2].text) == std::end(ops) || t[2].quoted)
-                fail("unknown comparison \"" + t[2].text + "\" (use == != < <= > >= contains)");
-            const Value a = value(t[1]), b = value(t[3]);
-            if (compare(a, t[2].text, b)) return true;
-            auto shown = [](const Token& tk) { return tk.quoted ? "\"" + tk.text + "\"" : tk.text; };
-            message = "expected " + shown(t[1]) + " " + t[2].text + " " + shown(t[3]) + ", found " + a.describe();
-            if (!literal(t[3])) message += " and " + b.describe();
-            return false;
-        } else if (c == "print") {
-            arity(t, 2, 2, "print VALUE");
-            const Value v = value(t[1]);
-            out << (v.isString() ? v.asString() : v.describe()) << "\n";
-        } else {
-            fail("unknown command \"" + c + "\"");
-        }
         return true;
+    }
+
+    Arg convert(const Command& c, const Param& p, const Token& tk) {
+        std::string who = c.name;
+        for (const Param& q : c.params)
+            if (q.kind == Param::Kind::Keyword) { who += ' '; who += q.keyword; }
+            else break;
+        auto takes = [&](const char* what) { fail(who + " takes " + what); };
+        Arg a;
+        a.token = &tk;
+        switch (p.kind) {
+            case Param::Kind::Keyword:
+            case Param::Kind::Word:
+                break;
+            case Param::Kind::Reference:
+                if (tk.quoted || literal(tk)) takes("a selector or a value's name, not a literal");
+                break;
+            case Param::Kind::Int:
+                if (!parseInt(tk.text, a.i) || a.i < p.lo || a.i > p.hi) takes(p.what);
+                a.d = static_cast<double>(a.i);
+                break;
+            case Param::Kind::Number:
+                if (!parseDouble(tk.text, a.d) || a.d < p.lo || (p.loOpen && a.d == p.lo) || a.d > p.hi) takes(p.what);
+                break;
+            case Param::Kind::Bool:
+                if (tk.quoted || (tk.text != "true" && tk.text != "false")) takes("true or false");
+                a.b = tk.text == "true";
+                break;
+            case Param::Kind::Value:
+                a.v = value(tk);
+                break;
+            case Param::Kind::Comparison: {
+                static const char* ops[] = {"==", "!=", "<", "<=", ">", ">=", "contains"};
+                if (tk.quoted || std::find(std::begin(ops), std::end(ops), tk.text) == std::end(ops))
+                    fail("unknown comparison \"" + tk.text + "\" (use == != < <= > >= contains)");
+                break;
+            }
+        }
+        return a;
+    }
+
+    // The entry for a line; its shape checked, not yet its words.
+    static const Command& lookup(const std::vector<Token>& t) {
+        if (t[0].quoted) fail("a line starts with a command, not a string");
+        std::string usages;
+        for (const Command& c : commands()) {
+            if (t[0].text != c.name) continue;
+            if (shapeFits(c, t)) return c;
+            usages += (usages.empty() ? "" : " | ") + std::string(c.usage);
+        }
+        if (!usages.empty()) failUsage(usages);
+        std::vector<std::string> names;
+        for (const Command& c : commands())
+            if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
+        std::string list;
+        for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+        fail("unknown command \"" + t[0].text + "\" (commands: " + list + ")");
+    }
+
+    // Runs one line. `counted` says whether it was an expectation; the result
+    // whether it held.
+    bool command(const std::vector<Token>& t, bool& counted, std::string& message) {
+        const Command& c = lookup(t);
+        counted = c.expectation;
+        Args args;
+        args.reserve(t.size() - 1);
+        for (std::size_t i = 1; i < t.size(); ++i) args.push_back(convert(c, c.params[i - 1], t[i]));
+        return c.action(*this, args, message);
+    }
+
+    // `call SELECTOR.OPERATION [ARG]`: an operation by name, as a scene binding calls
+    // it; SELECTOR may also be a static group's name.
+    void call(const std::string& s, const std::optional<Value>& arg) {
+        const std::size_t dot = s.rfind('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) failUsage("call SELECTOR.OPERATION [ARG]");
+        const std::string where = s.substr(0, dot);
+        if (const StaticGroup* g = registry().findGroup(where)) invokeStatic(*g, s.substr(dot + 1), arg);
+        else invoke(read(where), s.substr(dot + 1), arg, where);
     }
 };
 
@@ -600,6 +822,12 @@ struct ScenarioDriver::Impl {
 
 ScenarioDriver::ScenarioDriver(Engine& engine, std::ostream& out, std::ostream& err) : engine_(engine), out_(out), err_(err) {}
 ScenarioDriver::~ScenarioDriver() = default;
+
+std::vector<std::string> ScenarioDriver::usages() {
+    std::vector<std::string> out;
+    for (const auto& c : Impl::commands()) out.push_back(c.usage);
+    return out;
+}
 
 int ScenarioDriver::runFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -625,17 +853,17 @@ int ScenarioDriver::runText(const std::string& text, const std::string& fileName
             const std::vector<Token> tokens = tokenize(line);
             if (tokens.empty()) continue;
             std::string message;
-            if (tokens[0].text == "expect" && !tokens[0].quoted) {
-                if (impl.command(tokens, message)) ++passed_;
-                else {
-                    ++failed_;
-                    err_ << fileName << ":" << lineNo << ": " << message << "\n";
-                }
+            bool counted = false;
+            const bool held = impl.command(tokens, counted, message);
+            if (!counted) continue;
+            if (held) {
+                ++passed_;
             } else {
-                impl.command(tokens, message);
+                ++failed_;
+                err_ << fileName << ":" << lineNo << ": " << message << "\n";
             }
         } catch (const ScriptError& e) {
-            err_ << fileName << ":" << lineNo << ": error: " << e.message << "\n";
+            err_ << fileName << ":" << lineNo << ": " << (e.usage ? "usage: " : "error: ") << e.message << "\n";
             code = 2;
             break;
         }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace bp {
 
@@ -30,6 +31,9 @@ public:
     void setScreenshotTaker(std::function<bool(const std::string&, std::string&)> taker) {
         screenshotTaker_ = std::move(taker);
     }
+
+    // The usage line of every command, in the order of the command table.
+    static std::vector<std::string> usages();
 
     int passed() const { return passed_; }
     int failed() const { return failed_; }

@@ -4,6 +4,7 @@
 #include "camera/FreeLookSwitch.h"
 #include "camera/LookAtMe.h"
 #include "camera/MyLookAt.h"
+#include "camera/OrbitCam.h"
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Registry.h"
 
@@ -11,6 +12,7 @@ namespace bp {
 
 void registerCameraTypes(Registry& registry) {
     ThirdPersonOrbitCamBasic::reflect(registry);
+    OrbitCam::reflect(registry);
     CameraMovement::reflect(registry);
     MyLookAt::reflect(registry);
     LookAtMe::reflect(registry);

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -111,7 +111,7 @@ bool ThirdPersonOrbitCamBasic::DoubleViewingPosCheck(const Vec3& checkPos, float
 }
 
 bool ThirdPersonOrbitCamBasic::ViewingPosCheck(const Vec3& checkPos, float deltaPlayerHeight) {
-    PhysicsWorld* world = PhysicsWorld::of(engine());
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
     if (!world || !player) return true;
     const Vec3 target = player->transform().position() + kUp * deltaPlayerHeight;
     const Vec3 dir = target - checkPos;
@@ -127,7 +127,7 @@ bool ThirdPersonOrbitCamBasic::ViewingPosCheck(const Vec3& checkPos, float delta
 
 bool ThirdPersonOrbitCamBasic::ReverseViewingPosCheck(const Vec3& checkPos, float deltaPlayerHeight,
                                                       float maxDistance) {
-    PhysicsWorld* world = PhysicsWorld::of(engine());
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
     if (!world || !player) return true;
     const Vec3 hero = player->transform().position();
     const Vec3 origin = hero + kUp * deltaPlayerHeight;
@@ -179,7 +179,7 @@ void ThirdPersonOrbitCamBasic::reflect(Registry& r) {
         .field("defaultFOV", &T::defaultFOV)
         .field("targetFOV", &T::targetFOV)
         .field("targetMaxVerticalAngle", &T::targetMaxVerticalAngle)
-        .op("GetH", &T::GetHValue)
+        .op("GetH", &T::GetH)
         .op("ResetTargetOffsets", &T::ResetTargetOffsets)
         .op("ResetYCamOffset", &T::ResetYCamOffset)
         .op("SetYCamOffset", &T::SetYCamOffset)

@@ -77,8 +77,6 @@ private:
     float fieldOfView() const;
     void setFieldOfView(float fov);
     float focusHeight() const;
-    // Registered forms: one float argument each, or none.
-    float GetHValue() { return angleH; }
 
     float angleH = 0.f;
     float angleV = 0.f;

@@ -58,12 +58,13 @@ void Timer::countDown(float scaledDt) {
         seconds = 0.f;
     }
     showTime();
-    if (timeLeft <= kFailAtSec) GameConstants::isLevelFail = true;
+    if (timeLeft <= kFailAtSec) GameConstants::failLevel(FailReason::TimeUp);
 }
 
 void Timer::showTime() {
     if (!text) return;
-    // Short enough for the string's inline buffer: a steady frame allocates nothing.
+    // Short enough for the string's inline buffer, so a steady frame keeps the
+    // contract of platform/core/Engine.h.
     char buf[24];
     formatTime(minutes, seconds, buf, sizeof buf);
     text->text.assign(buf);

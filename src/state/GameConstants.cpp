@@ -1,6 +1,7 @@
 #include "state/GameConstants.h"
 
 #include "platform/core/Registry.h"
+#include "state/QRVAdHandler.h"
 #include "state/StoreLinks.h"
 
 namespace bp {
@@ -16,6 +17,7 @@ int GameConstants::hitCount = 0;
 int GameConstants::enemyDeadCount = 0;
 bool GameConstants::isLevelComplete = false;
 bool GameConstants::isLevelFail = false;
+FailReason GameConstants::failReason = FailReason::None;
 bool GameConstants::isPatient = false;
 bool GameConstants::isCarryingPatient = false;
 bool GameConstants::isAttacking = false;
@@ -50,9 +52,28 @@ const std::string GameConstants::packageName = "com.halvorne.brightpath";
 const std::string GameConstants::moreAppsLink = store_links::kDeveloperPage;
 const std::string GameConstants::rateUsLink = std::string(store_links::kAppDetailsPrefix) + GameConstants::packageName;
 
+void GameConstants::failLevel(FailReason reason) {
+    if (!isLevelFail || failReason == FailReason::None) failReason = reason;
+    isLevelFail = true;
+}
+
+const char* GameConstants::failMessage(FailReason reason) {
+    switch (reason) {
+        case FailReason::TimeUp: return "Time is up.";
+        case FailReason::HeroDown: return "You were knocked out.";
+        case FailReason::VehicleWrecked: return "Your vehicle was wrecked.";
+        case FailReason::Water: return "You ended up in the water.";
+        case FailReason::Obstacle: return "You hit an obstacle.";
+        case FailReason::ChainBroke: return "The chain broke.";
+        case FailReason::None: break;
+    }
+    return "";
+}
+
 void GameConstants::resetPerLevel() {
     isLevelComplete = false;
     isLevelFail = false;
+    failReason = FailReason::None;
     firstObjectiveCleared = false;
     secondObjectiveCleared = false;
     thirdObjectiveCleared = false;
@@ -84,7 +105,7 @@ void GameConstants::resetAll() {
     basketCheck = false;
 }
 
-void registerStateTypes(Registry& registry) {
+void GameConstants::reflect(Registry& registry) {
     using G = GameConstants;
     registry.group("state")
         .field("activeLevel", &G::activeLevel)
@@ -97,6 +118,7 @@ void registerStateTypes(Registry& registry) {
         .field("enemyDeadCount", &G::enemyDeadCount)
         .field("isLevelComplete", &G::isLevelComplete)
         .field("isLevelFail", &G::isLevelFail)
+        .field("failReason", &G::failReason)
         .field("isPatient", &G::isPatient)
         .field("isCarryingPatient", &G::isCarryingPatient)
         .field("isAttacking", &G::isAttacking)
@@ -113,7 +135,26 @@ void registerStateTypes(Registry& registry) {
         .field("bombCount", &G::bombCount)
         .field("toggleAdCheck", &G::toggleAdCheck)
         .field("throttle", &G::throttle)
-        .field("basketCheck", &G::basketCheck);
+        .field("basketCheck", &G::basketCheck)
+        .field("unlockedLevels", &G::unlockedLevels)
+        .field("rateUs", &G::rateUs)
+        .field("bus1", &G::bus1)
+        .field("bus2", &G::bus2)
+        .field("bus3", &G::bus3)
+        .field("currency", &G::currency)
+        .field("privacy", &G::privacy)
+        .field("startCheck", &G::startCheck)
+        .field("removeAds", &G::removeAds)
+        .field("isSoundActive", &G::isSoundActive)
+        .field("isShadowActive", &G::isShadowActive)
+        .field("packageName", &G::packageName)
+        .field("moreAppsLink", &G::moreAppsLink)
+        .field("rateUsLink", &G::rateUsLink);
+}
+
+void registerStateTypes(Registry& registry) {
+    GameConstants::reflect(registry);
+    QRVAdHandler::reflect(registry);
 }
 
 }  // namespace bp

@@ -1,8 +1,9 @@
 #include "state/QRVAdHandler.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Prefs.h"
 #include "platform/services/AdsClient.h"
-#include "platform/services/Prefs.h"
 #include "state/GameConstants.h"
 
 namespace bp {
@@ -69,5 +70,25 @@ void QRVAdHandler::showMediatedRewardedVideo(Engine& engine) { showRewarded(engi
 void QRVAdHandler::loadMediatedRewaredVideo2(Engine& engine) { loadRewarded(engine, kRewarded2); }
 bool QRVAdHandler::isMediatedRewardedAvailable2(Engine& engine) { return isRewardedAvailable(engine, kRewarded2); }
 void QRVAdHandler::showMediatedRewardedVideo2(Engine& engine) { showRewarded(engine, kRewarded2); }
+
+void QRVAdHandler::reflect(Registry& registry) {
+    using Q = QRVAdHandler;
+    registry.group("QRVAdHandler")
+        .op("initializeSDK", &Q::initializeSDK)
+        .op("showBanner", &Q::showBanner)
+        .op("hideBanner", &Q::hideBanner)
+        .op("showPlayButtonInterstitial", &Q::showPlayButtonInterstitial)
+        .op("showSuccessInterstitial", &Q::showSuccessInterstitial)
+        .op("showFailureInterstitial", &Q::showFailureInterstitial)
+        .op("showPauseRestartInterstitial", &Q::showPauseRestartInterstitial)
+        .op("showPauseMenuInterstitial", &Q::showPauseMenuInterstitial)
+        .op("showExitInterstitial", &Q::showExitInterstitial)
+        .op("loadMediatedRewaredVideo", &Q::loadMediatedRewaredVideo)
+        .op("isMediatedRewardedAvailable", &Q::isMediatedRewardedAvailable)
+        .op("showMediatedRewardedVideo", &Q::showMediatedRewardedVideo)
+        .op("loadMediatedRewaredVideo2", &Q::loadMediatedRewaredVideo2)
+        .op("isMediatedRewardedAvailable2", &Q::isMediatedRewardedAvailable2)
+        .op("showMediatedRewardedVideo2", &Q::showMediatedRewardedVideo2);
+}
 
 }  // namespace bp

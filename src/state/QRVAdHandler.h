@@ -11,6 +11,7 @@
 namespace bp {
 
 class Engine;
+class Registry;
 struct AdsBannerView;
 
 class QRVAdHandler {
@@ -45,6 +46,9 @@ public:
     static void loadMediatedRewaredVideo2(Engine& engine);
     static bool isMediatedRewardedAvailable2(Engine& engine);
     static void showMediatedRewardedVideo2(Engine& engine);
+
+    // The static group "QRVAdHandler": every operation above by its name.
+    static void reflect(Registry& registry);
 
 private:
     static bool adsRemoved(Engine& engine);

@@ -1,5 +1,6 @@
 #include "world/BgSoundController.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 
@@ -16,6 +17,13 @@ void BgSoundController::onCreate() {
         return;
     }
     instance = this;
+    // Only a root object can be kept by itself: keeping the root above a nested
+    // music object would keep everything under it (a whole menu backdrop) as well.
+    if (object().parent()) {
+        engine().log().warning("BgSoundController: \"" + object().name() +
+                               "\" is not at the root of its scene, so it plays for this scene only");
+        return;
+    }
     scene().keepAcrossLoads(object());
 }
 

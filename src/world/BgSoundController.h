@@ -2,7 +2,8 @@
 // is loaded. The first one created marks its object to survive scene loads and stays
 // `instance`; a later scene's own copy is switched off and destroyed in its creation
 // step, so the tune playing is neither doubled nor restarted by a scene change. The
-// gameplay flow and the settings find the music by its tag "Music". No scene fields.
+// gameplay flow and the settings find the music by its tag "Music". The object must
+// stand at the root of its scene to be kept. No scene fields.
 #pragma once
 
 #include "platform/core/Component.h"

@@ -11,6 +11,7 @@
 #include "world/GarbageTruck.h"
 #include "world/MyWayPoint.h"
 #include "world/Obstacles.h"
+#include "world/PlayerCarDriver.h"
 #include "world/RotateAround.h"
 #include "world/SirenScript.h"
 #include "world/StraightTraffic.h"
@@ -25,6 +26,7 @@ void registerWorldTypes(Registry& registry) {
     AnimationSet::reflect(registry);
     ChainBreak::reflect(registry);
     CarHealth::reflect(registry);
+    PlayerCarDriver::reflect(registry);
     Traffic::reflect(registry);
     StraightTraffic::reflect(registry);
     MyWayPoint::reflect(registry);

@@ -59,6 +59,11 @@ TEST(BehaviourManager, WalkingStartsAsTheDefaultAndFlightSubscribes) {
     EXPECT_EQ(f.field(*f.manager, "behaviours").asArray().size(), 2u);
     EXPECT_EQ(f.manager->GetCamScript(), f.follow);
     EXPECT_NEAR(f.manager->colliderExtents().x, 0.3f, 1e-5f);
+    // Scripts reach the follow camera the same way.
+    Value cam;
+    std::string err;
+    ASSERT_TRUE(Registry::callOperation(*f.manager, *f.manager->type()->operation("GetCamScript"), Value(), &cam, err)) << err;
+    EXPECT_EQ(cam.asComponent(), f.follow);
 }
 
 enum class Op { Default, Register, Unregister, Lock, Unlock };
@@ -95,6 +100,23 @@ TEST_P(ManagerRules, CurrentBehaviourAndLockFollowTheRules) {
     EXPECT_TRUE(m.IsCurrentBehaviour(c.current));
     EXPECT_EQ(m.lockedBehaviourCode(), c.locked);
     EXPECT_EQ(m.GetTempLockStatus(c.lockQueryIgnoring), c.lockQueryResult);
+
+    // The same answers as a script gets them, the argument passed through.
+    const TypeInfo& type = *m.type();
+    const OperationInfo& lockQuery = *type.operation("GetTempLockStatus");
+    const OperationInfo& currentQuery = *type.operation("IsCurrentBehaviour");
+    for (const OperationInfo* op : {&lockQuery, &currentQuery}) {
+        EXPECT_EQ(op->arg, ArgKind::Int) << op->name;
+        EXPECT_TRUE(op->returnsValue) << op->name;
+    }
+    Value answer;
+    std::string err;
+    ASSERT_TRUE(Registry::callOperation(m, lockQuery, Value(c.lockQueryIgnoring), &answer, err)) << err;
+    EXPECT_EQ(answer.asBool(), c.lockQueryResult);
+    ASSERT_TRUE(Registry::callOperation(m, currentQuery, Value(c.current), &answer, err)) << err;
+    EXPECT_TRUE(answer.asBool());
+    ASSERT_TRUE(Registry::callOperation(m, currentQuery, Value(c.current + 1), &answer, err)) << err;
+    EXPECT_FALSE(answer.asBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,7 +36,7 @@ struct PlayerScene : HeroEngine {
         cap.center = Vec3(0.f, 0.9f, 0.f);
         player = &hero->addComponent<Player>();
         deathSound = &scene().createObject("DeathSound", hero).addComponent<AudioSource>();
-        deathSound->clip = "death";
+        deathSound->clip = AudioClipId::Death;
         bar = &scene().createObject("HealthBar", &root).addComponent<UiSlider>();
         bar->minValue = 0.f;
         bar->maxValue = 3.f;
@@ -163,14 +163,15 @@ TEST(HeroPlayer, SinkingRunsOnScaledTimeAlongTheHerosOwnDownAxis) {
 }
 
 TEST(HeroPlayer, ChangeAnimatorBoolSetsTheFlagOnTheHerosOwnAnimator) {
+    std::string err;
     PlayerScene s;
     s.player->changeAnimatorBool("isPatient", true);
     EXPECT_TRUE(s.anim->getBool("isPatient"));
     const OperationInfo* op = s.registry.find("Player")->operation("changeAnimatorBool");
     ASSERT_TRUE(op);
-    EXPECT_EQ(Registry::callOperation(*s.player, *op, Value(std::string("isPatient=false"))), "");
+    EXPECT_TRUE(Registry::callOperation(*s.player, *op, Value(std::string("isPatient=false")), nullptr, err)) << err;
     EXPECT_FALSE(s.anim->getBool("isPatient"));
-    EXPECT_EQ(Registry::callOperation(*s.player, *op, Value(std::string("Fly"))), "");
+    EXPECT_TRUE(Registry::callOperation(*s.player, *op, Value(std::string("Fly")), nullptr, err)) << err;
     EXPECT_TRUE(s.anim->getBool("Fly"));
 }
 

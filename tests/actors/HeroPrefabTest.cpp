@@ -11,8 +11,8 @@
 #include "actors/Player.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
-#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -59,7 +59,7 @@ TEST(HeroPrefab, HeroCarriesEveryPartTheGameplayReferences) {
     EXPECT_FALSE(capsule->isTrigger);
     EXPECT_EQ(player->currentHealth, 3);
     ASSERT_TRUE(player->deathSound);
-    EXPECT_EQ(player->deathSound->clip, "death");
+    EXPECT_EQ(player->deathSound->clip, AudioClipId::Death);
     ASSERT_TRUE(player->healthBar) << "the scene's override reaches inside the prefab";
     EXPECT_EQ(player->healthBar->object().name(), "HeroHealth");
     BasicBehaviour* manager = s.hero->getComponent<BasicBehaviour>();
@@ -116,7 +116,7 @@ TEST(HeroPrefab, HeroCarriesEveryPartTheGameplayReferences) {
         EXPECT_FALSE(jet->activeSelf());
         ParticleSystem* ps = jet->getComponent<ParticleSystem>();
         ASSERT_TRUE(ps);
-        EXPECT_EQ(ps->preset, "thrust");
+        EXPECT_EQ(ps->preset, ParticlePreset::Thrust);
     }
 }
 
@@ -135,8 +135,7 @@ TEST(HeroPrefab, EveryMeshAndMaterialOfHeroShieldAndCityIsKnown) {
         MeshRenderer* mr = o->getComponent<MeshRenderer>();
         if (!mr) continue;
         ++renderers;
-        PrimitiveKind kind;
-        EXPECT_TRUE(primitiveFromName(mr->mesh, kind)) << o->name() << ": " << mr->mesh;
+        EXPECT_LT(mr->mesh, PrimitiveKind::Count) << o->name();
         for (const std::string& m : mr->materials) EXPECT_TRUE(library.find(m)) << o->name() << ": " << m;
         Object* r = o;
         while (r->parent()) r = r->parent();

@@ -3,6 +3,8 @@
 // four thrust effects, a follow camera, a ground slab and a counter of physics steps.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,9 +21,9 @@
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -113,7 +115,10 @@ struct MovementFixture {
     Value field(const Component& c, const std::string& name) const {
         return c.type()->field(name)->get(c);
     }
-    void setField(Component& c, const std::string& name, const Value& v) const { c.type()->field(name)->set(c, v); }
+    void setField(Component& c, const std::string& name, const Value& v) const {
+        std::string err;
+        EXPECT_TRUE(c.type()->field(name)->set(c, v, err)) << name << ": " << err;
+    }
     int moveCode() const { return move->GetBehaviourCode(); }
     int flyCode() const { return fly->GetBehaviourCode(); }
     bool effectActive(int i) const { return effects[static_cast<std::size_t>(i)]->activeSelf(); }

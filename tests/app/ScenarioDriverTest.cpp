@@ -7,10 +7,11 @@
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
 #include "platform/core/Engine.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Registry.h"
-#include "platform/input/Input.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
+#include "platform/core/Input.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 
 namespace bp {
 namespace {
@@ -19,6 +20,15 @@ namespace {
 struct Shared {
     inline static int activeLevel = 1;
     inline static int activeMode = 1;
+};
+
+// A static group with operations, as the advertising wrapper registers its own.
+struct Shop {
+    inline static int coins = 0;
+    static void addCoins(Engine&, int n) { coins += n; }
+    static bool canAfford(Engine&, int price) { return coins >= price; }
+    static int balance(Engine&) { return coins; }
+    static void reset(Engine& engine) { coins = 0; engine.log().write("shop reset"); }
 };
 
 class Label : public Component {
@@ -51,6 +61,7 @@ public:
     void quit() { engine().requestQuit(); }
     void say(std::string line) { engine().log().write(line); }
     bool paused() { return engine().timeScale() == 0.f; }
+    bool isLevel(int n) { return Shared::activeLevel == n; }
 
 protected:
     void onStart() override {
@@ -58,6 +69,14 @@ protected:
         if (!p.hasKey("unlockedLevels")) p.setInt("unlockedLevels", 1);
         if (!p.hasKey("currency")) p.setFloat("currency", 100.f);
     }
+};
+
+// Holds the same object as an object and as a component, for the steps that mean the same on both.
+class Holder : public Component {
+public:
+    Ref<Object> thing;
+    Ref<Component> part;
+    Ref<Animator> anim;
 };
 
 struct Driver : ::testing::Test {
@@ -75,8 +94,16 @@ struct Driver : ::testing::Test {
             .op("rate", &Flow::rate)
             .op("quit", &Flow::quit)
             .op("say", &Flow::say)
-            .op("paused", &Flow::paused);
+            .op("paused", &Flow::paused)
+            .op("isLevel", &Flow::isLevel);
         registry.group("state").field("activeLevel", &Shared::activeLevel).field("activeMode", &Shared::activeMode);
+        registry.group("Shop")
+            .field("coins", &Shop::coins)
+            .op("addCoins", &Shop::addCoins)
+            .op("canAfford", &Shop::canAfford)
+            .op("balance", &Shop::balance)
+            .op("reset", &Shop::reset);
+        Shop::coins = 0;
         EngineOptions o;
         o.assetDir = BP_TEST_DATA;
         engine = std::make_unique<Engine>(registry, o);
@@ -205,13 +232,180 @@ TEST_F(Driver, WrongScriptsStopWithExitTwoAndTheirLine) {
     }
 }
 
+TEST_F(Driver, EveryCommandAnswersAWrongShapeWithItsUsage) {
+    // One word too many fits no command's pattern, so the usage comes out, from the
+    // table itself, together with the other forms of the same command.
+    for (const std::string& usage : ScenarioDriver::usages()) {
+        const std::string name = usage.substr(0, usage.find(' '));
+        EXPECT_EQ(run(name + " a b c d e f\n"), 2) << usage;
+        EXPECT_EQ(err.str().rfind("t.bps:1: usage: ", 0), 0u) << err.str();
+        EXPECT_NE(err.str().find(usage), std::string::npos) << usage << "\n got: " << err.str();
+    }
+    EXPECT_EQ(run("prefs wipe\n"), 2);
+    EXPECT_NE(err.str().find("usage: prefs clear | prefs set KEY INT | prefs setf KEY FLOAT | prefs del KEY"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(run("jump 3\n"), 2);
+    EXPECT_NE(err.str().find("(commands: load, frames,"), std::string::npos) << err.str();
+}
+
+TEST_F(Driver, ObjectStepsOnAComponentMeanItsObjects) {
+    // Countdown.text holds the Label component of TimerText; every object step reads
+    // the same through it as through the object.
+    const char* steps[] = {"name", "active", "activeSelf", "tag", "position", "position.y", "object"};
+    std::string script = "load ScriptPlay\nset @TimerText.tag \"Hud\"\nmove @TimerText 4 5 6\n";
+    for (const char* st : steps) script += std::string("expect Countdown.text.") + st + " == @TimerText." + st + "\n";
+    script += R"(expect Countdown.text.name == "TimerText"
+expect Countdown.text.position.z == 6
+expect @TimerText.object == @TimerText
+expect Countdown.text.object.object.Label == Countdown.text
+set Countdown.text.name "Clock"
+expect @Clock.tag == "Hud"
+set Countdown.text.active false
+expect @Clock.activeSelf == false
+set Countdown.text.activeSelf true
+expect @Clock.active == true
+set Countdown.text.position @Timer.position
+expect @Clock.position.y == 2
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(out.str(), "15 passed, 0 failed\n");
+    // A component's own field keeps its name; other names stay refused.
+    EXPECT_EQ(run("load ScriptPlay\nexpect Countdown.timeLeft.name == 1\n"), 2);
+    EXPECT_EQ(run("load ScriptPlay\nexpect Countdown.text.nope == 1\n"), 2);
+    EXPECT_NE(err.str().find("Label has no field \"nope\""), std::string::npos) << err.str();
+}
+
+TEST_F(Driver, OrderingsAndContainsWithNullAreFailedExpectations) {
+    struct Case { const char* line; const char* message; };
+    const Case cases[] = {
+        {"expect links.last contains \"store\"", "t.bps:2: expected links.last contains \"store\", found null\n"},
+        {"expect prefs.never > 1", "t.bps:2: expected prefs.never > 1, found null\n"},
+        {"expect 1 <= prefs.never", "t.bps:2: expected 1 <= prefs.never, found 1 and null\n"},
+        {"expect null >= null", "t.bps:2: expected null >= null, found null\n"},
+        {"expect @Nobody < 3", "t.bps:2: expected @Nobody < 3, found null\n"},
+        {"expect \"abc\" contains null", "t.bps:2: expected \"abc\" contains null, found \"abc\"\n"},
+    };
+    for (const Case& c : cases) {
+        // The script goes on after the failed line.
+        EXPECT_EQ(run(std::string("load ScriptPlay\n") + c.line + "\nexpect prefs.never == null\n"), 1) << c.line << err.str();
+        EXPECT_EQ(out.str(), "1 passed, 1 failed\n") << c.line;
+        EXPECT_EQ(err.str(), c.message);
+    }
+    // Kinds that cannot be ordered are still a wrong script.
+    EXPECT_EQ(run("expect true < 1\n"), 2);
+    EXPECT_EQ(run("expect 3 contains \"a\"\n"), 2);
+}
+
+TEST_F(Driver, CallsInsideValuesYieldTheirAnswer) {
+    const char* script = R"(load ScriptPlay
+expect Flow.paused() == false
+call Flow.pauseGame
+expect Flow.paused() == true
+expect @Flow.paused() == true
+expect Flow.say("two words") == null
+expect log "two words"
+print Flow.say(scene)
+expect log "ScriptPlay"
+print Flow.say(Flow.pausePanel.name)
+expect log "PausePanel"
+expect Flow.say("a \"quoted\" word") == null
+expect log "a \"quoted\" word"
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    struct Case { const char* line; const char* message; };
+    const Case wrong[] = {
+        {"expect Flow.say() == null", "operation say needs an argument (string)"},
+        {"expect Flow.paused(3) == true", "operation paused takes no argument"},
+        {"expect Flow.say(3) == null", "operation say takes a string, given 3"},
+        {"expect Flow.nope() == 1", "no operation \"nope\""},
+        {"expect Flow.paused( == 1", "unclosed ( in \"Flow.paused(\""},
+        {"expect Flow.say(\"a\"b) == 1", "a call's argument goes alone in its parentheses"},
+        {"set Flow.paused() true", "that value cannot be written"},
+        {"expect @Nobody.paused() == 1", "\"@Nobody.paused()\" names nothing in the scene"},
+    };
+    for (const Case& c : wrong) {
+        EXPECT_EQ(run(std::string("load ScriptPlay\n") + c.line + "\n"), 2) << c.line;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.line << "\n got: " << err.str();
+    }
+}
+
+TEST_F(Driver, OperationsWithAnArgumentAndAResultOfComponentsAndStaticGroups) {
+    const char* script = R"(load ScriptPlay
+set state.activeLevel 3
+expect Flow.isLevel(3) == true
+expect Flow.isLevel(4) == false
+expect Flow.isLevel(state.activeLevel) == true
+call Flow.isLevel 3
+call Shop.addCoins 5
+expect Shop.balance() == 5
+expect Shop.balance == 5
+expect Shop.canAfford(5) == true
+expect Shop.canAfford(Shop.balance()) == true
+expect Shop.canAfford(6) == false
+expect Flow.isLevel(Shop.balance()) == false
+set Shop.coins 3
+expect Flow.isLevel(Shop.coins) == true
+call Shop.reset
+expect log "shop reset"
+expect Shop.coins == 0
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(out.str(), "12 passed, 0 failed\n");
+    struct Case { const char* line; const char* message; };
+    const Case wrong[] = {
+        {"call Shop.nope", "no operation \"nope\" in the group Shop"},
+        {"expect Shop.nope() == 1", "no operation \"nope\" in the group Shop"},
+        {"expect Shop.canAfford() == true", "operation canAfford needs an argument (int)"},
+        {"call Shop.canAfford", "operation canAfford needs an argument (int)"},
+        {"call Shop.reset 3", "operation reset takes no argument"},
+        {"expect Shop.canAfford(\"x\") == true", "operation canAfford takes a whole number, given \"x\""},
+        {"expect Shop.canAfford(1.5) == true", "operation canAfford takes a whole number, given 1.5"},
+        {"expect Flow.isLevel(true) == true", "operation isLevel takes a whole number, given true"},
+        {"expect Shop.addCoins == 1", "unknown Shop field \"addCoins\""},
+    };
+    for (const Case& c : wrong) {
+        EXPECT_EQ(run(std::string("load ScriptPlay\n") + c.line + "\n"), 2) << c.line;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.line << "\n got: " << err.str();
+    }
+}
+
 // The same driver over the platform's own systems, headless, as the game runs it.
 struct PlatformDriver : Driver {
     PlatformDriver() {
         registerPlatformTypes(registry);
+        registry.add<Holder>("Holder").field("thing", &Holder::thing).field("part", &Holder::part).field("anim", &Holder::anim);
         installPlatform(*engine, {});
     }
 };
+
+TEST_F(PlatformDriver, ObjectStepsReadTheSameThroughAComponent) {
+    // Holder.thing is the object Thing, Holder.part its first component (the
+    // Animator); each step must give the same answer on both.
+    struct Case { const char* step; const char* expected; };
+    const Case cases[] = {
+        {"name", "\"Thing\""}, {"tag", "\"prop\""},     {"active", "true"},      {"activeSelf", "true"},
+        {"position.y", "2"},   {"anim.Go", "false"},    {"kinematic", "true"},   {"gravity", "false"},
+        {"text", "\"hi\""},    {"value", "0.25"},       {"interactable", "false"}, {"playing", "false"},
+        {"mute", "true"},      {"volume", "0.5"},
+    };
+    std::string script = "load ScriptTwins\nframes 1\n";
+    for (const Case& c : cases)
+        for (const char* via : {"thing", "part"})
+            script += std::string("expect Holder.") + via + "." + c.step + " == " + c.expected + "\n";
+    script += R"(set Holder.part.anim.Go true
+expect @Thing.anim.Go == true
+set Holder.part.text "bye"
+expect @Thing.UiText.text == "bye"
+set Holder.part.volume 0.75
+expect Holder.thing.volume == 0.75
+expect Holder.anim.speed == 1
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(out.str(), std::to_string(2 * std::size(cases) + 4) + " passed, 0 failed\n");
+    // Holder's own `anim` field is the Animator component, not a parameter step.
+    EXPECT_EQ(run("load ScriptTwins\nexpect Holder.anim.Go == false\n"), 2);
+    EXPECT_NE(err.str().find("Animator has no field \"Go\""), std::string::npos) << err.str();
+}
 
 TEST_F(PlatformDriver, TapsButtonsAsAPlayerWould) {
     const char* script = R"(load ScriptControls

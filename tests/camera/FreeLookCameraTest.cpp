@@ -15,7 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 namespace bp::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MissionFixture.h"
-#include "platform/services/Links.h"
+#include "platform/core/Links.h"
 
 namespace bp::test {
 namespace {
@@ -348,7 +348,7 @@ struct LoadedFlow {
     }
     GamePlayManager* load() {
         std::string err;
-        EXPECT_TRUE(f.engine->loadSceneNow("GamePlay", &err)) << err;
+        EXPECT_TRUE(f.engine->loadSceneNow("GamePlay", err)) << err;
         f.frames(1);
         return f.scene().findComponent<GamePlayManager>(true);
     }

@@ -51,7 +51,7 @@ struct HudFixture {
 
     void load(const std::string& name) {
         std::string error;
-        ASSERT_TRUE(engine->loadSceneNow(name, &error)) << error;
+        ASSERT_TRUE(engine->loadSceneNow(name, error)) << error;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->runFrame(kFrameSec);
@@ -72,10 +72,11 @@ struct HudFixture {
     }
     // Calls a registered operation by name, as a button binding or a script would.
     void call(Component& target, const std::string& op, const Value& arg = {}) {
+        std::string err;
         ASSERT_TRUE(target.type()) << "unregistered component";
         const OperationInfo* info = target.type()->operation(op);
         ASSERT_TRUE(info) << target.typeName() << " has no operation " << op;
-        EXPECT_EQ(Registry::callOperation(target, *info, arg), "");
+        EXPECT_TRUE(Registry::callOperation(target, *info, arg, nullptr, err)) << err;
     }
 };
 

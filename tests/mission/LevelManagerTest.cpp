@@ -189,7 +189,7 @@ TEST_F(LevelSetUp, TestModeLevelIsWhatTheTimerStartsFrom) {
     o.assetDir = BP_TEST_DATA "/mission";
     MissionFixture f(o);
     std::string err;
-    ASSERT_TRUE(f.engine->loadSceneNow("TestMode", &err)) << err;
+    ASSERT_TRUE(f.engine->loadSceneNow("TestMode", err)) << err;
     f.frames(1);
     EXPECT_EQ(GameConstants::activeLevel, 3);
     EXPECT_EQ(GameConstants::activeCharacter, 2);

@@ -19,12 +19,12 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/services/AdsTypes.h"
-#include "platform/services/Prefs.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/UiTypes.h"
 #include "state/GameConstants.h"
@@ -132,7 +132,7 @@ private:
     }
     AudioSource& sound(const std::string& name, const std::string& clip) {
         AudioSource& s = obj(name, nullptr).addComponent<AudioSource>();
-        s.clip = clip;
+        EXPECT_TRUE(enumFromName(clip, s.clip)) << clip;
         return s;
     }
 
@@ -163,7 +163,7 @@ private:
             Object& m = obj("Music", nullptr);
             m.setTag("Music");
             music = &m.addComponent<AudioSource>();
-            music->clip = "music";
+            music->clip = AudioClipId::Music;
             music->loop = true;
         }
         click = &sound("Click", "click");

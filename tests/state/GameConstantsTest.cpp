@@ -45,17 +45,38 @@ TEST(GameConstants, PerLevelResetLeavesTheMenuChoicesAlone) {
 }
 
 TEST(GameConstants, ScriptsReadAndWriteTheStateByName) {
+    std::string err;
     Registry r;
     registerStateTypes(r);
     const StaticGroup* g = r.findGroup("state");
     ASSERT_TRUE(g);
     GameConstants::resetAll();
     ASSERT_TRUE(g->find("activeLevel"));
-    EXPECT_EQ(g->find("activeLevel")->set(Value(3)), "");
+    EXPECT_TRUE(g->find("activeLevel")->set(Value(3), err)) << err;
     EXPECT_EQ(GameConstants::activeLevel, 3);
     EXPECT_EQ(g->find("isLevelFail")->get().asBool(), false);
-    EXPECT_NE(g->find("activeLevel")->set(Value("three")), "");
+    EXPECT_FALSE(g->find("activeLevel")->set(Value("three"), err));
     GameConstants::resetAll();
+
+    // The key names read as their own text; they and the store links are constants
+    // a script cannot change.
+    for (const char* key : {"unlockedLevels", "rateUs", "bus1", "bus2", "bus3", "currency", "privacy", "startCheck",
+                            "removeAds", "isSoundActive", "isShadowActive"}) {
+        const StaticField* f = g->find(key);
+        ASSERT_TRUE(f) << key;
+        EXPECT_EQ(f->get().asString(), key);
+    }
+    const std::pair<const char*, const std::string*> links[] = {{"packageName", &GameConstants::packageName},
+                                                                {"moreAppsLink", &GameConstants::moreAppsLink},
+                                                                {"rateUsLink", &GameConstants::rateUsLink}};
+    for (const auto& [name, value] : links) EXPECT_EQ(g->find(name)->get().asString(), *value) << name;
+    for (const char* constant : {"removeAds", "packageName", "rateUsLink"}) {
+        EXPECT_TRUE(g->find(constant)->readOnly) << constant;
+        EXPECT_FALSE(g->find(constant)->set(Value("other"), err)) << constant;
+        EXPECT_EQ(err, std::string("state.") + constant + " is a constant; it cannot be set");
+    }
+    EXPECT_EQ(GameConstants::removeAds, "removeAds");
+    EXPECT_FALSE(g->find("activeLevel")->readOnly);
 }
 
 }  // namespace

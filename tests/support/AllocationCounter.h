@@ -1,5 +1,5 @@
-// AllocationCounter: counts heap allocations for the "a steady frame allocates
-// nothing" checks of tests and benchmarks. A program that links it has every form
+// AllocationCounter: counts heap allocations for the steady-frame checks of tests
+// and benchmarks (the frame contract in src/platform/core/Engine.h). A program that links it has every form
 // of the global operator new routed through the counter; libraries with their own
 // allocator hooks (ImGui, Bullet) can be pointed at countedMalloc/countedFree.
 #pragma once

@@ -190,7 +190,7 @@ struct Loads {
     }
     void load(const std::string& name) {
         std::string error;
-        ASSERT_TRUE(engine->loadSceneNow(name, &error)) << error;
+        ASSERT_TRUE(engine->loadSceneNow(name, error)) << error;
     }
     std::vector<Object*> musicObjects() {
         std::vector<Object*> out;

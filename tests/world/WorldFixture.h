@@ -76,10 +76,10 @@ struct WorldFixture : MissionFixture {
         timer = &s.createObject("Timer", world).addComponent<Timer>();
         gpm->time = timer;
         crash = &s.createObject("Crash", world).addComponent<AudioSource>();
-        crash->clip = "crash";
+        crash->clip = AudioClipId::Crash;
         gpm->crashSound = crash;
         scream = &s.createObject("Scream", world).addComponent<AudioSource>();
-        scream->clip = "scream";
+        scream->clip = AudioClipId::Scream;
         gpm->shortScreamSound = scream;
         heroBody = &hero->addComponent<RigidBody>();
         heroBody->useGravity = false;

@@ -5,8 +5,9 @@
 // inverse-kinematics pass and the right-hand solve. Add it to the engine before
 // the first scene loads; Animators find it when they are enabled.
 //
-// Contract: a steady frame allocates nothing and reads no file. Controllers are
-// read once per file for the life of the system, refused ones included.
+// Controllers are read once per file for the life of the system, refused ones
+// included, so that later frames read no file (the frame contract in
+// platform/core/Engine.h).
 #pragma once
 
 #include <map>

@@ -520,10 +520,10 @@ void Animator::reflect(Registry& registry) {
         .field("unscaledTime", &Animator::unscaledTime)
         .op("setBoolTrue", &Animator::setBoolTrue)
         .op("setBoolFalse", &Animator::setBoolFalse)
-        .op("setTrigger", &Animator::setTriggerNamed)
-        .op("play", &Animator::playNamed)
+        .op("setTrigger", static_cast<void (Animator::*)(std::string_view)>(&Animator::setTrigger))
+        .op("play", &Animator::play)
         .op("rebind", &Animator::rebind)
-        .op("currentState", &Animator::currentStateName);
+        .op("currentState", &Animator::currentState);
 }
 
 }  // namespace bp

@@ -148,12 +148,10 @@ private:
     Param& slot(int id, ParamType typeIfNew);
     bool kindFits(Param& p, bool wantsBool);
 
-    // Registered forms for scripts, bindings and events.
+    // A flag set by its name alone, the one argument an animation event or a
+    // button binding carries.
     void setBoolTrue(const std::string& name) { setBool(name, true); }
     void setBoolFalse(const std::string& name) { setBool(name, false); }
-    void setTriggerNamed(const std::string& name) { setTrigger(name); }
-    void playNamed(const std::string& state) { play(state); }
-    std::string currentStateName() { return currentState(); }
 
     std::shared_ptr<const AnimatorController> ctrl_;
     std::string loadedName_;

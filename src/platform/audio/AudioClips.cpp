@@ -15,19 +15,22 @@ namespace bp {
 
 namespace {
 
+// The words of the EnumNames table, so a scene's word and the clip's name are one text.
+constexpr const char* nameOf(AudioClipId id) { return enumName(id).data(); }
+
 constexpr std::array<AudioClipInfo, kAudioClipCount> kClips{{
-    {AudioClipId::Click, "click", 0.06f, false},
-    {AudioClipId::Typewriter, "typewriter", 0.96f, true},
-    {AudioClipId::Accident, "accident", 2.0f, false},
-    {AudioClipId::Crash, "crash", 1.2f, false},
-    {AudioClipId::Scream, "scream", 0.8f, false},
-    {AudioClipId::Gunshot, "gunshot", 0.5f, false},
-    {AudioClipId::Death, "death", 1.4f, false},
+    {AudioClipId::Click, nameOf(AudioClipId::Click), 0.06f, false},
+    {AudioClipId::Typewriter, nameOf(AudioClipId::Typewriter), 0.96f, true},
+    {AudioClipId::Accident, nameOf(AudioClipId::Accident), 2.0f, false},
+    {AudioClipId::Crash, nameOf(AudioClipId::Crash), 1.2f, false},
+    {AudioClipId::Scream, nameOf(AudioClipId::Scream), 0.8f, false},
+    {AudioClipId::Gunshot, nameOf(AudioClipId::Gunshot), 0.5f, false},
+    {AudioClipId::Death, nameOf(AudioClipId::Death), 1.4f, false},
     // Two full hi-lo cycles; each half second holds a whole number of cycles of
     // both tones, so the wave joins itself at every switch and at the loop point.
-    {AudioClipId::Siren, "siren", 2.0f, true},
+    {AudioClipId::Siren, nameOf(AudioClipId::Siren), 2.0f, true},
     // Eight bars of 4/4 at 120 beats a minute.
-    {AudioClipId::Music, "music", 16.0f, true},
+    {AudioClipId::Music, nameOf(AudioClipId::Music), 16.0f, true},
 }};
 
 }  // namespace
@@ -37,9 +40,9 @@ const std::array<AudioClipInfo, kAudioClipCount>& audioClipTable() { return kCli
 const AudioClipInfo& audioClipInfo(AudioClipId id) { return kClips[static_cast<std::size_t>(id)]; }
 
 const AudioClipInfo* findAudioClip(std::string_view name) {
-    for (const AudioClipInfo& c : kClips)
-        if (name == c.name) return &c;
-    return nullptr;
+    AudioClipId id = AudioClipId::None;
+    if (!enumFromName(name, id) || id == AudioClipId::None) return nullptr;
+    return &audioClipInfo(id);
 }
 
 std::size_t audioClipSampleCount(AudioClipId id) {

@@ -1,6 +1,6 @@
 // AudioClips: the game's sounds, synthesized into memory at start-up so the game
 // ships no sound files. Each clip is mono 16-bit PCM at kAudioSampleRate; its name
-// is what an AudioSource's `clip` field holds.
+// is the word a scene gives an AudioSource's `clip` field.
 #pragma once
 
 #include <array>
@@ -10,14 +10,30 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/EnumNames.h"
+
 namespace bp {
 
 // 22050 Hz is plenty for effects heard through a phone speaker and halves the
 // memory of the music loop; the mixer resamples to the device's rate.
 inline constexpr int kAudioSampleRate = 22050;
 
-enum class AudioClipId : std::uint8_t { Click, Typewriter, Accident, Crash, Scream, Gunshot, Death, Siren, Music, Count };
+// None, past the clips, is a source that names no clip yet (the word "").
+enum class AudioClipId : std::uint8_t {
+    Click, Typewriter, Accident, Crash, Scream, Gunshot, Death, Siren, Music,
+    Count,
+    None = Count
+};
 inline constexpr std::size_t kAudioClipCount = static_cast<std::size_t>(AudioClipId::Count);
+
+template <>
+struct EnumNames<AudioClipId> {
+    static constexpr EnumName<AudioClipId> list[] = {
+        {"", AudioClipId::None},         {"click", AudioClipId::Click},     {"typewriter", AudioClipId::Typewriter},
+        {"accident", AudioClipId::Accident}, {"crash", AudioClipId::Crash}, {"scream", AudioClipId::Scream},
+        {"gunshot", AudioClipId::Gunshot}, {"death", AudioClipId::Death},   {"siren", AudioClipId::Siren},
+        {"music", AudioClipId::Music}};
+};
 
 struct AudioClipInfo {
     AudioClipId id;
@@ -29,7 +45,7 @@ struct AudioClipInfo {
 
 const std::array<AudioClipInfo, kAudioClipCount>& audioClipTable();
 const AudioClipInfo& audioClipInfo(AudioClipId id);
-// nullptr for a name that is not one of the clips.
+// nullptr for a name that is not one of the clips ("" included).
 const AudioClipInfo* findAudioClip(std::string_view name);
 std::size_t audioClipSampleCount(AudioClipId id);
 

@@ -40,13 +40,12 @@ void AudioSource::play() {
         engine().log().warning("AudioSource on \"" + object().name() + "\": play() while inactive does nothing");
         return;
     }
-    const AudioClipInfo* info = findAudioClip(clip);
-    if (!info) {
-        engine().log().warning("AudioSource on \"" + object().name() + "\": no clip named \"" + clip + "\"");
+    if (clip == AudioClipId::None) {
+        engine().log().warning("AudioSource on \"" + object().name() + "\": no clip to play");
         state_ = State::Stopped;
         return;
     }
-    playingClip_ = info;
+    playingClip_ = &audioClipInfo(clip);
     state_ = State::Playing;
     startedAtSec_ = unscaledNow();
     ++playSerial_;
@@ -92,8 +91,8 @@ void AudioSource::reflect(Registry& registry) {
         .op("unPause", &AudioSource::unPause)
         .op("setVolume", &AudioSource::setVolume)
         .op("setMute", &AudioSource::setMute)
-        .op("playing", &AudioSource::queryPlaying)
-        .op("paused", &AudioSource::queryPaused);
+        .op("playing", &AudioSource::playing)
+        .op("paused", &AudioSource::paused);
 }
 
 }  // namespace bp

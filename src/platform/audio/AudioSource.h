@@ -1,6 +1,7 @@
 // AudioSource: plays one of the synthesized clips from its object. Scene fields:
 // `clip` (name: "click", "typewriter", "accident", "crash", "scream", "gunshot",
-// "death", "siren" or "music"; default ""), `volume` (0..1, default 1), `mute`
+// "death", "siren" or "music", or "" for none; any other word is refused at load;
+// default ""), `volume` (0..1, default 1), `mute`
 // (default false), `loop` (default false), `playOnAwake` (start whenever the
 // source becomes active and enabled; default false).
 //
@@ -12,19 +13,18 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "platform/audio/AudioClips.h"
 #include "platform/core/Component.h"
 
 namespace bp {
 
 class AudioSystem;
 class Registry;
-struct AudioClipInfo;
 
 class AudioSource : public Component {
 public:
-    std::string clip;
+    AudioClipId clip = AudioClipId::None;
     float volume = 1.f;
     bool mute = false;
     bool loop = false;
@@ -33,7 +33,7 @@ public:
     ~AudioSource() override;
 
     // From the start of the clip, also when already playing. A source that is not
-    // active and enabled, or names no known clip, stays silent and says so in the log.
+    // active and enabled, or names no clip, stays silent and says so in the log.
     void play();
     void stop();
     // Holds the position; unPause() goes on from there.
@@ -59,8 +59,6 @@ private:
 
     double unscaledNow() const;
     double elapsed() const;
-    bool queryPlaying() { return playing(); }
-    bool queryPaused() { return paused(); }
 
     State state_ = State::Stopped;
     const AudioClipInfo* playingClip_ = nullptr;  // the clip as it was when play() ran

@@ -6,7 +6,7 @@
 // the sources: starts what was played, halts what was stopped or ended, pauses,
 // and applies volume and mute. Audio follows unscaled time, so a paused game
 // (time scale 0) still hears its menus and music; AudioSource::pause() is the way
-// to hold a sound. Steady frames allocate nothing.
+// to hold a sound.
 #pragma once
 
 #include <array>

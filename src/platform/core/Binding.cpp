@@ -22,30 +22,38 @@ std::string argumentFromJson(const Json& j, Value& out) {
 
 }  // namespace
 
-std::string FieldCodec<Binding>::load(const Json& j, Binding& out, LoadContext& ctx) {
-    if (!j.is_object()) return "expected a binding {\"target\": ID, \"operation\": NAME, \"arg\": VALUE}, found " + codec::describeJson(j);
+bool FieldCodec<Binding>::load(const Json& j, Binding& out, LoadContext& ctx, std::string& error) {
+    const auto fail = [&error](std::string why) {
+        error = std::move(why);
+        return false;
+    };
+    if (!j.is_object())
+        return fail("expected a binding {\"target\": ID, \"operation\": NAME, \"arg\": VALUE}, found " + codec::describeJson(j));
     for (auto& [k, v] : j.items())
         if (k != "target" && k != "component" && k != "operation" && k != "arg" && k[0] != '\x01')
-            return "binding: unknown key \"" + k + "\"";
+            return fail("binding: unknown key \"" + k + "\"");
     auto op = j.find("operation");
-    if (op == j.end() || !op->is_string() || op->get<std::string>().empty()) return "binding: \"operation\" must be a name";
+    if (op == j.end() || !op->is_string() || op->get<std::string>().empty()) return fail("binding: \"operation\" must be a name");
     out.operation = op->get<std::string>();
     if (auto c = j.find("component"); c != j.end()) {
-        if (!c->is_string()) return "binding: \"component\" must be a type name";
+        if (!c->is_string()) return fail("binding: \"component\" must be a type name");
         out.component = c->get<std::string>();
     }
     if (auto a = j.find("arg"); a != j.end())
-        if (std::string err = argumentFromJson(*a, out.argument); !err.empty()) return "binding: " + err;
+        if (std::string err = argumentFromJson(*a, out.argument); !err.empty()) return fail("binding: " + err);
     auto t = j.find("target");
-    if (t == j.end()) return "binding: \"target\" is missing";
-    return ctx.deferObject(*t, [&out](Object* o) { out.target = o; return std::string(); });
+    if (t == j.end()) return fail("binding: \"target\" is missing");
+    return ctx.deferObject(*t, [&out](Object* o, std::string&) { out.target = o; return true; }, error);
 }
 
 Value FieldCodec<Binding>::get(const Binding& b) {
     return Value(Value::Array{Value(b.target.get()), Value(b.operation), b.argument});
 }
 
-std::string FieldCodec<Binding>::set(const Value&, Binding&) { return "a binding is set in the scene file"; }
+bool FieldCodec<Binding>::set(const Value&, Binding&, std::string& error) {
+    error = "a binding is set in the scene file";
+    return false;
+}
 
 bool callBinding(const Binding& binding, Log& log) { return callBinding(binding, binding.argument, log); }
 
@@ -59,7 +67,7 @@ bool callBinding(const Binding& binding, const Value& argument, Log& log) {
         if (!c->type() || (!binding.component.empty() && c->type()->name != binding.component)) continue;
         const OperationInfo* op = c->type()->operation(binding.operation);
         if (!op) continue;
-        if (std::string err = Registry::callOperation(*c, *op, op->arg == ArgKind::None ? Value() : argument); !err.empty()) {
+        if (std::string err; !Registry::callOperation(*c, *op, argument, nullptr, err)) {
             log.error("binding on \"" + target->name() + "\": " + err);
             return false;
         }

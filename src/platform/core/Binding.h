@@ -32,9 +32,9 @@ bool callBinding(const Binding& binding, const Value& argument, Log& log);
 template <>
 struct FieldCodec<Binding> {
     static std::string kind() { return "binding"; }
-    static std::string load(const Json& j, Binding& out, LoadContext& ctx);
+    static bool load(const Json& j, Binding& out, LoadContext& ctx, std::string& error);
     static Value get(const Binding& b);
-    static std::string set(const Value& v, Binding& out);
+    static bool set(const Value& v, Binding& out, std::string& error);
     static void copy(const Binding& src, Binding& dst, const CloneMap& m) {
         dst = src;
         dst.target = m.map(src.target.get());

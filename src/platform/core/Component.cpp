@@ -34,7 +34,8 @@ void Component::stopRoutine(RoutineId id) { scene().stopRoutine(id); }
 void Component::stopAllRoutines() { scene().stopRoutines(*this); }
 
 // The default hooks tell the scene they are not overridden, so the component
-// leaves that frame list after its first call.
+// leaves that frame list after its first call; this is why an override never
+// calls them (the frame contract in Engine.h).
 void Component::onUpdate(float) {
     unusedHooks_ |= kUpdate;
     scene().listsDirty_ = true;

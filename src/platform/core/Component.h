@@ -1,7 +1,8 @@
 // Component: the base of every behaviour attached to an object. The scene calls
 // its hooks in the frame order of Engine::runFrame; a component overrides the
 // hooks it needs (a per-frame, physics or after-frame hook it does not override
-// costs nothing after its first frame).
+// costs nothing after its first frame) and keeps the frame contract written at
+// the top of Engine.h.
 #pragma once
 
 #include <cstdint>

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Input.h"
+#include "platform/core/Links.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/services/Links.h"
-#include "platform/services/Prefs.h"
 
 #ifndef BP_ASSET_DIR
 #define BP_ASSET_DIR "assets"
@@ -29,6 +29,32 @@ Engine::Engine(Registry& registry, EngineOptions options)
       sceneSettings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
     if (options_.assetDir.empty()) options_.assetDir = BP_ASSET_DIR;
     loader_ = std::make_unique<SceneLoader>(registry_, options_.assetDir);
+    publishScriptValues();
+    prefs_->publishScriptValues(scriptValues_);
+    links_->publishScriptValues(scriptValues_);
+}
+
+void Engine::publishScriptValues() {
+    auto readOnly = [this](std::string name, std::function<Value(const Engine&)> get) {
+        scriptValues_.add(std::move(name), [this, get = std::move(get)](std::string_view, Value& out, std::string&) {
+            out = get(*this);
+            return true;
+        });
+    };
+    scriptValues_.add(
+        "time.scale", [this](std::string_view, Value& out, std::string&) { out = Value(timeScale()); return true; },
+        [this](std::string_view, const Value& v, std::string& error) {
+            if (!v.isNumber()) {
+                error = "expected a number, given " + v.describe();
+                return false;
+            }
+            setTimeScale(static_cast<float>(v.asNumber()));
+            return true;
+        });
+    readOnly("time.now", [](const Engine& e) { return Value(e.clock().now); });
+    readOnly("frame", [](const Engine& e) { return Value(static_cast<std::int64_t>(e.clock().frame)); });
+    readOnly("scene", [](const Engine& e) { return Value(e.sceneName()); });
+    readOnly("app.quit", [](const Engine& e) { return Value(e.quitRequested()); });
 }
 
 Engine::~Engine() {
@@ -37,7 +63,9 @@ Engine::~Engine() {
 }
 
 void Engine::replacePrefs(std::unique_ptr<Prefs> prefs) {
-    if (prefs) prefs_ = std::move(prefs);
+    if (!prefs) return;
+    prefs_ = std::move(prefs);
+    prefs_->publishScriptValues(scriptValues_);
 }
 
 void Engine::setTimeScale(float scale) { clock_.timeScale = std::max(0.f, scale); }
@@ -71,7 +99,7 @@ void Engine::runFrame(float unscaledDt) {
         const std::string name = std::move(pendingLoad_);
         pendingLoad_.clear();
         std::string error;
-        if (!loadSceneNow(name, &error)) log_.error(error);
+        if (!loadSceneNow(name, error)) log_.error(error);
     }
 }
 
@@ -151,13 +179,9 @@ void Engine::advanceAsyncLoads() {
     }
 }
 
-bool Engine::loadSceneNow(const std::string& name, std::string* error) {
+bool Engine::loadSceneNow(const std::string& name, std::string& error) {
     BuiltScene built;
-    std::string err;
-    if (!loader_->loadScene(scene_, name, built, err)) {
-        if (error) *error = err;
-        return false;
-    }
+    if (!loader_->loadScene(scene_, name, built, error)) return false;
     return replaceScene(built);
 }
 

@@ -9,6 +9,17 @@
 //   6. after-frame step        7. animation (systems' animate)
 //   8. render (systems' render; skipped headless)
 //   9. end of frame: destructions, then a requested scene load
+//
+// The frame contract, which every system and component keeps (and which is
+// written here only):
+//   - A steady frame allocates nothing on the heap and reads no file. Steady means
+//     a scene already running, with no scene load, object copy or destruction in
+//     that frame: buffers are sized when things start and reused after, and files
+//     (scenes, prefabs, controllers, materials) are read at load or first use.
+//     The steady-frame tests and benchmarks check it by counting allocations.
+//   - An override of a per-frame hook (onUpdate, onFixedUpdate, onLateUpdate)
+//     never calls the base one: the base tells the scene the hook is unused, and
+//     the component leaves that hook's frame list.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +33,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/core/ScriptValues.h"
 
 namespace bp {
 
@@ -92,8 +104,12 @@ public:
     Random& random() { return random_; }
     const Clock& clock() const { return clock_; }
     Prefs& prefs() { return *prefs_; }
+    // The new store takes over the "prefs." script values.
     void replacePrefs(std::unique_ptr<Prefs> prefs);
     Links& links() { return *links_; }
+    // The values scripts read by name; the engine, its stores and its systems
+    // register their own.
+    ScriptValues& scriptValues() { return scriptValues_; }
     Input& input() { return *input_; }
     SceneLoader& loader() { return *loader_; }
     bool headless() const { return options_.headless; }
@@ -109,6 +125,9 @@ public:
     void setTimeScale(float scale);
 
     void addSystem(std::unique_ptr<EngineSystem> system);
+    // The one way to reach a system (engine.system<PhysicsWorld>()): the first added
+    // that is a T, or null when there is none. A walk over a handful of systems, so
+    // cheap enough to call every frame; it never allocates.
     template <class T>
     T* system() const {
         for (const auto& s : systems_)
@@ -123,7 +142,7 @@ public:
     std::shared_ptr<AsyncSceneLoad> loadSceneAsync(std::string name);
     // Replaces the scene now (start-up, scripts); on failure the old scene stays and
     // `error` says why.
-    bool loadSceneNow(const std::string& name, std::string* error = nullptr);
+    bool loadSceneNow(const std::string& name, std::string& error);
     const std::string& sceneName() const { return sceneName_; }
     const nlohmann::json& sceneSettings() const { return *sceneSettings_; }
 
@@ -133,10 +152,12 @@ public:
 private:
     void runPhysics();
     void advanceAsyncLoads();
+    void publishScriptValues();
     bool replaceScene(BuiltScene& built);
 
     Registry& registry_;
     EngineOptions options_;
+    ScriptValues scriptValues_;  // before everything that registers in it, so it outlives them
     Clock clock_;
     Log log_;
     Random random_;

@@ -1,6 +1,8 @@
 // Math types for the whole game. Y is up, Z is forward, X is right (left-handed);
 // metres and seconds; Euler angles in degrees, applied roll (Z), then pitch (X),
-// then yaw (Y), and read back with each angle in [0, 360).
+// then yaw (Y), and read back with each angle in [0, 360). This is how the game
+// gets glm (its types and functions such as glm::dot): game code never includes
+// glm itself.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -37,119 +37,156 @@ std::string describeJson(const Json& j) {
     }
 }
 
-static std::string expected(const char* what, const Json& j) { return std::string("expected ") + what + ", found " + describeJson(j); }
+namespace {
 
-std::string load(const Json& j, bool& out) {
-    if (!j.is_boolean()) return expected("true or false", j);
-    out = j.get<bool>();
-    return {};
+bool fail(std::string& error, std::string why) {
+    error = std::move(why);
+    return false;
 }
-
-std::string load(const Json& j, int& out) {
-    if (!j.is_number_integer()) return expected("a whole number", j);
-    const auto v = j.get<long long>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return "whole number out of range";
-    out = static_cast<int>(v);
-    return {};
+bool expected(std::string& error, const char* what, const Json& j) {
+    return fail(error, std::string("expected ") + what + ", found " + describeJson(j));
 }
-
-std::string loadEnum(const Json& j, int& out) { return load(j, out); }
-
-std::string load(const Json& j, double& out) {
-    if (!j.is_number()) return expected("a number", j);
-    out = j.get<double>();
-    if (!std::isfinite(out)) return "number is not finite";
-    return {};
-}
-
-std::string load(const Json& j, float& out) {
-    double d = 0;
-    if (std::string err = load(j, d); !err.empty()) return err;
-    if (std::abs(d) > std::numeric_limits<float>::max()) return "number out of range";
-    out = static_cast<float>(d);
-    return {};
-}
-
-std::string load(const Json& j, std::string& out) {
-    if (!j.is_string()) return expected("a string", j);
-    out = j.get<std::string>();
-    return {};
+bool expectedValue(std::string& error, const char* what, const Value& v) {
+    return fail(error, std::string("expected ") + what + ", found " + v.kindName());
 }
 
 template <int N, class V>
-static std::string loadVector(const Json& j, V& out, const char* what) {
-    if (!j.is_array() || j.size() != N) return expected(what, j);
+bool loadVector(const Json& j, V& out, const char* what, std::string& error) {
+    if (!j.is_array() || j.size() != N) return expected(error, what, j);
+    V v = out;
     for (int i = 0; i < N; ++i) {
         float f = 0.f;
-        if (std::string err = load(j[i], f); !err.empty()) return expected(what, j);
-        out[i] = f;
+        if (!load(j[i], f, error)) return expected(error, what, j);
+        v[i] = f;
     }
-    return {};
+    out = v;
+    return true;
 }
 
-std::string load(const Json& j, Vec2& out) { return loadVector<2>(j, out, "an array of 2 numbers"); }
-std::string load(const Json& j, Vec3& out) { return loadVector<3>(j, out, "an array of 3 numbers"); }
-std::string load(const Json& j, Vec4& out) {
+template <int N, class V>
+bool setVector(const Value& v, V& out, std::string& error) {
+    if (N == 3 && v.isVec3()) {
+        for (int i = 0; i < N; ++i) out[i] = v.asVec3()[i];
+        return true;
+    }
+    if (!v.isArray() || v.asArray().size() != N)
+        return fail(error, "expected " + std::to_string(N) + " numbers, found " + v.kindName());
+    V r = out;
+    for (int i = 0; i < N; ++i) {
+        if (!v.asArray()[i].isNumber()) return fail(error, "expected numbers");
+        r[i] = static_cast<float>(v.asArray()[i].asNumber());
+    }
+    out = r;
+    return true;
+}
+
+}  // namespace
+
+bool load(const Json& j, bool& out, std::string& error) {
+    if (!j.is_boolean()) return expected(error, "true or false", j);
+    out = j.get<bool>();
+    return true;
+}
+
+bool load(const Json& j, int& out, std::string& error) {
+    if (!j.is_number_integer()) return expected(error, "a whole number", j);
+    const auto v = j.get<long long>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return fail(error, "whole number out of range");
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool load(const Json& j, double& out, std::string& error) {
+    if (!j.is_number()) return expected(error, "a number", j);
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) return fail(error, "number is not finite");
+    out = d;
+    return true;
+}
+
+bool load(const Json& j, float& out, std::string& error) {
+    double d = 0;
+    if (!load(j, d, error)) return false;
+    if (std::abs(d) > std::numeric_limits<float>::max()) return fail(error, "number out of range");
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool load(const Json& j, std::string& out, std::string& error) {
+    if (!j.is_string()) return expected(error, "a string", j);
+    out = j.get<std::string>();
+    return true;
+}
+
+bool load(const Json& j, Vec2& out, std::string& error) { return loadVector<2>(j, out, "an array of 2 numbers", error); }
+bool load(const Json& j, Vec3& out, std::string& error) { return loadVector<3>(j, out, "an array of 3 numbers", error); }
+bool load(const Json& j, Vec4& out, std::string& error) {
     // Colours may leave out alpha.
     if (j.is_array() && j.size() == 3) {
-        Vec3 rgb;
-        if (std::string err = loadVector<3>(j, rgb, "an array of 3 or 4 numbers"); !err.empty()) return err;
+        Vec3 rgb{0.f};
+        if (!loadVector<3>(j, rgb, "an array of 3 or 4 numbers", error)) return false;
         out = Vec4(rgb, 1.f);
-        return {};
+        return true;
     }
-    return loadVector<4>(j, out, "an array of 3 or 4 numbers");
+    return loadVector<4>(j, out, "an array of 3 or 4 numbers", error);
 }
 
-static std::string expectedValue(const char* what, const Value& v) { return std::string("expected ") + what + ", found " + v.kindName(); }
-
-std::string set(const Value& v, bool& out) {
-    if (!v.isBool()) return expectedValue("true or false", v);
+bool set(const Value& v, bool& out, std::string& error) {
+    if (!v.isBool()) return expectedValue(error, "true or false", v);
     out = v.asBool();
-    return {};
+    return true;
 }
-std::string set(const Value& v, int& out) {
-    if (!v.isNumber()) return expectedValue("a whole number", v);
+bool set(const Value& v, int& out, std::string& error) {
+    if (!v.isNumber()) return expectedValue(error, "a whole number", v);
     const double d = v.asNumber();
-    if (d != std::floor(d)) return "expected a whole number, found " + v.describe();
-    if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return "whole number out of range";
+    if (d != std::floor(d)) return fail(error, "expected a whole number, found " + v.describe());
+    if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+        return fail(error, "whole number out of range");
     out = static_cast<int>(d);
-    return {};
+    return true;
 }
-std::string set(const Value& v, float& out) {
-    if (!v.isNumber()) return expectedValue("a number", v);
+bool set(const Value& v, float& out, std::string& error) {
+    if (!v.isNumber()) return expectedValue(error, "a number", v);
     out = static_cast<float>(v.asNumber());
-    return {};
+    return true;
 }
-std::string set(const Value& v, double& out) {
-    if (!v.isNumber()) return expectedValue("a number", v);
+bool set(const Value& v, double& out, std::string& error) {
+    if (!v.isNumber()) return expectedValue(error, "a number", v);
     out = v.asNumber();
-    return {};
+    return true;
 }
-std::string set(const Value& v, std::string& out) {
-    if (!v.isString()) return expectedValue("a string", v);
+bool set(const Value& v, std::string& out, std::string& error) {
+    if (!v.isString()) return expectedValue(error, "a string", v);
     out = v.asString();
-    return {};
+    return true;
 }
-template <int N, class V>
-static std::string setVector(const Value& v, V& out) {
-    if (N == 3 && v.isVec3()) { for (int i = 0; i < N; ++i) out[i] = v.asVec3()[i]; return {}; }
-    if (!v.isArray() || v.asArray().size() != N) return "expected " + std::to_string(N) + " numbers, found " + v.kindName();
-    for (int i = 0; i < N; ++i) {
-        if (!v.asArray()[i].isNumber()) return "expected numbers";
-        out[i] = static_cast<float>(v.asArray()[i].asNumber());
-    }
-    return {};
-}
-std::string set(const Value& v, Vec2& out) { return setVector<2>(v, out); }
-std::string set(const Value& v, Vec3& out) { return setVector<3>(v, out); }
-std::string set(const Value& v, Vec4& out) { return setVector<4>(v, out); }
+bool set(const Value& v, Vec2& out, std::string& error) { return setVector<2>(v, out, error); }
+bool set(const Value& v, Vec3& out, std::string& error) { return setVector<3>(v, out, error); }
+bool set(const Value& v, Vec4& out, std::string& error) { return setVector<4>(v, out, error); }
 
-std::string arraySize(const Json& j, std::size_t& n) {
-    if (!j.is_array()) return expected("an array", j);
+bool arraySize(const Json& j, std::size_t& n, std::string& error) {
+    if (!j.is_array()) return expected(error, "an array", j);
     n = j.size();
-    return {};
+    return true;
 }
 const Json& arrayElement(const Json& j, std::size_t i) { return j[i]; }
+
+bool loadWord(const Json& j, std::string& word, const std::string& allowed, std::string& error) {
+    if (!j.is_string()) return fail(error, "expected one of " + allowed + ", found " + describeJson(j));
+    word = j.get<std::string>();
+    return true;
+}
+
+bool setWord(const Value& v, std::string& word, const std::string& allowed, std::string& error) {
+    if (!v.isString()) return fail(error, "expected one of " + allowed + ", found " + v.kindName());
+    word = v.asString();
+    return true;
+}
+
+std::string unknownWord(const std::string& word, const std::string& allowed) {
+    return "unknown value \"" + word + "\"; expected one of " + allowed;
+}
 
 Component* componentOfType(Object* o, bool (*isA)(const Component*)) {
     if (!o) return nullptr;
@@ -162,11 +199,12 @@ std::string objectName(Object* o) { return o ? o->name() : std::string("null"); 
 
 }  // namespace codec
 
-std::string FieldCodec<Ref<Object>>::set(const Value& val, Ref<Object>& out) {
-    if (val.isNull()) { out = nullptr; return {}; }
-    if (val.isObject()) { out = val.asObject(); return {}; }
-    if (val.isComponent()) { out = &val.asComponent()->object(); return {}; }
-    return std::string("expected an object, found ") + val.kindName();
+bool FieldCodec<Ref<Object>>::set(const Value& val, Ref<Object>& out, std::string& error) {
+    if (val.isNull()) { out = nullptr; return true; }
+    if (val.isObject()) { out = val.asObject(); return true; }
+    if (val.isComponent()) { out = &val.asComponent()->object(); return true; }
+    error = std::string("expected an object, found ") + val.kindName();
+    return false;
 }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
@@ -184,6 +222,12 @@ const OperationInfo* TypeInfo::operation(std::string_view n) const {
 const StaticField* StaticGroup::find(std::string_view n) const {
     for (const StaticField& f : fields)
         if (f.name == n) return &f;
+    return nullptr;
+}
+
+const StaticOperation* StaticGroup::findOperation(std::string_view n) const {
+    for (const StaticOperation& o : operations)
+        if (o.name == n) return &o;
     return nullptr;
 }
 
@@ -222,32 +266,54 @@ const StaticGroup* Registry::findGroup(std::string_view name) const {
     return nullptr;
 }
 
-std::string Registry::callOperation(Component& target, const OperationInfo& op, const Value& arg, Value* result) {
-    Value converted;
-    switch (op.arg) {
+namespace {
+
+// The caller's argument as the operation's parameter kind: whole numbers given as
+// 2.0 are taken, text for a number is not.
+bool convertArgument(const std::string& opName, ArgKind kind, const Value& given, Value& out, std::string& error) {
+    switch (kind) {
         case ArgKind::None:
-            break;
+            return true;
         case ArgKind::Bool:
-            if (!arg.isBool()) return "operation " + op.name + " takes true or false, given " + arg.describe();
-            converted = arg;
-            break;
+            if (!given.isBool()) return codec::fail(error, "operation " + opName + " takes true or false, given " + given.describe());
+            out = given;
+            return true;
         case ArgKind::Int:
-            if (!arg.isNumber() || arg.asNumber() != std::floor(arg.asNumber()))
-                return "operation " + op.name + " takes a whole number, given " + arg.describe();
-            converted = Value(arg.asInt());
-            break;
+            if (!given.isNumber() || given.asNumber() != std::floor(given.asNumber()) ||
+                std::abs(given.asNumber()) > static_cast<double>(std::numeric_limits<int>::max()))
+                return codec::fail(error, "operation " + opName + " takes a whole number, given " + given.describe());
+            out = Value(given.asInt());
+            return true;
         case ArgKind::Float:
-            if (!arg.isNumber()) return "operation " + op.name + " takes a number, given " + arg.describe();
-            converted = Value(arg.asNumber());
-            break;
+            if (!given.isNumber()) return codec::fail(error, "operation " + opName + " takes a number, given " + given.describe());
+            out = Value(given.asNumber());
+            return true;
         case ArgKind::String:
-            if (!arg.isString()) return "operation " + op.name + " takes a string, given " + arg.describe();
-            converted = arg;
-            break;
+            if (!given.isString()) return codec::fail(error, "operation " + opName + " takes a string, given " + given.describe());
+            out = given;
+            return true;
     }
+    return codec::fail(error, "operation " + opName + " has an unknown argument kind");
+}
+
+}  // namespace
+
+bool Registry::callOperation(Component& target, const OperationInfo& op, const Value& arg, Value* result,
+                             std::string& error) {
+    Value converted;
+    if (!convertArgument(op.name, op.arg, arg, converted, error)) return false;
     Value r = op.call(target, converted);
     if (result) *result = std::move(r);
-    return {};
+    return true;
+}
+
+bool Registry::callOperation(Engine& engine, const StaticOperation& op, const Value& arg, Value* result,
+                             std::string& error) {
+    Value converted;
+    if (!convertArgument(op.name, op.arg, arg, converted, error)) return false;
+    Value r = op.call(engine, converted);
+    if (result) *result = std::move(r);
+    return true;
 }
 
 }  // namespace bp

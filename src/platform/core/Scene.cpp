@@ -205,7 +205,7 @@ bool Scene::sendMessage(Object& target, std::string_view operation, const Value&
             const OperationInfo* op = c.type_ ? c.type_->operation(operation) : nullptr;
             if (!op) continue;
             received = true;
-            if (std::string err = Registry::callOperation(c, *op, arg); !err.empty())
+            if (std::string err; !Registry::callOperation(c, *op, arg, nullptr, err))
                 engine_.log().error("message " + std::string(operation) + " to \"" + target.name_ + "\": " + err);
         }
     }

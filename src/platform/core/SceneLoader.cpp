@@ -162,7 +162,7 @@ struct Pending {
     std::string templateName;  // or a template
     Component* comp;
     std::string field;
-    std::function<std::string(Object*)> assign;
+    std::function<bool(Object*, std::string&)> assign;
     bool cancelled = false;
 };
 
@@ -201,21 +201,25 @@ public:
         return finish(error, {});
     }
 
-    std::string deferObject(const Json& j, std::function<std::string(Object*)> assign) override {
-        if (j.is_null()) return assign(nullptr);
+    bool deferObject(const Json& j, std::function<bool(Object*, std::string&)> assign, std::string& error) override {
+        if (j.is_null()) return assign(nullptr, error);
         Pending p{curScope_, curWhere_, {}, {}, curComp_, curField_, std::move(assign)};
         if (j.is_string()) {
             p.reference = j.get<std::string>();
-            if (p.reference.empty()) return "an empty object reference";
+            if (p.reference.empty()) {
+                error = "an empty object reference";
+                return false;
+            }
         } else if (j.is_object() && j.contains("prefab") && j["prefab"].is_string()) {
             p.templateName = j["prefab"].get<std::string>();
-            if (!requestTemplate(p.templateName)) return "";  // the error is already recorded
+            if (!requestTemplate(p.templateName)) return false;  // the template's own error is recorded
         } else {
-            return "expected an object reference (an id, \"id/Child/Path\", null or {\"prefab\": NAME}), found " +
-                   codec::describeJson(j);
+            error = "expected an object reference (an id, \"id/Child/Path\", null or {\"prefab\": NAME}), found " +
+                    codec::describeJson(j);
+            return false;
         }
         pending_.push_back(std::move(p));
-        return {};
+        return true;
     }
 
 private:
@@ -263,19 +267,20 @@ private:
             if (!it->is_boolean()) return fail(w + ": \"active\" must be true or false");
             o.setActive(it->get<bool>());
         }
-        Vec3 v;
+        Vec3 v{0.f};
+        std::string e;
         if (auto it = node.find("position"); it != node.end()) {
-            if (std::string e = codec::load(*it, v); !e.empty()) return fail(w + ": \"position\": " + e);
+            if (!codec::load(*it, v, e)) return fail(w + ": \"position\": " + e);
             o.transform().setLocalPosition(v);
         }
         if (auto it = node.find("rotation"); it != node.end()) {
-            if (std::string e = codec::load(*it, v); !e.empty()) return fail(w + ": \"rotation\": " + e);
+            if (!codec::load(*it, v, e)) return fail(w + ": \"rotation\": " + e);
             o.transform().setLocalEulerAngles(v);
         }
         if (auto it = node.find("scale"); it != node.end()) {
             float s = 1.f;
-            if (it->is_number() && codec::load(*it, s).empty()) v = Vec3(s);
-            else if (std::string e = codec::load(*it, v); !e.empty()) return fail(w + ": \"scale\": " + e);
+            if (it->is_number() && codec::load(*it, s, e)) v = Vec3(s);
+            else if (!codec::load(*it, v, e)) return fail(w + ": \"scale\": " + e);
             o.transform().setLocalScale(v);
         }
         return true;
@@ -288,9 +293,10 @@ private:
         curWhere_ = w + ": field \"" + f.name + "\"";
         curComp_ = &c;
         curField_ = f.name;
-        std::string err = f.load(c, value, *this);
+        std::string err;
+        const bool ok = f.load(c, value, *this, err);
         if (!error_.empty()) return false;
-        if (!err.empty()) return fail(curWhere_ + ": " + err);
+        if (!ok) return fail(curWhere_ + ": " + (err.empty() ? std::string("not taken") : err));
         return true;
     }
 
@@ -473,7 +479,7 @@ private:
                     }
                 }
             }
-            if (std::string err = p.assign(target); !err.empty()) {
+            if (std::string err; !p.assign(target, err)) {
                 fail(p.where + ": " + err);
                 return;
             }

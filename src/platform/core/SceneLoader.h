@@ -12,7 +12,8 @@
 // Object references are ids ("hero"), paths below an id ("hero/Hand/Shield"), null,
 // or {"prefab": NAME} for a template to copy at run time. An id defaults to the
 // object's name; ids are scoped to their file, and a reference made in a prefab
-// stays inside that prefab.
+// stays inside that prefab. A field that takes one of a few words (a light's "kind",
+// a mesh) takes exactly those; any other word is refused like any wrong value.
 //
 // Everything is built detached from the live scene and only handed over when the
 // whole file checked out; errors read `file:line: object "X": field "y": what is wrong`.

@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 // Sections: device state | events | the frame | fingers | scripts.
 
@@ -16,9 +16,9 @@ namespace bp {
 namespace {
 
 // The names the game reads; declared first so no run of odd keys can crowd them out.
-constexpr std::array<const char*, 14> kGameNames = {
-    "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", "Sprint", "Jump",
-    "Fly",        "Escape",   "Pointer", "Left",    "Right",   "Up",                "Down"};
+constexpr std::array<const char*, 15> kGameNames = {
+    "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", "Sprint", "Jump", "Fly",
+    "Escape",     "Back",     "Pointer", "Left",    "Right",             "Up",     "Down"};
 
 // Our names for the controller's buttons, in SDL's order.
 constexpr std::array<const char*, 21> kPadNames = {
@@ -117,10 +117,10 @@ InputSystem::~InputSystem() {
     if (controllersOpened_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool InputSystem::openControllers(std::string* error) {
+bool InputSystem::openControllers(std::string& error) {
     if (controllersOpened_) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        if (error) *error = SDL_GetError();
+        error = SDL_GetError();
         return false;
     }
     controllersOpened_ = true;
@@ -220,12 +220,22 @@ void InputSystem::handleEvent(const SDL_Event& e) {
                 }
             break;
         case SDL_WINDOWEVENT:
-            // Keys let go while another window has the focus never send their release.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseEverything();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                windowLostFocus();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            windowLostFocus();
             break;
         default:
             break;
     }
+}
+
+void InputSystem::windowLostFocus() {
+    // Keys let go while another window has the focus never send their release.
+    releaseEverything();
+    focusLostSinceFrame_ = true;
 }
 
 void InputSystem::releaseEverything() {
@@ -246,6 +256,8 @@ void InputSystem::update(Engine& engine) {
     if (updatedFrame_ == engine.clock().frame) return;
     updatedFrame_ = engine.clock().frame;
     screenSize_ = engine.screenSize();
+    focusLost_ = focusLostSinceFrame_;
+    focusLostSinceFrame_ = false;
     Input& input = engine.input();
     if (!declared_) {
         for (const char* n : kGameNames) input.declare(n);
@@ -285,7 +297,9 @@ void InputSystem::updateKeyboard(Input& input) {
     input.setButton(InputSource::Keyboard, "Sprint", key(SDLK_LSHIFT, "Left Shift") || key(SDLK_RSHIFT, "Right Shift"));
     input.setButton(InputSource::Keyboard, "Jump", key(SDLK_SPACE, "Space"));
     input.setButton(InputSource::Keyboard, "Fly", key(SDLK_f, "F"));
-    input.setButton(InputSource::Keyboard, "Escape", key(SDLK_ESCAPE, "Escape") || key(SDLK_AC_BACK, "AC Back"));
+    const bool escape = key(SDLK_ESCAPE, "Escape") || key(SDLK_AC_BACK, "AC Back");
+    input.setButton(InputSource::Keyboard, "Escape", escape);
+    input.setButton(InputSource::Keyboard, "Back", escape);
 }
 
 void InputSystem::updateControllers(Input& input) {
@@ -315,6 +329,11 @@ void InputSystem::updateControllers(Input& input) {
     input.setButton(InputSource::Controller, "Fly", held[SDL_CONTROLLER_BUTTON_B]);
     input.setButton(InputSource::Controller, "Sprint", held[SDL_CONTROLLER_BUTTON_LEFTSHOULDER]);
     input.setButton(InputSource::Controller, "Escape", held[SDL_CONTROLLER_BUTTON_BACK]);
+    // In the menus B steps back too; in play it is the flight button and stays off "Escape".
+    // A script pressing those pad buttons steps back as the pad would.
+    input.setButton(InputSource::Controller, "Back",
+                    held[SDL_CONTROLLER_BUTTON_BACK] || held[SDL_CONTROLLER_BUTTON_B] || scriptHeld("Pad Back") ||
+                        scriptHeld("Pad B"));
     for (int b = 0; b < kPadButtons; ++b)
         input.setButton(InputSource::Controller, kPadNames[static_cast<std::size_t>(b)], held[b]);
 }

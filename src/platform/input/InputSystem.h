@@ -4,16 +4,21 @@
 //
 //   keyboard     WASD / arrows -> "Horizontal", "Vertical"; Shift -> "Sprint";
 //                Space -> "Jump"; F -> "Fly"; Escape (or a phone's back key) ->
-//                "Escape"; every key also under its own SDL key name ("P", "Return")
+//                "Escape" and "Back"; every key also under its own SDL key name
+//                ("P", "Return")
 //   mouse        one finger (the left button); a drag that starts outside every UI
 //                element -> "Mouse X" / "Mouse Y"; the wheel -> "Mouse ScrollWheel"
 //   touch        one finger per SDL finger id; an unclaimed drag turns like the mouse
 //   controller   left stick -> the axes; right stick -> the look axes; A "Jump",
-//                B "Fly", left shoulder "Sprint", back "Escape"; every button also
-//                as "Pad NAME" ("Pad X", "Pad RightShoulder", "Pad DpadUp")
+//                B "Fly", left shoulder "Sprint", back "Escape"; back and B "Back"
+//                (the menus' back key); every button also as "Pad NAME" ("Pad X",
+//                "Pad RightShoulder", "Pad DpadUp")
 //   "Pointer"    held while any finger is down (primary mouse button or a touch)
 //   scripts      setScriptAxis, holdScriptButton, pressScriptButton; "Pointer" is a
 //                finger at the script pointer (the centre of the screen unless set)
+//   focus        the window losing the focus, being minimised, or the app going to
+//                the background lets go of everything held and shows as lostFocus()
+//                for one frame (a game pauses itself then)
 //
 // Look axes are in the units the cameras read: 1 is a full turn rate, reached by a
 // drag of 20 reference pixels (the UI's 720-line space) in one frame.
@@ -71,12 +76,17 @@ public:
     // Starts SDL's controller support, so controllers plugged in now or later arrive
     // as events. Only with a window: headless runs and tests open no device. False,
     // with SDL's reason, when it cannot.
-    bool openControllers(std::string* error = nullptr);
+    bool openControllers(std::string& error);
 
     void beginFrame(Engine& engine) override;
     // Brings devices and scripts into the frame; runs once a frame, so a system
     // that needs the fingers before this one's turn may call it first.
     void update(Engine& engine);
+
+    // The window lost the focus (or the app went to the background) since the last
+    // frame. windowLostFocus() is what the window's events call; tests call it too.
+    bool lostFocus() const { return focusLost_; }
+    void windowLostFocus();
 
     // --- fingers, for the UI --------------------------------------------------------
     const std::vector<Finger>& fingers() const { return fingers_; }
@@ -127,6 +137,8 @@ private:
     Vec2 screenSize_{1280.f, 720.f};
     Vec2 scriptPointer_{0.f};
     bool scriptPointerSet_ = false;
+    bool focusLostSinceFrame_ = false;
+    bool focusLost_ = false;
     int scriptPointerReleaseIn_ = 0;
     float wheel_ = 0.f;
     std::vector<ScriptButton> scriptButtons_;

@@ -15,7 +15,7 @@ NavAgent::~NavAgent() {
 }
 
 void NavAgent::onEnable() {
-    system_ = NavigationSystem::of(engine());
+    system_ = engine().system<NavigationSystem>();
     if (system_) {
         system_->attach(*this);
     } else if (!farWarned_) {

@@ -58,15 +58,15 @@ public:
 
     // Queries, registered for scripts.
     // Metres left along the path to the destination (0 with none).
-    float remainingDistance() { return remaining_; }
+    float remainingDistance() const { return remaining_; }
     // True while the agent has a destination it has not reached.
-    bool hasPath() { return hasDestination_ && !arrived_; }
+    bool hasPath() const { return hasDestination_ && !arrived_; }
     // The path is still being worked out.
-    bool pathPending() { return pathPending_; }
-    Vec3 velocity() { return velocity_; }
+    bool pathPending() const { return pathPending_; }
+    Vec3 velocity() const { return velocity_; }
     // The reachable point the agent is heading for (its position when it has none).
-    Vec3 destination() { return hasDestination_ ? destination_ : transform().position(); }
-    bool isOnNavMesh() { return crowdIndex_ >= 0; }
+    Vec3 destination() const { return hasDestination_ ? destination_ : transform().position(); }
+    bool isOnNavMesh() const { return crowdIndex_ >= 0; }
 
     static void reflect(Registry& registry);
 

@@ -366,13 +366,13 @@ void NavMesh::clear() {
 
 bool NavMesh::empty() const { return !data_; }
 
-bool NavMesh::bake(const std::vector<NavBox>& boxes, const NavBakeSettings& settings, std::string* error) {
+bool NavMesh::bake(const std::vector<NavBox>& boxes, const NavBakeSettings& settings, std::string& error) {
     const auto started = std::chrono::steady_clock::now();
     clear();
     settings_ = settings;
     auto fail = [&](const std::string& why) {
         clear();
-        if (error) *error = why;
+        error = why;
         return false;
     };
     if (!(settings.cellSize >= 0.01f && settings.cellSize <= 10.f)) return fail("navigation cellSize must be between 0.01 and 10 m");

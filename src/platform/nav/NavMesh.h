@@ -59,7 +59,7 @@ public:
 
     // Replaces the mesh. An empty result (no walkable box) is not an error; bad
     // settings are, and leave the mesh empty with `error` saying why.
-    bool bake(const std::vector<NavBox>& boxes, const NavBakeSettings& settings, std::string* error = nullptr);
+    bool bake(const std::vector<NavBox>& boxes, const NavBakeSettings& settings, std::string& error);
     void clear();
     bool empty() const;
     const NavBakeStats& stats() const { return stats_; }

@@ -112,8 +112,6 @@ NavigationSystem::~NavigationSystem() {
     }
 }
 
-NavigationSystem* NavigationSystem::of(Engine& engine) { return engine.system<NavigationSystem>(); }
-
 int NavigationSystem::agentCount() const {
     int n = 0;
     for (const NavAgent* a : impl_->slots) n += a != nullptr;
@@ -169,7 +167,7 @@ bool NavigationSystem::bakeFromScene(Engine& engine) {
     bakedBoxes_.clear();
     if (source_) source_(engine, bakedBoxes_);
     std::string error;
-    if (!mesh_.bake(bakedBoxes_, settings_, &error)) {
+    if (!mesh_.bake(bakedBoxes_, settings_, error)) {
         engine.log().error("navigation: scene \"" + engine.sceneName() + "\": " + error);
         return false;
     }

@@ -32,8 +32,6 @@ public:
     NavigationSystem(const NavigationSystem&) = delete;
     NavigationSystem& operator=(const NavigationSystem&) = delete;
 
-    static NavigationSystem* of(Engine& engine);
-
     const NavMesh& mesh() const { return mesh_; }
     const NavBakeSettings& settings() const { return settings_; }
     // Bakes again from the scene now; agents are put back on the new mesh and keep

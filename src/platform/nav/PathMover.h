@@ -34,13 +34,13 @@ public:
     void pause() { paused = true; }
     void resume() { paused = false; }
     // Queries for scripts and game code.
-    bool isPaused() { return paused; }
+    bool isPaused() const { return paused; }
     // A mover that runs once has reached its last point.
-    bool isFinished() { return finished_; }
+    bool isFinished() const { return finished_; }
     // Index of the point being headed for.
-    int targetIndex() { return target_; }
+    int targetIndex() const { return target_; }
     // Metres travelled along the path since the mover started.
-    float distanceTravelled() { return travelled_; }
+    float distanceTravelled() const { return travelled_; }
 
     static void reflect(Registry& registry);
 

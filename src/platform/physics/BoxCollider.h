@@ -6,6 +6,8 @@
 
 namespace bp {
 
+class Registry;
+
 class BoxCollider : public Collider {
 public:
     Vec3 size{1.f};
@@ -13,6 +15,8 @@ public:
     Shape shape() const override { return Shape::Box; }
     Vec4 shapeParameters() const override { return {size, 0.f}; }
     Vec3 scaledHalfExtents() const override;
+
+    static void reflect(Registry& registry);
 };
 
 }  // namespace bp

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Registry.h"
+
 namespace bp {
 
 float CapsuleCollider::scaledRadius() const {
@@ -20,6 +22,15 @@ Vec3 CapsuleCollider::scaledHalfExtents() const {
     Vec3 h(scaledRadius());
     h[axis()] = scaledHeight() * 0.5f;
     return h;
+}
+
+void CapsuleCollider::reflect(Registry& registry) {
+    auto t = registry.add<CapsuleCollider>("CapsuleCollider");
+    Collider::reflectShared(t)
+        .field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction)
+        .op("setDirection", &CapsuleCollider::setDirection);
 }
 
 }  // namespace bp

@@ -9,6 +9,8 @@
 
 namespace bp {
 
+class Registry;
+
 class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
@@ -25,6 +27,8 @@ public:
     float scaledRadius() const;
     // End to end, scale applied, at least two radii.
     float scaledHeight() const;
+
+    static void reflect(Registry& registry);
 };
 
 }  // namespace bp

@@ -14,7 +14,7 @@ Collider::~Collider() {
 }
 
 void Collider::onEnable() {
-    world_ = PhysicsWorld::of(engine());
+    world_ = engine().system<PhysicsWorld>();
     if (world_) world_->addCollider(*this);
 }
 

@@ -22,6 +22,8 @@ namespace bp {
 
 class PhysicsWorld;
 class RigidBody;
+template <class T>
+class TypeBuilder;
 
 namespace physics_detail {
 struct ColliderSlot;
@@ -65,6 +67,17 @@ public:
     virtual Vec4 shapeParameters() const = 0;
     // Half size of the shape along the object's own axes, scale applied.
     virtual Vec3 scaledHalfExtents() const = 0;
+
+    // The fields every shape shares; each shape's reflect() starts with these.
+    template <class T>
+    static TypeBuilder<T>& reflectShared(TypeBuilder<T>& t) {
+        return t.field("isTrigger", &Collider::isTrigger)
+            .field("center", &Collider::center)
+            .field("dynamicFriction", &Collider::dynamicFriction)
+            .field("staticFriction", &Collider::staticFriction)
+            .field("bounciness", &Collider::bounciness)
+            .field("walkable", &Collider::walkable);
+    }
 
 protected:
     void onEnable() override;

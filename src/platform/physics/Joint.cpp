@@ -1,7 +1,9 @@
 #include "platform/physics/Joint.h"
 
+#include "platform/core/Registry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/RigidBody.h"
 
 namespace bp {
 
@@ -10,7 +12,7 @@ Joint::~Joint() {
 }
 
 void Joint::onEnable() {
-    world_ = PhysicsWorld::of(engine());
+    world_ = engine().system<PhysicsWorld>();
     if (world_) world_->addJoint(*this);
 }
 
@@ -21,5 +23,17 @@ void Joint::onDisable() {
 bool Joint::holding() const { return slot_ && slot_->inWorld; }
 float Joint::currentForce() const { return slot_ ? slot_->lastForce : 0.f; }
 float Joint::currentTorque() const { return slot_ ? slot_->lastTorque : 0.f; }
+
+void Joint::reflect(Registry& registry) {
+    registry.add<Joint>("Joint")
+        .field("kind", &Joint::kind)
+        .field("connectedBody", &Joint::connectedBody)
+        .field("anchor", &Joint::anchor)
+        .field("axis", &Joint::axis)
+        .field("breakForce", &Joint::breakForce)
+        .field("breakTorque", &Joint::breakTorque)
+        .field("enableCollision", &Joint::enableCollision)
+        .op("broken", &Joint::broken);
+}
 
 }  // namespace bp

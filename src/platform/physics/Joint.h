@@ -23,6 +23,8 @@
 
 namespace bp {
 
+class Registry;
+
 class PhysicsWorld;
 class RigidBody;
 
@@ -50,6 +52,8 @@ public:
     // The force and torque it carried in the last physics step.
     float currentForce() const;
     float currentTorque() const;
+
+    static void reflect(Registry& registry);
 
 protected:
     void onEnable() override;

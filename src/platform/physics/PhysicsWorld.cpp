@@ -16,11 +16,11 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParticleSegments.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Joint.h"
-#include "platform/physics/ParticleSegments.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
@@ -479,8 +479,6 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& j : impl_->joints) { j->joint->world_ = nullptr; j->joint->slot_ = nullptr; }
     for (auto& v : impl_->vehicles) { v->vc->world_ = nullptr; v->vc->slot_ = nullptr; }
 }
-
-PhysicsWorld* PhysicsWorld::of(Engine& engine) { return engine.system<PhysicsWorld>(); }
 
 void PhysicsWorld::flush() { impl_->flush(); }
 

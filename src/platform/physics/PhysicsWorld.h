@@ -32,8 +32,9 @@
 // kinematic colliders are taken at every step (and by syncTransforms()); a query
 // between steps sees them where the last step left them.
 //
-// Steady steps do not allocate: every buffer is kept and reused. Results depend only
-// on the inputs and the order things entered the world.
+// Every buffer is kept and reused from step to step (the frame contract in
+// platform/core/Engine.h). Results depend only on the inputs and the order things
+// entered the world.
 #pragma once
 
 #include <memory>
@@ -41,7 +42,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
-#include "platform/physics/ParticleSegments.h"
+#include "platform/core/ParticleSegments.h"
 
 namespace bp {
 
@@ -112,9 +113,6 @@ public:
     void physicsStep(Engine& engine, float dt) override;
     void deliverPhysicsEvents(Engine& engine) override;
     void sceneLoaded(Engine& engine, const nlohmann::json& settings) override;
-
-    // The world of an engine, or null when none was added.
-    static PhysicsWorld* of(Engine& engine);
 
 private:
     friend class Collider;

@@ -1,5 +1,6 @@
 #include "platform/physics/RigidBody.h"
 
+#include "platform/core/Registry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
@@ -14,7 +15,7 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::onEnable() {
-    world_ = PhysicsWorld::of(engine());
+    world_ = engine().system<PhysicsWorld>();
     if (world_) world_->addBody(*this);
 }
 
@@ -149,6 +150,22 @@ bool RigidBody::isSleeping() const { return ready() && !slot_->body->isActive();
 
 void RigidBody::wakeUp() {
     if (ready()) slot_->body->activate(true);
+}
+
+void RigidBody::reflect(Registry& registry) {
+    registry.add<RigidBody>("RigidBody")
+        .field("mass", &RigidBody::mass)
+        .field("isKinematic", &RigidBody::isKinematic)
+        .field("useGravity", &RigidBody::useGravity)
+        .field("drag", &RigidBody::drag)
+        .field("angularDrag", &RigidBody::angularDrag)
+        .field("freezeRotation", &RigidBody::freezeRotation)
+        .op("setKinematic", &RigidBody::setKinematic)
+        .op("setUseGravity", &RigidBody::setUseGravity)
+        .op("setFreezeRotation", &RigidBody::setFreezeRotation)
+        .op("wakeUp", &RigidBody::wakeUp)
+        .op("kinematic", &RigidBody::kinematic)
+        .op("gravity", &RigidBody::gravity);
 }
 
 }  // namespace bp

@@ -18,6 +18,8 @@
 
 namespace bp {
 
+class Registry;
+
 class PhysicsWorld;
 
 namespace physics_detail {
@@ -70,6 +72,8 @@ public:
     bool isSleeping() const;
     void wakeUp();
     bool inWorld() const;
+
+    static void reflect(Registry& registry);
 
 protected:
     void onEnable() override;

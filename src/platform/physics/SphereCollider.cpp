@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Registry.h"
+
 namespace bp {
 
 float SphereCollider::scaledRadius() const {
@@ -10,5 +12,10 @@ float SphereCollider::scaledRadius() const {
 }
 
 Vec3 SphereCollider::scaledHalfExtents() const { return Vec3(scaledRadius()); }
+
+void SphereCollider::reflect(Registry& registry) {
+    auto t = registry.add<SphereCollider>("SphereCollider");
+    Collider::reflectShared(t).field("radius", &SphereCollider::radius);
+}
 
 }  // namespace bp

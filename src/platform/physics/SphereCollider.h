@@ -7,6 +7,8 @@
 
 namespace bp {
 
+class Registry;
+
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
@@ -14,6 +16,8 @@ public:
     Shape shape() const override { return Shape::Sphere; }
     Vec4 shapeParameters() const override { return {radius, 0.f, 0.f, 0.f}; }
     Vec3 scaledHalfExtents() const override;
+
+    static void reflect(Registry& registry);
     float scaledRadius() const;
 };
 

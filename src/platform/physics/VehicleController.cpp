@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
-#include "platform/input/Input.h"
+#include "platform/core/Registry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/RigidBody.h"
@@ -20,7 +20,7 @@ VehicleController::~VehicleController() {
 }
 
 void VehicleController::onEnable() {
-    world_ = PhysicsWorld::of(engine());
+    world_ = engine().system<PhysicsWorld>();
     if (world_) world_->addVehicle(*this);
 }
 
@@ -28,29 +28,9 @@ void VehicleController::onDisable() {
     if (world_) world_->removeVehicle(*this);
 }
 
-void VehicleController::onFixedUpdate(float dt) {
-    const Input& in = engine().input();
-    throttle_ = std::clamp(in.axis("Vertical"), -1.f, 1.f);
-    const float horizontal = std::clamp(in.axis("Horizontal"), -1.f, 1.f);
-    switch (controlType) {
-        case 2:  // a steering wheel on screen: its angle is the wheels' angle
-            steer_ = horizontal;
-            break;
-        case 3:
-            steer_ = in.hasAccelerometer() && tiltFullLock > 0.f
-                         ? std::clamp(in.acceleration().x / tiltFullLock, -1.f, 1.f)
-                         : horizontal;
-            break;
-        default: {
-            // Buttons are all or nothing; the wheels swing over at steerSpeed.
-            const float left = in.held("Left") || horizontal < -0.1f ? 1.f : 0.f;
-            const float right = in.held("Right") || horizontal > 0.1f ? 1.f : 0.f;
-            const float rate = maxSteerAngle > 0.f ? steerSpeed / maxSteerAngle : 1e6f;
-            steer_ = moveTowards(steer_, right - left, rate * dt);
-            break;
-        }
-    }
-}
+void VehicleController::setThrottle(float throttle) { throttle_ = std::clamp(throttle, -1.f, 1.f); }
+void VehicleController::setSteering(float steering) { steer_ = std::clamp(steering, -1.f, 1.f); }
+void VehicleController::setBrake(float brake) { brake_ = std::clamp(brake, 0.f, 1.f); }
 
 float VehicleController::speed() const {
     if (!slot_ || !slot_->vehicle || !slot_->inWorld) return 0.f;
@@ -147,15 +127,9 @@ void PhysicsWorld::Impl::updateVehicles(float) {
         btRaycastVehicle& car = *v.vehicle;
         const float forward = car.getCurrentSpeedKmHour() / 3.6f;
         const float throttle = vc.throttle_;
-        float engine = 0.f, brake = 0.f;
-        if (throttle > 0.f) {
-            engine = forward < vc.maxSpeed ? throttle * vc.motorForce : 0.f;
-            if (forward < -0.5f) brake = throttle * vc.brakeForce;
-        } else if (throttle < 0.f) {
-            // Backwards on the pedal brakes a car that rolls forwards, then reverses it.
-            if (forward > 0.5f) brake = -throttle * vc.brakeForce;
-            else engine = forward > -vc.maxSpeed ? throttle * vc.motorForce : 0.f;
-        }
+        const bool governed = throttle > 0.f ? forward >= vc.maxSpeed : forward <= -vc.maxSpeed;
+        const float engine = governed ? 0.f : throttle * vc.motorForce;
+        const float brake = vc.brake_ * vc.brakeForce;
         const float steer = glm::radians(vc.steer_ * vc.maxSteerAngle);
         for (int i = 0; i < car.getNumWheels(); ++i) {
             const bool front = car.getWheelInfo(i).m_bIsFrontWheel;
@@ -187,6 +161,29 @@ static void placeWheels(VehicleSlot& v) {
 void PhysicsWorld::Impl::placeWheels() {
     for (auto& vp : vehicles)
         if (vp->inWorld) bp::placeWheels(*vp);
+}
+
+void VehicleController::reflect(Registry& registry) {
+    registry.add<VehicleController>("VehicleController")
+        .field("wheelPositions", &VehicleController::wheelPositions)
+        .field("wheelObjects", &VehicleController::wheelObjects)
+        .field("wheelRadius", &VehicleController::wheelRadius)
+        .field("suspensionRestLength", &VehicleController::suspensionRestLength)
+        .field("suspensionStiffness", &VehicleController::suspensionStiffness)
+        .field("suspensionDamping", &VehicleController::suspensionDamping)
+        .field("suspensionCompression", &VehicleController::suspensionCompression)
+        .field("frictionSlip", &VehicleController::frictionSlip)
+        .field("rollInfluence", &VehicleController::rollInfluence)
+        .field("motorForce", &VehicleController::motorForce)
+        .field("brakeForce", &VehicleController::brakeForce)
+        .field("maxSteerAngle", &VehicleController::maxSteerAngle)
+        .field("maxSpeed", &VehicleController::maxSpeed)
+        .op("setThrottle", &VehicleController::setThrottle)
+        .op("setSteering", &VehicleController::setSteering)
+        .op("setBrake", &VehicleController::setBrake)
+        .op("throttle", &VehicleController::throttle)
+        .op("steering", &VehicleController::steering)
+        .op("brake", &VehicleController::brake);
 }
 
 }  // namespace bp

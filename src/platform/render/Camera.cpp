@@ -24,12 +24,6 @@ void Camera::reflect(Registry& r) {
         .field("postProcessing", &Camera::postProcessing);
 }
 
-ClearMode Camera::clearModeValue() const {
-    if (clearMode == "depth") return ClearMode::Depth;
-    if (clearMode == "none") return ClearMode::None;
-    return ClearMode::Color;
-}
-
 float Camera::nearValue() const { return std::clamp(nearClip, 0.001f, 1000.f); }
 
 float Camera::farValue() const { return std::max(farClip, nearValue() * 2.f); }

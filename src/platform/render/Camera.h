@@ -12,9 +12,10 @@
 //                   PostProcessLayer on the same object, when disabled, turns it off
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "platform/core/Component.h"
+#include "platform/core/EnumNames.h"
 #include "platform/core/Math.h"
 
 namespace bp {
@@ -23,6 +24,12 @@ class Registry;
 
 enum class ClearMode { Color, Depth, None };
 
+template <>
+struct EnumNames<ClearMode> {
+    static constexpr EnumName<ClearMode> list[] = {
+        {"color", ClearMode::Color}, {"depth", ClearMode::Depth}, {"none", ClearMode::None}};
+};
+
 class Camera : public Component {
 public:
     float fieldOfView = 60.f;
@@ -30,14 +37,13 @@ public:
     float nearClip = 0.1f;
     float farClip = 500.f;
     Color clearColor{0.19f, 0.3f, 0.47f, 1.f};
-    std::string clearMode = "color";
+    ClearMode clearMode = ClearMode::Color;
     Vec4 viewport{0.f, 0.f, 1.f, 1.f};
     bool postProcessing = true;
 
     static void reflect(Registry& r);
 
     // Values as drawn: out-of-range fields are brought back to something drawable.
-    ClearMode clearModeValue() const;
     float nearValue() const;
     float farValue() const;
     float fovValue() const;

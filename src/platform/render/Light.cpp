@@ -21,23 +21,12 @@ void Light::reflect(Registry& r) {
 }
 
 void Light::setShadows(const std::string& mode) {
-    if (mode == "none" || mode == "hard") {
-        shadows = mode;
-        return;
-    }
-    engine().log().warning("render: light on \"" + object().name() + "\": shadows \"" + mode +
-                           "\" is neither \"none\" nor \"hard\"; kept \"" + shadows + "\"");
+    if (enumFromName(mode, shadows)) return;
+    engine().log().warning("render: light on \"" + object().name() + "\": shadows \"" + mode + "\" is not one of " +
+                           enumNameList<ShadowMode>() + "; kept \"" + std::string(enumName(shadows)) + "\"");
 }
 
 void Light::onEnable() {
-    // Checked when the light comes on, so a typo in a scene shows at load, headless too.
-    const bool badKind = kind != "point" && kind != "directional";
-    const bool badShadows = shadows != "none" && shadows != "hard";
-    if ((badKind || badShadows) && !warned_) {
-        warned_ = true;
-        engine().log().warning("render: light on \"" + object().name() + "\": kind \"" + kind + "\" / shadows \"" +
-                               shadows + "\" not known; drawn as directional / none");
-    }
     if (auto* rs = engine().system<RenderSystem>()) rs->add(*this);
 }
 

@@ -7,6 +7,7 @@
 //   range           metres a point light reaches, 10
 //   shadows         "none" or "hard" (a shadow map from the first active directional
 //                   light); "none". The settings screen flips it at run time.
+// Any other word for kind or shadows is refused at load.
 //   shadowStrength  how dark shadows are, 0 .. 1, 0.8
 //   shadowDistance  metres in front of the camera that get shadows, 60
 // The first eight point lights nearest the camera light the scene.
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/EnumNames.h"
 #include "platform/core/Math.h"
 
 namespace bp {
@@ -24,33 +26,35 @@ class Registry;
 enum class LightKind { Directional, Point };
 enum class ShadowMode { None, Hard };
 
+template <>
+struct EnumNames<LightKind> {
+    static constexpr EnumName<LightKind> list[] = {{"directional", LightKind::Directional}, {"point", LightKind::Point}};
+};
+template <>
+struct EnumNames<ShadowMode> {
+    static constexpr EnumName<ShadowMode> list[] = {{"none", ShadowMode::None}, {"hard", ShadowMode::Hard}};
+};
+
 class Light : public Component {
 public:
-    std::string kind = "directional";
+    LightKind kind = LightKind::Directional;
     Color color{1.f, 1.f, 1.f, 1.f};
     float intensity = 1.f;
     float range = 10.f;
-    std::string shadows = "none";
+    ShadowMode shadows = ShadowMode::None;
     float shadowStrength = 0.8f;
     float shadowDistance = 60.f;
 
     static void reflect(Registry& r);
 
-    // Unknown words read as the defaults (directional, no shadows); the render
-    // system reports them once.
-    LightKind kindValue() const { return kind == "point" ? LightKind::Point : LightKind::Directional; }
-    ShadowMode shadowMode() const { return shadows == "hard" ? ShadowMode::Hard : ShadowMode::None; }
-    void setShadowMode(ShadowMode m) { shadows = m == ShadowMode::Hard ? "hard" : "none"; }
-    // "none" or "hard"; any other word is refused with a warning and changes nothing.
+    // The settings screen's switch, by word: "none" or "hard"; any other word is
+    // refused with a warning and changes nothing.
     void setShadows(const std::string& mode);
-    bool hasShadows() { return shadowMode() == ShadowMode::Hard; }
+    bool hasShadows() const { return shadows == ShadowMode::Hard; }
 
 protected:
     void onEnable() override;
     void onDisable() override;
-
-private:
-    bool warned_ = false;
 };
 
 }  // namespace bp

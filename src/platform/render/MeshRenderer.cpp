@@ -60,15 +60,6 @@ const std::vector<const Material*>& MeshRenderer::resolvedMaterials(const Materi
     return resolved_;
 }
 
-bool MeshRenderer::primitive(PrimitiveKind& out, Log& log) {
-    if (primitiveFromName(mesh, out)) return true;
-    if (warnedMesh_ != mesh) {
-        warnedMesh_ = mesh;
-        log.warning("render: \"" + object().name() + "\": no mesh named \"" + mesh + "\"");
-    }
-    return false;
-}
-
 void MeshRenderer::onEnable() {
     if (auto* rs = engine().system<RenderSystem>()) rs->add(*this);
 }

@@ -1,14 +1,14 @@
 // MeshRenderer: draws one of the built-in meshes (PrimitiveMesh.h) with a list of
 // materials; prefabs compose models out of several. Fields the scene sets:
-//   mesh            "cube", "sphere", "capsule", "cylinder", "cone", "plane" or "quad"; "cube"
+//   mesh            "cube", "sphere", "capsule", "cylinder", "cone", "plane" or "quad"
+//                   (any other word is refused at load); "cube"
 //   materials       material names by slot (Material.h), ["Default"]; slot 0 covers the
 //                   mesh, each further slot draws the mesh again over it (a decal or
 //                   glow layer), so replacing a slot changes that layer only
 //   color           sRGB tint multiplied into every slot, [1, 1, 1, 1]
 //   castShadows     whether it darkens what lies behind it from the sun, true
 //   receiveShadows  whether shadows fall on it, true
-// An unknown mesh draws nothing and an unknown material shows as magenta; both are
-// reported once in the log.
+// An unknown material shows as magenta and is reported once in the log.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ struct Material;
 
 class MeshRenderer : public Component {
 public:
-    std::string mesh = "cube";
+    PrimitiveKind mesh = PrimitiveKind::Cube;
     std::vector<std::string> materials{"Default"};
     Color color{1.f, 1.f, 1.f, 1.f};
     bool castShadows = true;
@@ -49,8 +49,6 @@ public:
     // The materials of the slots as drawn (after the names are looked up in
     // `library`); unknown names give the library's missing material and one warning.
     const std::vector<const Material*>& resolvedMaterials(const MaterialLibrary& library, Log& log);
-    // The mesh as drawn; false (reported once) for a name that is no primitive.
-    bool primitive(PrimitiveKind& out, Log& log);
 
     // Index of this renderer in the render system's list; kept by that system.
     int renderIndex = -1;
@@ -64,7 +62,6 @@ private:
     std::vector<const Material*> resolved_;
     const MaterialLibrary* resolvedFrom_ = nullptr;
     std::uint64_t resolvedGeneration_ = 0;
-    std::string warnedMesh_;
 };
 
 }  // namespace bp

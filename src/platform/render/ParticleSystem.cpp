@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Registry.h"
 #include "platform/render/RenderSystem.h"
@@ -18,7 +17,7 @@ namespace bp {
 // birth to death; a cover of 0 adds light (flames, sparks), 1 hides what is behind
 // (smoke).
 struct ParticleSystem::Preset {
-    const char* name;
+    ParticlePreset id;
     float ratePerSec;       // steady emission; 0 for the bursts
     int burst;              // particles born by play()
     int capacity;           // living particles at most
@@ -33,28 +32,20 @@ struct ParticleSystem::Preset {
     float coverStart, coverEnd;
 };
 
-const ParticleSystem::Preset& ParticleSystem::presetNamed(const std::string& name, bool& known) {
+const ParticleSystem::Preset& ParticleSystem::presetOf(ParticlePreset preset) {
     // Capacities: a steady preset holds rate x longest life with a little room; the
     // bursts hold two bursts, so a second play() while the first still burns shows.
+    using P = ParticlePreset;
     static const Preset kPresets[] = {
-        // name       rate   burst cap  life          speed        spread up     grav    drag  size          colour start         colour end             cover
-        {"thrust",    140.f, 0,    80,  0.25f, 0.45f, 6.f,  9.f,  0.08f, false, 0.f,    0.5f, 0.35f, 0.08f, {2.2f, 2.6f, 4.f}, {1.2f, 0.35f, 0.05f},  0.f, 0.f},
-        {"sparks",    0.f,   40,   80,  0.4f,  0.9f,  4.f,  9.f,  0.9f,  false, -9.81f, 0.2f, 0.08f, 0.04f, {4.f, 2.8f, 0.9f}, {1.5f, 0.4f, 0.05f},   0.f, 0.f},
-        {"explosion", 0.f,   60,   120, 0.6f,  1.6f,  2.f,  7.f,  1.f,   false, 1.f,    1.8f, 0.6f,  3.f,   {3.5f, 1.4f, 0.3f}, {0.08f, 0.07f, 0.06f}, 0.f, 0.85f},
-        {"fire",      40.f,  0,    64,  0.6f,  1.2f,  1.f,  2.5f, 0.3f,  true,  2.f,    0.6f, 0.7f,  0.15f, {2.f, 0.75f, 0.15f}, {0.7f, 0.1f, 0.02f}, 0.f, 0.f},
+        // id           rate   burst cap  life          speed        spread up     grav    drag  size          colour start         colour end             cover
+        {P::Thrust,    140.f, 0,    80,  0.25f, 0.45f, 6.f,  9.f,  0.08f, false, 0.f,    0.5f, 0.35f, 0.08f, {2.2f, 2.6f, 4.f}, {1.2f, 0.35f, 0.05f},  0.f, 0.f},
+        {P::Sparks,    0.f,   40,   80,  0.4f,  0.9f,  4.f,  9.f,  0.9f,  false, -9.81f, 0.2f, 0.08f, 0.04f, {4.f, 2.8f, 0.9f}, {1.5f, 0.4f, 0.05f},   0.f, 0.f},
+        {P::Explosion, 0.f,   60,   120, 0.6f,  1.6f,  2.f,  7.f,  1.f,   false, 1.f,    1.8f, 0.6f,  3.f,   {3.5f, 1.4f, 0.3f}, {0.08f, 0.07f, 0.06f}, 0.f, 0.85f},
+        {P::Fire,      40.f,  0,    64,  0.6f,  1.2f,  1.f,  2.5f, 0.3f,  true,  2.f,    0.6f, 0.7f,  0.15f, {2.f, 0.75f, 0.15f}, {0.7f, 0.1f, 0.02f}, 0.f, 0.f},
     };
     for (const Preset& p : kPresets)
-        if (name == p.name) {
-            known = true;
-            return p;
-        }
-    known = false;
+        if (p.id == preset) return p;
     return kPresets[3];  // fire, the documented default
-}
-
-const ParticleSystem::Preset& ParticleSystem::currentPreset() const {
-    bool known = false;
-    return presetNamed(preset, known);
 }
 
 int ParticleSystem::capacity() const {
@@ -85,13 +76,6 @@ void ParticleSystem::reflect(Registry& r) {
 }
 
 void ParticleSystem::onEnable() {
-    bool known = false;
-    presetNamed(preset, known);
-    if (!known && warnedPreset_ != preset) {
-        warnedPreset_ = preset;
-        engine().log().warning("render: particles on \"" + object().name() + "\": no preset \"" + preset +
-                               "\"; drawn as \"fire\"");
-    }
     // Room for the whole preset now, so emission never grows the arrays mid-game.
     const auto cap = static_cast<std::size_t>(capacity());
     particles_.reserve(cap);

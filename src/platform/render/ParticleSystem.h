@@ -5,7 +5,7 @@
 // scene sets:
 //   preset       "thrust" (a steady jet along the object's forward axis), "sparks" (a
 //                burst that falls), "explosion" (a burst that swells into smoke) or
-//                "fire" (steady flames rising); "fire"
+//                "fire" (steady flames rising); any other word is refused at load; "fire"
 //   playOnAwake  starts when its object becomes active, true
 //   emitting     new particles are born while playing; false holds the emission
 //                without stopping the system, true
@@ -16,17 +16,27 @@
 // Deactivating the object clears its particles; stop() lets the living ones die out.
 #pragma once
 
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/EnumNames.h"
 #include "platform/core/Math.h"
-#include "platform/physics/ParticleSegments.h"
+#include "platform/core/ParticleSegments.h"
 
 namespace bp {
 
 class Registry;
+
+enum class ParticlePreset { Thrust, Sparks, Explosion, Fire };
+
+template <>
+struct EnumNames<ParticlePreset> {
+    static constexpr EnumName<ParticlePreset> list[] = {{"thrust", ParticlePreset::Thrust},
+                                                        {"sparks", ParticlePreset::Sparks},
+                                                        {"explosion", ParticlePreset::Explosion},
+                                                        {"fire", ParticlePreset::Fire}};
+};
 
 // One particle as drawn: centre, size in metres, linear colour with a blend weight
 // (alpha 0 adds light, alpha 1 covers what is behind).
@@ -38,7 +48,7 @@ struct ParticleBillboard {
 
 class ParticleSystem : public Component, public ParticleSegments {
 public:
-    std::string preset = "fire";
+    ParticlePreset preset = ParticlePreset::Fire;
     bool playOnAwake = true;
     bool emitting = true;
     bool collides = false;
@@ -52,8 +62,8 @@ public:
     void clear();
     // Emits `count` particles at once (sparks on an impact).
     void emit(int count);
-    bool isPlaying() { return playing_; }
-    int particleCount() { return static_cast<int>(particles_.size()); }
+    bool isPlaying() const { return playing_; }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
     // Upper bound on living particles, from the preset.
     int capacity() const;
 
@@ -80,9 +90,8 @@ protected:
 
 private:
     struct Preset;
-    // The preset of that name; `known` says whether it exists (else fire is used).
-    static const Preset& presetNamed(const std::string& name, bool& known);
-    const Preset& currentPreset() const;
+    static const Preset& presetOf(ParticlePreset preset);
+    const Preset& currentPreset() const { return presetOf(preset); }
     void spawn(const Preset& p, int count);
     void step(float dt);
 
@@ -91,7 +100,6 @@ private:
     bool playing_ = false;
     float emitAccumulator_ = 0.f;
     float playTime_ = 0.f;
-    std::string warnedPreset_;
     bool registeredWithPhysics_ = false;
 };
 

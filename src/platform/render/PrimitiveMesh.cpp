@@ -101,28 +101,12 @@ void addDisc(Builder& b, float y, float radius, bool up) {
 
 }  // namespace
 
-bool primitiveFromName(std::string_view name, PrimitiveKind& out) {
-    for (int i = 0; i < static_cast<int>(PrimitiveKind::Count); ++i) {
-        if (name == primitiveName(static_cast<PrimitiveKind>(i))) {
-            out = static_cast<PrimitiveKind>(i);
-            return true;
-        }
-    }
-    return false;
-}
+bool primitiveFromName(std::string_view name, PrimitiveKind& out) { return enumFromName(name, out); }
 
 const char* primitiveName(PrimitiveKind kind) {
-    switch (kind) {
-        case PrimitiveKind::Cube: return "cube";
-        case PrimitiveKind::Sphere: return "sphere";
-        case PrimitiveKind::Capsule: return "capsule";
-        case PrimitiveKind::Cylinder: return "cylinder";
-        case PrimitiveKind::Cone: return "cone";
-        case PrimitiveKind::Plane: return "plane";
-        case PrimitiveKind::Quad: return "quad";
-        case PrimitiveKind::Count: break;
-    }
-    return "";
+    const std::string_view name = enumName(kind);
+    // The table's words are literals, so each view ends where its C string does.
+    return name.empty() ? "" : name.data();
 }
 
 MeshData buildPrimitive(PrimitiveKind kind) {

@@ -14,11 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/EnumNames.h"
 #include "platform/core/Math.h"
 
 namespace bp {
 
 enum class PrimitiveKind : std::uint8_t { Cube, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Count };
+
+template <>
+struct EnumNames<PrimitiveKind> {
+    static constexpr EnumName<PrimitiveKind> list[] = {
+        {"cube", PrimitiveKind::Cube},         {"sphere", PrimitiveKind::Sphere}, {"capsule", PrimitiveKind::Capsule},
+        {"cylinder", PrimitiveKind::Cylinder}, {"cone", PrimitiveKind::Cone},     {"plane", PrimitiveKind::Plane},
+        {"quad", PrimitiveKind::Quad}};
+};
 
 struct MeshVertex {
     Vec3 position;

@@ -1,6 +1,6 @@
 // What one frame draws, gathered from the components into plain arrays the
 // drawing code walks (render-internal: game code never includes this). Every
-// array is reused from frame to frame, so a steady frame allocates nothing.
+// array is reused from frame to frame, for the frame contract in platform/core/Engine.h.
 #pragma once
 
 #include <cstdint>

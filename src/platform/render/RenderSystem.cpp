@@ -93,7 +93,7 @@ const std::vector<Camera*>& RenderSystem::camerasInOrder() {
 
 Light* RenderSystem::mainLight() const {
     for (Light* l : lights_)
-        if (l->kindValue() == LightKind::Directional) return l;
+        if (l->kind == LightKind::Directional) return l;
     return nullptr;
 }
 
@@ -158,7 +158,7 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
         d.position = c->transform().position();
         d.forward = c->transform().forward();
         d.up = c->transform().up();
-        d.clear = c->clearModeValue();
+        d.clear = c->clearMode;
         d.clearColor = linear(c->clearColor);
         d.post = c->wantsPostProcessing();
         d.nearClip = c->nearValue();
@@ -169,13 +169,13 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
 
     for (Light* l : lights_) {
         const Vec3 color = linear(l->color) * std::max(0.f, l->intensity);
-        if (l->kindValue() == LightKind::Point) {
+        if (l->kind == LightKind::Point) {
             f.pointLights.push_back({l->transform().position(), std::max(0.01f, l->range), color});
         } else if (!f.sun.present) {
             f.sun.present = true;
             f.sun.direction = glm::normalize(l->transform().forward());
             f.sun.color = color;
-            f.sun.shadows = l->shadowMode() == ShadowMode::Hard;
+            f.sun.shadows = l->shadows == ShadowMode::Hard;
             f.sun.shadowStrength = l->shadowStrength;
             f.sun.shadowDistance = l->shadowDistance;
         }
@@ -213,8 +213,7 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
     }
 
     for (MeshRenderer* m : meshes_) {
-        PrimitiveKind kind;
-        if (!m->primitive(kind, log)) continue;
+        const PrimitiveKind kind = m->mesh;
         const std::vector<const Material*>& mats = m->resolvedMaterials(materials_, log);
         if (mats.empty()) continue;
         const Transform& t = m->transform();

@@ -22,6 +22,13 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 // Large enough that headings stay sharp on a phone; smaller text is scaled down.
 constexpr float kFontPixels = 64.f;
 
+// Latin-1 and the few symbols the menus draw: arrows, home, play and back
+// triangles, a dot, stars, the menu bars, a note, the gear, a bolt, ticks, a cross
+// and a heart. A short list keeps the 64 px atlas small.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2190, 0x2193, 0x21BA, 0x21BA, 0x2302, 0x2302, 0x25B6, 0x25B6,
+                                    0x25C0, 0x25C0, 0x25CF, 0x25CF, 0x2605, 0x2606, 0x2630, 0x2630, 0x266A, 0x266A,
+                                    0x2699, 0x2699, 0x26A1, 0x26A1, 0x2713, 0x2714, 0x2716, 0x2716, 0x2764, 0x2764, 0};
+
 bool gWindowOpen = false;
 
 }  // namespace
@@ -138,7 +145,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string& erro
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    if (ImFont* font = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels)) io.FontDefault = font;
+    if (ImFont* font = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, nullptr, kGlyphRanges)) io.FontDefault = font;
     else io.Fonts->AddFontDefault();
     if (!ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->context)) {
         error = "cannot set up the UI input";

@@ -15,8 +15,8 @@
 #include <imgui_internal.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
-#include "platform/input/Input.h"
 #include "platform/services/AdsNativeView.h"
 
 namespace bp {
@@ -49,9 +49,13 @@ bool inside(const LocalAdsClient::OverlayItem& item, Vec2 p) {
 LocalAdsClient::LocalAdsClient(Engine& engine, LocalAdsOptions options) : engine_(engine), options_(std::move(options)) {
     natives_.reserve(kMaxNatives);
     overlay_.reserve(kMaxOverlayItems);
+    engine_.scriptValues().add("ads.log", [this](std::string_view, Value& out, std::string&) {
+        out = Value(callLog());
+        return true;
+    });
 }
 
-LocalAdsClient::~LocalAdsClient() = default;
+LocalAdsClient::~LocalAdsClient() { engine_.scriptValues().remove("ads.log"); }
 
 double LocalAdsClient::now() const { return engine_.clock().unscaledNow; }
 
@@ -204,10 +208,20 @@ void LocalAdsClient::animate(Engine& engine, float) {
         }
     }
 
-    if (!pointerFed_) {
+    if (pointerSource_) {
+        Vec2 at = sourcePointer_;
+        const bool down = pointerSource_(at);
+        sourcePointer_ = at;
+        pointer(at, down);
+    } else if (!pointerFed_) {
         const Vec2 at = windowPointerValid_ ? windowPointer_ : engine.screenSize() * 0.5f;
         pointer(at, engine.input().held("Pointer"));
     }
+    // A keyboard or pad player closes it too. Not with the back key: the main menu
+    // answers its release with another exit advertisement.
+    const Input& in = engine.input();
+    if (coversScreen() && closeButtonWorks() && (in.pressed("Return") || in.pressed("Keypad Enter") || in.pressed("Pad A")))
+        close();
 }
 
 void LocalAdsClient::setPointer(Vec2 drawablePx, bool down) {

@@ -20,9 +20,13 @@
 // is paused (time scale 0); the client never changes the time scale itself.
 // A full-screen advertisement shown while another covers the screen is skipped.
 //
-// The close button is pressed with the pointer: setPointer() from the app's input
-// (drawable pixels, y down); without it, the "Pointer" button of engine.input()
-// with the ImGui mouse position of a window run.
+// The call log is published to scripts as the value "ads.log" while the client exists.
+//
+// The close button is pressed with the pointer: each frame from the pointer source
+// the app installs (its primary finger), or setPointer() (drawable pixels, y
+// down); without either, the "Pointer" button of engine.input() with the ImGui
+// mouse position of a window run. Once it works, Return, keypad
+// Enter or the pad's A close it as well.
 #pragma once
 
 #include <array>
@@ -73,6 +77,10 @@ public:
 
     // --- pointer and views ------------------------------------------------------------------
     void setPointer(Vec2 drawablePx, bool down);
+    // Read in every frame's animate step: whether the primary finger is down, and
+    // where it is (drawable pixels; left as it was when there is no finger).
+    using PointerSource = std::function<bool(Vec2& drawablePx)>;
+    void setPointerSource(PointerSource source) { pointerSource_ = std::move(source); }
     // Where an AdsNativeView's object is on the screen (drawable pixels); false
     // falls back to the view's anchors. The app places views by their UI rectangle.
     using ViewPlacer = std::function<bool(const Object& object, Vec2& min, Vec2& max)>;
@@ -172,6 +180,8 @@ private:
     std::vector<OverlayItem> overlay_;
 
     ViewPlacer placer_;
+    PointerSource pointerSource_;
+    Vec2 sourcePointer_{0.f};
     bool pointerFed_ = false;
     Vec2 fedPointer_{0.f};
     bool fedDown_ = false;

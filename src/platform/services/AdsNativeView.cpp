@@ -10,7 +10,7 @@ void AdsNativeView::reflect(Registry& registry) {
         .field("anchorMax", &AdsNativeView::anchorMax)
         .op("enableView", &AdsNativeView::enableView)
         .op("disableView", &AdsNativeView::disableView)
-        .op("visible", &AdsNativeView::queryVisible);
+        .op("visible", &AdsNativeView::visible);
 }
 
 }  // namespace bp

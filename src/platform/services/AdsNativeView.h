@@ -28,7 +28,6 @@ private:
     // Scripts and buttons switch the view the way the game does.
     void enableView() { setEnabled(true); }
     void disableView() { setEnabled(false); }
-    bool queryVisible() { return visible(); }
 };
 
 }  // namespace bp

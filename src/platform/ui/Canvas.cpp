@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/UiSystem.h"
 
 namespace bp {
@@ -24,6 +25,13 @@ void Canvas::onEnable() {
 
 void Canvas::onDisable() {
     if (UiSystem* ui = engine().system<UiSystem>()) ui->removeCanvas(*this);
+}
+
+void Canvas::reflect(Registry& registry) {
+    registry.add<Canvas>("Canvas")
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("sortOrder", &Canvas::sortOrder);
 }
 
 }  // namespace bp

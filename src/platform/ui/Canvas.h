@@ -15,6 +15,8 @@
 
 namespace bp {
 
+class Registry;
+
 class Canvas : public UiElement {
 public:
     Vec2 referenceResolution{1280.f, 720.f};
@@ -24,6 +26,8 @@ public:
     UiKind uiKind() const override { return UiKind::Canvas; }
     // Screen pixels per reference pixel for a screen of that size.
     float scaleFor(Vec2 screenSize) const;
+
+    static void reflect(Registry& registry);
 
 protected:
     void onEnable() override;

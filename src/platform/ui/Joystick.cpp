@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 namespace bp {
 
@@ -29,6 +30,19 @@ void Joystick::release() {
     value_ = Vec2(0.f);
     Log& log = engine().log();
     for (std::size_t i = 0; i < onUp.size(); ++i) callBinding(onUp[i], log);
+}
+
+void Joystick::reflect(Registry& registry) {
+    registry.add<Joystick>("Joystick")
+        .field("horizontalAxis", &Joystick::horizontalAxis)
+        .field("verticalAxis", &Joystick::verticalAxis)
+        .field("handleRange", &Joystick::handleRange)
+        .field("deadZone", &Joystick::deadZone)
+        .field("knobSize", &Joystick::knobSize)
+        .field("baseColor", &Joystick::baseColor)
+        .field("knobColor", &Joystick::knobColor)
+        .field("onDown", &Joystick::onDown)
+        .field("onUp", &Joystick::onUp);
 }
 
 }  // namespace bp

@@ -19,6 +19,8 @@
 
 namespace bp {
 
+class Registry;
+
 class Joystick : public UiElement {
 public:
     std::string horizontalAxis = "Horizontal";
@@ -41,6 +43,8 @@ public:
     // `offset`: the finger from the base's centre in base radii (y up).
     void drag(Vec2 offset);
     void release();
+
+    static void reflect(Registry& registry);
 
 protected:
     void onDisable() override { release(); }

@@ -13,6 +13,8 @@
 
 namespace bp {
 
+class Registry;
+
 class LookArea : public UiElement {
 public:
     float sensitivity = 0.05f;
@@ -28,6 +30,8 @@ public:
     void addDrag(Vec2 referencePixels) { frameDrag_ += referencePixels; }
     // This frame's axes; the drag starts again from zero.
     Vec2 takeFrameAxes();
+
+    static void reflect(Registry& registry);
 
 protected:
     void onDisable() override {

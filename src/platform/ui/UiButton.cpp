@@ -1,6 +1,7 @@
 #include "platform/ui/UiButton.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 namespace bp {
 
@@ -25,6 +26,21 @@ std::string_view UiButton::controllerInputName() {
         padInput_ = "Pad " + controllerButton;
     }
     return padInput_;
+}
+
+void UiButton::reflect(Registry& registry) {
+    registry.add<UiButton>("UiButton")
+        .field("interactable", &UiButton::interactable)
+        .field("normalColor", &UiButton::normalColor)
+        .field("pressedColor", &UiButton::pressedColor)
+        .field("disabledColor", &UiButton::disabledColor)
+        .field("onClick", &UiButton::onClick)
+        .field("key", &UiButton::key)
+        .field("controllerButton", &UiButton::controllerButton)
+        .field("navigation", &UiButton::navigation)
+        .field("firstFocus", &UiButton::firstFocus)
+        .op("click", &UiButton::click)
+        .op("setInteractable", &UiButton::setInteractable);
 }
 
 }  // namespace bp

@@ -12,8 +12,13 @@
 //                     "Back", "Start", "LeftShoulder", "RightShoulder", "LeftStick",
 //                     "RightStick", "DpadUp", "DpadDown", "DpadLeft", "DpadRight".
 //                     Default "" (none).
+//   navigation        the keyboard and pad focus can land on it (menus and panels);
+//                     play controls that act on their own keys set it false. Default true.
+//   firstFocus        where the focus starts when the button's screen comes up;
+//                     without one, the first button in reading order. Default false.
 // A shortcut clicks the button only when a tap at its centre would: a panel over
-// it blocks its key too.
+// it blocks its key too. `key` may also be "Back", the back key: Escape, a phone's
+// back key, the pad's B or Back.
 #pragma once
 
 #include <string>
@@ -26,6 +31,8 @@
 
 namespace bp {
 
+class Registry;
+
 class UiButton : public UiElement {
 public:
     bool interactable = true;
@@ -35,6 +42,8 @@ public:
     std::vector<Binding> onClick;
     std::string key;
     std::string controllerButton;
+    bool navigation = true;
+    bool firstFocus = false;
 
     UiKind uiKind() const override { return UiKind::Button; }
 
@@ -49,6 +58,8 @@ public:
     const Color& tint() const;
     // The input name of controllerButton ("Pad X"), or "" for none.
     std::string_view controllerInputName();
+
+    static void reflect(Registry& registry);
 
 protected:
     void onDisable() override { pressed_ = false; }

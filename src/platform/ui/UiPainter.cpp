@@ -25,6 +25,11 @@ int charLength(const char* s, const char* end) {
     return n > 0 ? n : 1;
 }
 
+// Radial fills start at twelve o'clock and run clockwise (screen y points down,
+// so ImGui's growing angle turns clockwise).
+constexpr float kTurn = 6.28318531f;
+constexpr float kTop = -kTurn * 0.25f;
+
 }  // namespace
 
 bool UiPainter::begin(Vec2 screenSize) {
@@ -43,8 +48,11 @@ bool UiPainter::begin(Vec2 screenSize) {
 }
 
 void UiPainter::sprite(UiSprite shape, Vec2 min, Vec2 max, const Color& color, float lineWidthPx, float cornerPx,
-                       float angleDeg) {
+                       float angleDeg, float fill) {
     if (!list_ || color.a <= 0.f || max.x <= min.x || max.y <= min.y) return;
+    fill = std::clamp(fill, 0.f, 1.f);
+    if (fill <= 0.f) return;
+    if (fill < 1.f && (shape == UiSprite::Rect || shape == UiSprite::Rounded)) max.x = min.x + (max.x - min.x) * fill;
     min *= toDisplay_;
     max *= toDisplay_;
     lineWidthPx *= toDisplay_.y;
@@ -62,11 +70,26 @@ void UiPainter::sprite(UiSprite shape, Vec2 min, Vec2 max, const Color& color, f
             list_->AddRectFilled(a, b, col, std::clamp(cornerPx, 0.f, r));
             break;
         case UiSprite::Circle:
-            list_->AddCircleFilled(c, r, col);
+            if (fill >= 1.f) {
+                list_->AddCircleFilled(c, r, col);
+                break;
+            }
+            // A pie, in quarters at most so every piece stays convex.
+            for (float from = 0.f; from < fill; from += 0.25f) {
+                const float to = std::min(fill, from + 0.25f);
+                list_->PathLineTo(c);
+                list_->PathArcTo(c, r, kTop + from * kTurn, kTop + to * kTurn);
+                list_->PathFillConvex(col);
+            }
             break;
         case UiSprite::Ring: {
             const float t = std::clamp(lineWidthPx, 1.f, r);
-            list_->AddCircle(c, r - t * 0.5f, col, 0, t);
+            if (fill >= 1.f) {
+                list_->AddCircle(c, r - t * 0.5f, col, 0, t);
+                break;
+            }
+            list_->PathArcTo(c, r - t * 0.5f, kTop, kTop + fill * kTurn);
+            list_->PathStroke(col, 0, t);
             break;
         }
         case UiSprite::Heart: {
@@ -108,6 +131,16 @@ void UiPainter::sprite(UiSprite shape, Vec2 min, Vec2 max, const Color& color, f
             break;
         }
     }
+}
+
+void UiPainter::outline(Vec2 min, Vec2 max, const Color& color, float thicknessPx, float cornerPx) {
+    if (!list_ || color.a <= 0.f || max.x <= min.x || max.y <= min.y) return;
+    min *= toDisplay_;
+    max *= toDisplay_;
+    thicknessPx = std::max(1.f, thicknessPx * toDisplay_.y);
+    const float r = std::min(max.x - min.x, max.y - min.y) * 0.5f;
+    list_->AddRect(ImVec2(min.x, min.y), ImVec2(max.x, max.y), packed(color), std::clamp(cornerPx * toDisplay_.y, 0.f, r), 0,
+                   thicknessPx);
 }
 
 void UiPainter::text(std::string_view text, Vec2 min, Vec2 max, float sizePx, const Color& color, TextAlign align,

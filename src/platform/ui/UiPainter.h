@@ -19,8 +19,11 @@ public:
     // is. `screenSize` is the layout's size, mapped onto ImGui's display.
     bool begin(Vec2 screenSize);
 
+    // `fill` is the share drawn (UiImage::fillAmount).
     void sprite(UiSprite shape, Vec2 min, Vec2 max, const Color& color, float lineWidthPx, float cornerPx,
-                float angleDeg);
+                float angleDeg, float fill = 1.f);
+    // An outline round a rectangle (the keyboard focus), `thicknessPx` wide.
+    void outline(Vec2 min, Vec2 max, const Color& color, float thicknessPx, float cornerPx);
     void text(std::string_view text, Vec2 min, Vec2 max, float sizePx, const Color& color, TextAlign align,
               TextVAlign valign, bool wrap, float lineSpacing);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/UiRect.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 
 namespace bp {
 
@@ -17,6 +18,17 @@ UiBox UiRect::place(const UiBox& parent, Vec2 parentScale, Vec2& scale) const {
     box.min = pivotAt - extent * pivot;
     box.max = box.min + extent;
     return box;
+}
+
+void UiRect::reflect(Registry& registry) {
+    registry.add<UiRect>("UiRect")
+        .field("anchorMin", &UiRect::anchorMin)
+        .field("anchorMax", &UiRect::anchorMax)
+        .field("pivot", &UiRect::pivot)
+        .field("anchoredPosition", &UiRect::anchoredPosition)
+        .field("size", &UiRect::size)
+        .field("modal", &UiRect::modal)
+        .field("backdropColor", &UiRect::backdropColor);
 }
 
 }  // namespace bp

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 namespace bp {
 
@@ -29,6 +30,21 @@ void UiSlider::setValue(float v) {
     value = v;
     Log& log = engine().log();
     for (std::size_t i = 0; i < onValueChanged.size(); ++i) callBinding(onValueChanged[i], Value(value), log);
+}
+
+void UiSlider::reflect(Registry& registry) {
+    registry.add<UiSlider>("UiSlider")
+        .field("minValue", &UiSlider::minValue)
+        .field("maxValue", &UiSlider::maxValue)
+        .field("value", &UiSlider::value)
+        .field("wholeNumbers", &UiSlider::wholeNumbers)
+        .field("interactable", &UiSlider::interactable)
+        .field("onValueChanged", &UiSlider::onValueChanged)
+        .field("trackColor", &UiSlider::trackColor)
+        .field("fillColor", &UiSlider::fillColor)
+        .field("handleColor", &UiSlider::handleColor)
+        .field("showHandle", &UiSlider::showHandle)
+        .op("setValue", &UiSlider::setValue);
 }
 
 }  // namespace bp

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/ui/VirtualButton.h"
 
-// Sections: canvases | layout | hit testing | fingers | shortcuts and axes | tap | drawing.
+// Sections: canvases | layout | hit testing | fingers | shortcuts and axes | focus | tap | drawing.
 
 namespace bp {
 
@@ -36,6 +36,24 @@ bool hasCanvasAbove(const Object& o) {
 
 // The larger in size of what a source already says and `v`: two sticks writing the
 // same axis behave like two devices of Input.
+// The keys that move and press the focus.
+struct FocusKeys {
+    const char* name;
+    Vec2 direction;  // screen pixels, y down
+};
+constexpr FocusKeys kFocusMoves[] = {
+    {"Up", {0.f, -1.f}},      {"Down", {0.f, 1.f}},       {"Left", {-1.f, 0.f}},      {"Right", {1.f, 0.f}},
+    {"Pad DpadUp", {0.f, -1.f}}, {"Pad DpadDown", {0.f, 1.f}}, {"Pad DpadLeft", {-1.f, 0.f}}, {"Pad DpadRight", {1.f, 0.f}},
+};
+constexpr const char* kFocusPresses[] = {"Return", "Keypad Enter", "Pad A"};
+// The focus ring: a warm outline a little outside the button, in reference pixels.
+constexpr Color kFocusColor{1.f, 0.84f, 0.25f, 1.f};
+constexpr float kFocusMargin = 7.f;
+constexpr float kFocusThickness = 5.f;
+
+// Distance between two spans on one axis; 0 when they overlap.
+float gap(float aMin, float aMax, float bMin, float bMax) { return std::max({0.f, bMin - aMax, aMin - bMax}); }
+
 void writeLargest(Input& input, InputSource source, const std::string& name, float v) {
     if (name.empty()) return;
     const float old = input.sourceAxis(source, name);
@@ -81,11 +99,13 @@ void UiSystem::removeCanvas(Canvas& canvas) {
     stale_ = true;
 }
 
-void UiSystem::sceneUnloading(Engine&) {
+void UiSystem::sceneUnloading(Engine& engine) {
     releaseAll();
     nodes_.clear();
     order_.clear();
     canvases_.clear();
+    modal_ = -1;
+    engine.input().setCaptured(false);
 }
 
 void UiSystem::sceneLoaded(Engine& engine, const nlohmann::json&) {
@@ -105,6 +125,7 @@ void UiSystem::layout(Engine& engine) {
     stale_ = false;
     nodes_.clear();
     order_.clear();
+    modal_ = -1;
     for (const Ref<Canvas>& c : canvases_) {
         Canvas* canvas = c.get();
         // A canvas inside another is laid out with the outer one.
@@ -144,6 +165,8 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
         switch (e->uiKind()) {
             case UiKind::Rect:
                 rect = static_cast<const UiRect*>(e);
+                n.modal = rect->modal && rect->isActiveAndEnabled();
+                n.backdrop = rect->backdropColor;
                 break;
             case UiKind::Image:
                 if (e->isActiveAndEnabled() && !n.image) n.image = static_cast<UiImage*>(e);
@@ -166,8 +189,12 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
     if (n.screen.max.y < n.screen.min.y) std::swap(n.screen.min.y, n.screen.max.y);
 
     const int index = static_cast<int>(nodes_.size());
-    n.handler = n.interactive ? index : (parent >= 0 ? nodes_[static_cast<std::size_t>(parent)].handler : -1);
-    n.catchesFingers = n.interactive || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+    // A modal panel is a wall: a finger on it never reaches a button it sits inside.
+    n.handler = n.interactive ? index
+                : (parent >= 0 && !n.modal) ? nodes_[static_cast<std::size_t>(parent)].handler
+                                            : -1;
+    n.catchesFingers = n.interactive || n.modal || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+    if (n.modal) modal_ = index;
     if (auto* s = dynamic_cast<UiSlider*>(n.interactive)) s->keepInRange();
     nodes_.push_back(n);
 
@@ -179,13 +206,17 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
 // --- hit testing ----------------------------------------------------------------------------
 
 int UiSystem::hitTest(Vec2 point) const {
-    // Nodes are in drawing order, so the last one under the point is on top.
-    for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    // Nodes are in drawing order, so the last one under the point is on top. Below
+    // the topmost modal panel nothing is reached: the panel takes the finger itself,
+    // wherever on the screen it lands.
+    for (int i = static_cast<int>(nodes_.size()) - 1; i > modal_; --i) {
         const Node& n = nodes_[static_cast<std::size_t>(i)];
         if (n.catchesFingers && n.screen.contains(point)) return i;
     }
-    return -1;
+    return modal_;
 }
+
+Object* UiSystem::modalPanel() const { return modal_ < 0 ? nullptr : nodes_[static_cast<std::size_t>(modal_)].object; }
 
 int UiSystem::handlerAt(Vec2 point) const {
     const int hit = hitTest(point);
@@ -264,6 +295,113 @@ void UiSystem::beginFrame(Engine& engine) {
     relayoutIfStale(engine);
     if (!blocked) runShortcuts(engine);
     writeAxes(engine);
+    // After the shortcuts: a Resume that closed the panel gives the game its input back
+    // in the same frame, and an Escape that opened it takes it at once.
+    engine.input().setCaptured(!blocked && modal_ >= 0);
+}
+
+// --- focus -----------------------------------------------------------------------------------
+
+bool UiSystem::focusable(int i) const {
+    const Node& n = nodes_[static_cast<std::size_t>(i)];
+    if (!n.interactive || n.interactive->uiKind() != UiKind::Button) return false;
+    const auto* b = static_cast<const UiButton*>(n.interactive);
+    return b->navigation && b->canClick() && handlerAt(n.screen.centre()) == i;
+}
+
+int UiSystem::focusedNode() const {
+    const int i = nodeOf(focus_.get());
+    return i >= 0 && focusable(i) ? i : -1;
+}
+
+Object* UiSystem::focused() const {
+    if (!focusShown_) return nullptr;
+    const int i = focusedNode();
+    return i < 0 ? nullptr : nodes_[static_cast<std::size_t>(i)].object;
+}
+
+int UiSystem::firstFocusNode() const {
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+        if (!focusable(i)) continue;
+        const Node& n = nodes_[static_cast<std::size_t>(i)];
+        if (static_cast<const UiButton*>(n.interactive)->firstFocus) return i;
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        // Reading order: the higher row first, then the one further left.
+        const Vec2 c = n.screen.centre(), b = nodes_[static_cast<std::size_t>(best)].screen.centre();
+        if (c.y < b.y - 1.f || (std::abs(c.y - b.y) <= 1.f && c.x < b.x)) best = i;
+    }
+    return best;
+}
+
+int UiSystem::neighbour(int from, Vec2 dir) const {
+    const UiScreenRect& a = nodes_[static_cast<std::size_t>(from)].screen;
+    const Vec2 ac = a.centre();
+    // The best within a quarter turn of the key's direction or in the same row or
+    // column; failing that, the best anywhere that way, so no button is out of reach.
+    int best = -1, wide = -1;
+    float bestScore = 0.f, wideScore = 0.f;
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+        if (i == from || !focusable(i)) continue;
+        const UiScreenRect& b = nodes_[static_cast<std::size_t>(i)].screen;
+        const Vec2 d = b.centre() - ac;
+        const float along = glm::dot(d, dir);
+        if (along <= 1.f) continue;
+        const float offset = std::abs(dir.x != 0.f ? d.y : d.x);
+        // Sideways distance counts from the edges, so a button in the same row or
+        // column is preferred to a nearer one off it.
+        const float across = dir.x != 0.f ? gap(a.min.y, a.max.y, b.min.y, b.max.y) : gap(a.min.x, a.max.x, b.min.x, b.max.x);
+        const float score = along + 3.f * across;
+        if (wide < 0 || score < wideScore) {
+            wide = i;
+            wideScore = score;
+        }
+        if (across > 0.f && offset > along) continue;
+        if (best < 0 || score < bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best >= 0 ? best : wide;
+}
+
+UiButton* UiSystem::navigate(Engine& engine) {
+    const Input& input = engine.input();
+    if (input_)
+        for (const Finger& f : input_->fingers())
+            if (f.began) focusShown_ = false;
+    Vec2 dir(0.f);
+    for (const FocusKeys& k : kFocusMoves)
+        if (input.arrivingPress(k.name)) dir = k.direction;
+    bool press = false;
+    for (const char* k : kFocusPresses) press = press || input.arrivingPress(k);
+
+    int current = focusedNode();
+    if (focusShown_ && current < 0) {
+        // What had the focus went away. A panel that closed hands it back to the
+        // button that had it before the panel came; otherwise the screen's first
+        // button takes it, and the lost one is remembered for when it is back.
+        UiButton* lost = focus_.get();
+        const int back = nodeOf(resume_.get());
+        current = back >= 0 && focusable(back) ? back : firstFocusNode();
+        resume_ = lost;
+        focus_ = current >= 0 ? static_cast<UiButton*>(nodes_[static_cast<std::size_t>(current)].interactive) : nullptr;
+    }
+    if (dir == Vec2(0.f) && !press) return nullptr;
+    if (!focusShown_ || current < 0) {
+        // The first key shows where the focus is and does nothing else.
+        focusShown_ = true;
+        current = firstFocusNode();
+        focus_ = current >= 0 ? static_cast<UiButton*>(nodes_[static_cast<std::size_t>(current)].interactive) : nullptr;
+        return nullptr;
+    }
+    if (press) return focus_.get();
+    if (const int next = neighbour(current, dir); next >= 0)
+        focus_ = static_cast<UiButton*>(nodes_[static_cast<std::size_t>(next)].interactive);
+    return nullptr;
 }
 
 void UiSystem::fingerLands(InputSystem& input, std::uint64_t serial, Vec2 position) {
@@ -412,6 +550,11 @@ void UiSystem::runShortcuts(Engine& engine) {
         if (!b->canClick() || handlerAt(n.screen.centre()) != static_cast<int>(i)) continue;
         if (shortcutHits_.size() < shortcutHits_.capacity()) shortcutHits_.emplace_back(b);
     }
+    if (UiButton* pressed = navigate(engine)) {
+        bool listed = false;
+        for (const Ref<UiElement>& e : shortcutHits_) listed = listed || e.get() == pressed;
+        if (!listed && shortcutHits_.size() < shortcutHits_.capacity()) shortcutHits_.emplace_back(pressed);
+    }
     for (const Ref<UiElement>& e : shortcutHits_) {
         if (!e) continue;
         if (e->uiKind() == UiKind::VirtualButton) {
@@ -521,7 +664,20 @@ void UiSystem::drawCanvases(Engine& engine) {
     if (!painter.begin(engine.screenSize())) return;
     // Texts and visibility changed during the frame's updates; draw what stands now.
     layout(engine);
-    for (const Node& n : nodes_) drawNode(painter, n);
+    const Vec2 screen = engine.screenSize();
+    for (const Node& n : nodes_) {
+        // What lies beneath a modal panel is dimmed, a panel behind it too.
+        if (n.modal) painter.sprite(UiSprite::Rect, Vec2(0.f), screen, n.backdrop, 0.f, 0.f, 0.f);
+        drawNode(painter, n);
+    }
+    if (focusShown_)
+        if (const int i = focusedNode(); i >= 0) {
+            const Node& n = nodes_[static_cast<std::size_t>(i)];
+            const float px = n.unitPx * n.scale.y;
+            const float corner = n.image ? n.image->cornerRadius : 0.f;
+            const Vec2 m(kFocusMargin * px);
+            painter.outline(n.screen.min - m, n.screen.max + m, kFocusColor, kFocusThickness * px, (corner + kFocusMargin) * px);
+        }
 }
 
 void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
@@ -533,19 +689,22 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
         else if (node.interactive && node.interactive->uiKind() == UiKind::VirtualButton)
             tint = static_cast<const VirtualButton*>(node.interactive)->tint();
         const UiImage& im = *node.image;
-        painter.sprite(im.shape(), node.screen.min, node.screen.max, im.color * tint, im.lineWidth * px,
-                       im.cornerRadius * px, im.angle);
+        painter.sprite(im.sprite, node.screen.min, node.screen.max, im.color * tint, im.lineWidth * px,
+                       im.cornerRadius * px, im.angle, im.fillAmount);
     }
     if (node.interactive && node.interactive->uiKind() == UiKind::Slider) {
         const auto& s = *static_cast<const UiSlider*>(node.interactive);
         const Vec2 lo = node.screen.min, hi = node.screen.max;
         const float h = hi.y - lo.y;
         const float midY = (lo.y + hi.y) * 0.5f;
-        const float barHalf = h * 0.15f;
+        // A bar without a knob fills the element's height; a slider's track is thin
+        // beside its knob.
+        const float barHalf = h * (s.showHandle ? 0.15f : 0.5f);
         const float x = lo.x + (hi.x - lo.x) * s.fraction();
         painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {hi.x, midY + barHalf}, s.trackColor, 0.f, barHalf, 0.f);
-        painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
-        painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
+        if (x > lo.x) painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
+        if (s.showHandle)
+            painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
     }
     if (node.interactive && node.interactive->uiKind() == UiKind::Joystick) {
         const auto& j = *static_cast<const Joystick*>(node.interactive);
@@ -559,7 +718,7 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
     }
     if (node.text) {
         const UiText& t = *node.text;
-        painter.text(t.text, node.screen.min, node.screen.max, t.fontSize * px, t.color, t.horizontal(), t.vertical(),
+        painter.text(t.text, node.screen.min, node.screen.max, t.fontSize * px, t.color, t.alignment, t.verticalAlignment,
                      t.wrap, t.lineSpacing);
     }
 }

@@ -5,6 +5,7 @@
 //   color              RGBA 0..1. Default white.
 //   alignment          "left", "center" or "right". Default "center".
 //   verticalAlignment  "top", "middle" or "bottom". Default "middle".
+//                      Any other word for either is refused at load.
 //   wrap               break long lines at the rectangle's width. Default true.
 //   lineSpacing        line height as a multiple of the font size. Default 1.
 //   raycastTarget      catches fingers (otherwise they fall through to what lies
@@ -12,36 +13,45 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "platform/core/EnumNames.h"
 #include "platform/core/Math.h"
 #include "platform/ui/UiElement.h"
 
 namespace bp {
 
+class Registry;
+
 enum class TextAlign { Left, Center, Right };
 enum class TextVAlign { Top, Middle, Bottom };
+
+template <>
+struct EnumNames<TextAlign> {
+    static constexpr EnumName<TextAlign> list[] = {
+        {"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}};
+};
+template <>
+struct EnumNames<TextVAlign> {
+    static constexpr EnumName<TextVAlign> list[] = {
+        {"top", TextVAlign::Top}, {"middle", TextVAlign::Middle}, {"bottom", TextVAlign::Bottom}};
+};
 
 class UiText : public UiElement {
 public:
     std::string text;
     float fontSize = 32.f;
     Color color{1.f, 1.f, 1.f, 1.f};
-    std::string alignment = "center";
-    std::string verticalAlignment = "middle";
+    TextAlign alignment = TextAlign::Center;
+    TextVAlign verticalAlignment = TextVAlign::Middle;
     bool wrap = true;
     float lineSpacing = 1.f;
     bool raycastTarget = false;
 
     UiKind uiKind() const override { return UiKind::Text; }
 
-    // Unknown names read as the default.
-    TextAlign horizontal() const;
-    TextVAlign vertical() const;
     void setText(const std::string& value) { text = value; }
 
-protected:
-    void onStart() override;
+    static void reflect(Registry& registry);
 };
 
 }  // namespace bp

@@ -1,6 +1,7 @@
 #include "platform/ui/VirtualButton.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 namespace bp {
 
@@ -28,6 +29,15 @@ bool VirtualButton::takeFrameHeld() {
     const bool seen = held_ || latched_;
     latched_ = false;
     return seen;
+}
+
+void VirtualButton::reflect(Registry& registry) {
+    registry.add<VirtualButton>("VirtualButton")
+        .field("buttonName", &VirtualButton::buttonName)
+        .field("normalColor", &VirtualButton::normalColor)
+        .field("pressedColor", &VirtualButton::pressedColor)
+        .field("onDown", &VirtualButton::onDown)
+        .field("onUp", &VirtualButton::onUp);
 }
 
 }  // namespace bp

@@ -19,6 +19,8 @@
 
 namespace bp {
 
+class Registry;
+
 class VirtualButton : public UiElement {
 public:
     std::string buttonName = "Jump";
@@ -39,6 +41,8 @@ public:
     // Whether the input should see it held this frame: a tap that went down and up
     // between two frames still counts as one frame's press. Clears that memory.
     bool takeFrameHeld();
+
+    static void reflect(Registry& registry);
 
 protected:
     void onDisable() override {

@@ -158,6 +158,7 @@ TEST_F(Machine, EventWithoutReceiverWarnsOnce) {
 }
 
 TEST_F(Machine, PlayEntersAStateAtOnceAndAnUnknownNameChangesNothing) {
+    std::string err;
     a->play("Walk");
     EXPECT_EQ(a->currentState(), "Walk");
     EXPECT_EQ(a->normalizedTime(), 0.f);
@@ -168,10 +169,10 @@ TEST_F(Machine, PlayEntersAStateAtOnceAndAnUnknownNameChangesNothing) {
     const TypeInfo* type = registry.find("Animator");
     ASSERT_TRUE(type);
     Value state;
-    ASSERT_EQ(Registry::callOperation(*a, *type->operation("play"), Value("Kick")), "");
-    ASSERT_EQ(Registry::callOperation(*a, *type->operation("currentState"), Value(), &state), "");
+    ASSERT_TRUE(Registry::callOperation(*a, *type->operation("play"), Value("Kick"), nullptr, err)) << err;
+    ASSERT_TRUE(Registry::callOperation(*a, *type->operation("currentState"), Value(), &state, err)) << err;
     EXPECT_EQ(state.asString(), "Kick");
-    ASSERT_EQ(Registry::callOperation(*a, *type->operation("setBoolTrue"), Value("Go")), "");
+    ASSERT_TRUE(Registry::callOperation(*a, *type->operation("setBoolTrue"), Value("Go"), nullptr, err)) << err;
     EXPECT_TRUE(a->getBool("Go"));
 }
 

@@ -1,6 +1,8 @@
 // An engine with the audio layer registered and an AudioSystem added.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -43,7 +45,7 @@ struct AudioFixture {
     AudioSource& source(const std::string& name, const std::string& clip, bool loop = false) {
         Object& o = scene().createObject(name);
         AudioSource& s = o.addComponent<AudioSource>();
-        s.clip = clip;
+        EXPECT_TRUE(enumFromName(clip, s.clip)) << clip;
         s.loop = loop;
         return s;
     }

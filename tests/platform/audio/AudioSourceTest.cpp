@@ -127,7 +127,7 @@ TEST_F(Headless, DeactivationStopsAndPlayOnAwakePlaysOnEveryActivation) {
     Object& host = scene().createObject("Host");
     host.setActive(false);
     AudioSource& s = host.addComponent<AudioSource>();
-    s.clip = "siren";
+    s.clip = AudioClipId::Siren;
     s.loop = true;
     s.playOnAwake = true;
     EXPECT_FALSE(s.playing());
@@ -150,16 +150,21 @@ TEST_F(Headless, DeactivationStopsAndPlayOnAwakePlaysOnEveryActivation) {
 }
 
 TEST_F(Headless, SilentSourcesSayWhyInsteadOfFailing) {
-    AudioSource& unknown = source("Unknown", "trumpet");
-    unknown.play();
-    EXPECT_FALSE(unknown.playing());
-    EXPECT_TRUE(engine->log().contains("AudioSource on \"Unknown\": no clip named \"trumpet\""));
-
     AudioSource& empty = source("Empty", "");
     empty.play();
     empty.pause();
     empty.unPause();
     EXPECT_FALSE(empty.playing());
+    EXPECT_TRUE(engine->log().contains("AudioSource on \"Empty\": no clip to play"));
+
+    // A clip nobody made never reaches a source: a script naming one is refused.
+    const FieldInfo& clip = *registry.of<AudioSource>()->field("clip");
+    std::string err;
+    EXPECT_FALSE(clip.set(empty, Value("trumpet"), err));
+    EXPECT_NE(err.find("unknown value \"trumpet\"; expected one of \"\", \"click\""), std::string::npos) << err;
+    EXPECT_EQ(empty.clip, AudioClipId::None);
+    ASSERT_TRUE(clip.set(empty, Value("siren"), err)) << err;
+    EXPECT_EQ(clip.get(empty).asString(), "siren");
 
     AudioSource& off = source("Off", "click");
     off.object().setActive(false);
@@ -182,13 +187,14 @@ TEST_F(Headless, DestroyedSourcesLeaveTheSystem) {
 // --- scenes and scripts ---------------------------------------------------------------
 
 TEST_F(Headless, SceneFieldsAreLoadedAndScriptsReadAndDriveSourcesByName) {
+    std::string err;
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("Sounds", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Sounds", error)) << error;
     frames(1);
     Object* musicObj = scene().findWithTag("Music");
     ASSERT_NE(musicObj, nullptr);
     auto* music = musicObj->getComponent<AudioSource>();
-    EXPECT_EQ(music->clip, "music");
+    EXPECT_EQ(music->clip, AudioClipId::Music);
     EXPECT_FLOAT_EQ(music->volume, 0.3f);
     EXPECT_TRUE(music->playing()) << "playOnAwake at load";
     EXPECT_FALSE(scene().find("Hidden", true)->getComponent<AudioSource>()->playing());
@@ -199,7 +205,7 @@ TEST_F(Headless, SceneFieldsAreLoadedAndScriptsReadAndDriveSourcesByName) {
     AudioSource* button = scene().find("Buttons")->getComponent<AudioSource>();
     auto query = [&](AudioSource& s, const char* op) {
         Value v;
-        EXPECT_EQ(Registry::callOperation(s, *type->operation(op), Value(), &v), "");
+        EXPECT_TRUE(Registry::callOperation(s, *type->operation(op), Value(), &v, err)) << err;
         return v;
     };
     ASSERT_NE(type->operation("playing"), nullptr);
@@ -207,9 +213,9 @@ TEST_F(Headless, SceneFieldsAreLoadedAndScriptsReadAndDriveSourcesByName) {
     EXPECT_FALSE(query(*button, "playing").asBool());
     query(*button, "play");
     EXPECT_TRUE(query(*button, "playing").asBool());
-    EXPECT_EQ(Registry::callOperation(*button, *type->operation("setVolume"), Value(0.25), nullptr), "");
+    EXPECT_TRUE(Registry::callOperation(*button, *type->operation("setVolume"), Value(0.25), nullptr, err)) << err;
     EXPECT_FLOAT_EQ(type->field("volume")->get(*button).asNumber(), 0.25);
-    EXPECT_EQ(type->field("mute")->set(*button, Value(true)), "");
+    EXPECT_TRUE(type->field("mute")->set(*button, Value(true), err)) << err;
     EXPECT_TRUE(button->mute);
     EXPECT_FALSE(type->field("loop")->get(*button).asBool());
     for (const char* name : {"clip", "volume", "mute", "loop", "playOnAwake"}) EXPECT_NE(type->field(name), nullptr) << name;

@@ -17,7 +17,7 @@ struct Loader : EngineFixture, ::testing::Test {
 
 TEST_F(Loader, BuildsObjectsFieldsReferencesAndPrefabInstances) {
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("Basic", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", error)) << error;
     EXPECT_EQ(engine->sceneName(), "Basic");
     EXPECT_EQ(engine->sceneSettings()["gravity"][1].get<double>(), -9.81);
 
@@ -95,6 +95,10 @@ TEST_F(Loader, BadSceneDataIsRefusedWithFileLineObjectAndField) {
          "bad.json:1: object \"A\": field \"counter\": expected a whole number, found a string"},
         {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"counter\": 2.5}]}]}",
          "object \"A\": field \"counter\": expected a whole number, found a number"},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [\n{\"type\": \"Probe\", \"mode\": \"frantic\"}]}]}",
+         "bad.json:2: object \"A\": field \"mode\": unknown value \"frantic\"; expected one of \"calm\", \"busy\""},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"mode\": 1}]}]}",
+         "object \"A\": field \"mode\": expected one of \"calm\", \"busy\", found an int"},
         {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"target\": \"ghost\"}]}]}",
          "object \"A\": field \"target\": no object with id \"ghost\""},
         {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"target\": \"A/Missing\"}]}]}",
@@ -214,7 +218,8 @@ TEST_F(Loader, SyntaxErrorNamesTheLine) {
 }
 
 TEST_F(Loader, SceneSwitchReplacesAllButTheKeptObjectAtTheEndOfTheFrame) {
-    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    std::string error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", error)) << error;
     Object& keeper = scene().createObject("Keeper");
     scene().keepAcrossLoads(keeper);
     keeper.addComponent<Probe>().label = "keeper";
@@ -237,7 +242,8 @@ TEST_F(Loader, SceneSwitchReplacesAllButTheKeptObjectAtTheEndOfTheFrame) {
 }
 
 TEST_F(Loader, FailedSwitchKeepsTheCurrentSceneAndLogs) {
-    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    std::string error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", error)) << error;
     engine->loadScene("NoSuchScene");
     frames(1);
     EXPECT_EQ(engine->sceneName(), "Basic");
@@ -247,7 +253,8 @@ TEST_F(Loader, FailedSwitchKeepsTheCurrentSceneAndLogs) {
 }
 
 TEST_F(Loader, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
-    ASSERT_TRUE(engine->loadSceneNow("Basic"));
+    std::string error;
+    ASSERT_TRUE(engine->loadSceneNow("Basic", error)) << error;
     auto load = engine->loadSceneAsync("Second");
     load->allowSceneActivation = false;
     std::vector<float> progress;

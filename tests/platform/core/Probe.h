@@ -12,6 +12,15 @@
 #include "platform/core/Scene.h"
 
 namespace bp::test {
+enum class ProbeMode { Calm, Busy };
+}  // namespace bp::test
+
+template <>
+struct bp::EnumNames<bp::test::ProbeMode> {
+    static constexpr EnumName<test::ProbeMode> list[] = {{"calm", test::ProbeMode::Calm}, {"busy", test::ProbeMode::Busy}};
+};
+
+namespace bp::test {
 
 struct Journal {
     std::vector<std::string> lines;
@@ -38,6 +47,7 @@ public:
     std::string label = "p";
     int counter = 0;
     float speed = 1.f;
+    ProbeMode mode = ProbeMode::Calm;
     Ref<Object> target;
     Ref<Object> templ;
     Binding onClick;
@@ -63,6 +73,7 @@ public:
             .field("label", &Probe::label)
             .field("counter", &Probe::counter)
             .field("speed", &Probe::speed)
+            .field("mode", &Probe::mode)
             .field("target", &Probe::target)
             .field("partner", &Probe::partner)
             .field("list", &Probe::list)

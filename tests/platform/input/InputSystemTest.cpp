@@ -1,48 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
+#include <utility>
+#include <vector>
 
-#include "../ui/UiFixture.h"
+#include "InputFixture.h"
 
 namespace bp::test {
 namespace {
 
-struct Devices : UiFixture, ::testing::Test {
-    void key(SDL_Keycode sym, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = sym;
-        input->handleEvent(e);
-    }
-    void padAxis(SDL_GameControllerAxis axis, float v) {
-        SDL_Event e{};
-        e.type = SDL_CONTROLLERAXISMOTION;
-        e.caxis.which = 3;
-        e.caxis.axis = static_cast<Uint8>(axis);
-        e.caxis.value = static_cast<Sint16>(v * 32767.f);
-        input->handleEvent(e);
-    }
-    void padButton(SDL_GameControllerButton b, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-        e.cbutton.which = 3;
-        e.cbutton.button = static_cast<Uint8>(b);
-        input->handleEvent(e);
-    }
-    void mouse(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        input->handleEvent(e);
-    }
-};
+struct Devices : InputFixture, ::testing::Test {};
 
 TEST_F(Devices, KeyboardAxesAndButtons) {
     struct Case {
@@ -81,6 +47,7 @@ TEST_F(Devices, KeyboardAxesAndButtons) {
     const std::pair<SDL_Keycode, const char*> buttons[] = {
         {SDLK_LSHIFT, "Sprint"}, {SDLK_RSHIFT, "Sprint"}, {SDLK_SPACE, "Jump"},
         {SDLK_f, "Fly"},         {SDLK_ESCAPE, "Escape"}, {SDLK_AC_BACK, "Escape"},
+        {SDLK_ESCAPE, "Back"},   {SDLK_AC_BACK, "Back"},
     };
     for (const auto& [sym, name] : buttons) {
         SCOPED_TRACE(name);
@@ -114,6 +81,38 @@ TEST_F(Devices, KeyboardAxesAndButtons) {
     EXPECT_FLOAT_EQ(in().axis("Horizontal"), 0.f);
 }
 
+TEST_F(Devices, LosingTheFocusOrGoingToTheBackgroundShowsForOneFrame) {
+    struct Case {
+        const char* what;
+        Uint32 type;
+        Uint8 windowEvent;
+        bool lost;
+    } cases[] = {
+        {"focus lost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
+        {"minimised", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true},
+        {"focus gained", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {"phone: going to the background", SDL_APP_WILLENTERBACKGROUND, 0, true},
+        {"phone: in the background", SDL_APP_DIDENTERBACKGROUND, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        key(SDLK_SPACE, true);
+        frame();
+        SDL_Event e{};
+        e.type = c.type;
+        e.window.event = c.windowEvent;
+        input->handleEvent(e);
+        EXPECT_FALSE(input->lostFocus()) << "seen from the next frame on";
+        frame();
+        EXPECT_EQ(input->lostFocus(), c.lost);
+        EXPECT_EQ(in().held("Jump"), !c.lost) << "what was held is let go";
+        frame();
+        EXPECT_FALSE(input->lostFocus());
+        key(SDLK_SPACE, false);
+        frame();
+    }
+}
+
 TEST_F(Devices, ControllerSticksAndButtons) {
     padAxis(SDL_CONTROLLER_AXIS_LEFTX, 1.f);
     padAxis(SDL_CONTROLLER_AXIS_LEFTY, -1.f);  // pushed forward
@@ -134,6 +133,8 @@ TEST_F(Devices, ControllerSticksAndButtons) {
         {SDL_CONTROLLER_BUTTON_B, "Fly"},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "Sprint"},
         {SDL_CONTROLLER_BUTTON_BACK, "Escape"},
+        {SDL_CONTROLLER_BUTTON_BACK, "Back"},
+        {SDL_CONTROLLER_BUTTON_B, "Back"},
         {SDL_CONTROLLER_BUTTON_X, "Pad X"},
     };
     for (const auto& [b, name] : buttons) {
@@ -147,63 +148,7 @@ TEST_F(Devices, ControllerSticksAndButtons) {
     }
 }
 
-TEST_F(Devices, MouseIsOneFingerAndTheWheelScrolls) {
-    Recorder& rec = recorder();
-    Object& c = canvas();
-    button(c, "Ok", {640, 360}, {200, 100}, rec, "hit");
-    mouse(SDL_MOUSEMOTION, 100, 100);
-    frame();
-    EXPECT_FALSE(in().held("Pointer")) << "moving the mouse is no touch";
-    mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
-    frame();
-    EXPECT_TRUE(in().pressed("Pointer"));
-    mouse(SDL_MOUSEBUTTONUP, 640, 360);
-    frame();
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"hit"}));
-
-    // A drag outside the UI turns the look axes while the button is down.
-    mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
-    frame();
-    mouse(SDL_MOUSEMOTION, 120, 90);
-    frame();
-    EXPECT_GT(in().axis("Mouse X"), 0.f);
-    EXPECT_GT(in().axis("Mouse Y"), 0.f) << "dragging up is positive";
-    mouse(SDL_MOUSEBUTTONUP, 120, 90);
-    frame();
-
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = 2;
-    input->handleEvent(wheel);
-    frame();
-    EXPECT_NEAR(in().axis("Mouse ScrollWheel"), 2.f * input->wheelStep, 1e-6f);
-    frame();
-    EXPECT_FLOAT_EQ(in().axis("Mouse ScrollWheel"), 0.f) << "a notch scrolls one frame";
-}
-
-TEST_F(Devices, TouchEventsAreFingersInScreenFractions) {
-    Recorder& rec = recorder();
-    Object& c = canvas();
-    button(c, "Ok", {640, 360}, {200, 100}, rec, "hit");
-    SDL_Event e{};
-    e.type = SDL_FINGERDOWN;
-    e.tfinger.touchId = 1;
-    e.tfinger.fingerId = 42;
-    e.tfinger.x = 0.5f;
-    e.tfinger.y = 0.5f;
-    input->handleEvent(e);
-    frame();
-    ASSERT_EQ(input->fingers().size(), 1u);
-    EXPECT_EQ(input->fingers()[0].position, Vec2(640.f, 360.f));
-    e.type = SDL_FINGERUP;
-    input->handleEvent(e);
-    frame();
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"hit"}));
-    frame();
-    EXPECT_TRUE(input->fingers().empty());
-}
-
-struct Scripts : UiFixture, ::testing::Test {};
+struct Scripts : InputFixture, ::testing::Test {};
 
 TEST_F(Scripts, PressLastsOneFrame) {
     for (const char* name : {"Jump", "Sprint", "Fly", "Escape", "Left"}) {
@@ -243,27 +188,6 @@ TEST_F(Scripts, HoldReleaseAndAxes) {
     input->setScriptAxis("Vertical", 0.f);
     frame();
     EXPECT_FLOAT_EQ(in().axis("Vertical"), 0.f);
-}
-
-TEST_F(Scripts, PointerIsAFingerOnTheScreen) {
-    Recorder& rec = recorder();
-    Object& c = canvas();
-    button(c, "Centre", {640, 360}, {100, 100}, rec, "say", "centre");
-    button(c, "Corner", {100, 100}, {100, 100}, rec, "say", "corner");
-    input->pressScriptButton("Pointer");
-    frame();
-    EXPECT_TRUE(in().pressed("Pointer"));
-    frame();
-    EXPECT_FALSE(in().held("Pointer"));
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"say centre"})) << "the script pointer starts at the centre";
-
-    input->setScriptPointer(screenAt({100, 100}));
-    input->holdScriptButton("Pointer", true);
-    frames(3);
-    EXPECT_TRUE(in().held("Pointer"));
-    input->holdScriptButton("Pointer", false);
-    frame();
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"say centre", "say corner"}));
 }
 
 }  // namespace

@@ -136,13 +136,14 @@ TEST_F(Movers, ConstantMotionIsStillAtTimeScaleZeroAndWhenDisabled) {
 }
 
 TEST_F(Movers, ScenesSetTheMoversFieldsByName) {
+    std::string err;
     folder->write("Road", R"({"objects": [
         {"name": "Route", "children": [{"name": "A", "position": [0, 0, 5]}, {"name": "B", "position": [5, 0, 5]}]},
         {"name": "Bus", "components": [{"type": "PathMover", "path": "Route", "speed": 2.5, "loop": false,
              "faceDirection": false, "turnSpeed": 30, "startIndex": 1, "paused": true}]},
         {"name": "Fan", "components": [{"type": "ConstantMotion", "velocity": [1, 0, 0], "angularVelocity": [0, 0, 90]}]}]})");
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("Road", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Road", error)) << error;
     auto* bus = scene().findComponent<PathMover>();
     auto* fan = scene().findComponent<ConstantMotion>();
     ASSERT_TRUE(bus && fan);
@@ -158,12 +159,12 @@ TEST_F(Movers, ScenesSetTheMoversFieldsByName) {
     // Scripts drive it through the registry.
     const TypeInfo* type = registry.find("PathMover");
     ASSERT_NE(type, nullptr);
-    ASSERT_TRUE(Registry::callOperation(*bus, *type->operation("resume"), Value()).empty());
+    ASSERT_TRUE(Registry::callOperation(*bus, *type->operation("resume"), Value(), nullptr, err)) << err;
     seconds(1.f);
     // startIndex 1: straight for B.
     EXPECT_NEAR(glm::distance(bus->transform().position(), Vec3(5.f, 0.f, 5.f)), std::sqrt(50.f) - 2.5f, 1e-3f);
     Value finished;
-    ASSERT_TRUE(Registry::callOperation(*bus, *type->operation("isFinished"), Value(), &finished).empty());
+    ASSERT_TRUE(Registry::callOperation(*bus, *type->operation("isFinished"), Value(), &finished, err)) << err;
     EXPECT_FALSE(finished.asBool());
 }
 

@@ -219,11 +219,11 @@ TEST_F(WallStreet, LoadingAnotherSceneBakesItsMeshAndDropsTheOldAgents) {
                                        {"name": "B", "position": [3, 0, 3], "components": [{"type": "NavAgent"}]}]})");
     folder->write("Two", R"({"objects": [{"name": "C", "position": [20, 0, 0], "components": [{"type": "NavAgent"}]}]})");
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("One", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("One", error)) << error;
     EXPECT_EQ(nav->agentCount(), 2);
     frames(2);
     boxes = {floorBox({20.f, -0.5f, 0.f}, {5.f, 0.5f, 5.f})};
-    ASSERT_TRUE(engine->loadSceneNow("Two", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Two", error)) << error;
     EXPECT_EQ(nav->agentCount(), 1);
     NavAgent* c = scene().findComponent<NavAgent>();
     ASSERT_TRUE(c && c->isOnNavMesh());
@@ -234,6 +234,7 @@ TEST_F(WallStreet, LoadingAnotherSceneBakesItsMeshAndDropsTheOldAgents) {
 }
 
 TEST_F(WallStreet, ScriptsSendAnAgentToAnObjectAndReadItsState) {
+    std::string err;
     NavAgent& a = agent("Walker", {-10.f, 0.f, -10.f});
     a.baseOffset = 1.f;  // a body whose pivot is at its waist
     scene().createObject("Bench").transform().setPosition({-10.f, 0.f, -4.f});
@@ -244,20 +245,20 @@ TEST_F(WallStreet, ScriptsSendAnAgentToAnObjectAndReadItsState) {
     for (const char* f : {"speed", "acceleration", "angularSpeed", "stoppingDistance", "radius", "height", "baseOffset",
                           "updateRotation", "isStopped"})
         EXPECT_NE(type->field(f), nullptr) << f;
-    ASSERT_TRUE(Registry::callOperation(a, *type->operation("setDestinationTo"), Value("Bench")).empty());
+    ASSERT_TRUE(Registry::callOperation(a, *type->operation("setDestinationTo"), Value("Bench"), nullptr, err)) << err;
     Value remaining;
     frames(2);
-    ASSERT_TRUE(Registry::callOperation(a, *type->operation("remainingDistance"), Value(), &remaining).empty());
+    ASSERT_TRUE(Registry::callOperation(a, *type->operation("remainingDistance"), Value(), &remaining, err)) << err;
     EXPECT_NEAR(remaining.asNumber(), 6.f, 0.2f);
     seconds(4.f);
     EXPECT_LT(flatDistance(a.transform().position(), {-10.f, 0.f, -4.f}), 0.1f);
     EXPECT_NEAR(a.transform().position().y, 1.f, 0.02f);
     Value moving;
-    ASSERT_TRUE(Registry::callOperation(a, *type->operation("hasPath"), Value(), &moving).empty());
+    ASSERT_TRUE(Registry::callOperation(a, *type->operation("hasPath"), Value(), &moving, err)) << err;
     EXPECT_FALSE(moving.asBool());
 
     // Nonsense in, nothing out.
-    ASSERT_TRUE(Registry::callOperation(a, *type->operation("setDestinationTo"), Value("Nowhere")).empty());
+    ASSERT_TRUE(Registry::callOperation(a, *type->operation("setDestinationTo"), Value("Nowhere"), nullptr, err)) << err;
     EXPECT_FALSE(a.setDestination({std::nanf(""), 0.f, 0.f}));
     frames(10);
     EXPECT_LT(flatDistance(a.transform().position(), {-10.f, 0.f, -4.f}), 0.1f);
@@ -303,7 +304,7 @@ TEST(NavigationSettings, SceneSettingsSetTheBakeAndBadValuesAreReported) {
         "components": [{"type": "NavAgent", "speed": 2, "stoppingDistance": 1}]}],
         "settings": {"navigation": {"agentRadius": 0.3, "cellSize": 0.25, "maxSlope": "steep", "agentSize": 2}}})");
     std::string error;
-    ASSERT_TRUE(f.engine->loadSceneNow("Street", &error)) << error;
+    ASSERT_TRUE(f.engine->loadSceneNow("Street", error)) << error;
     EXPECT_FLOAT_EQ(f.nav->settings().agentRadius, 0.3f);
     EXPECT_FLOAT_EQ(f.nav->settings().cellSize, 0.25f);
     EXPECT_FLOAT_EQ(f.nav->settings().maxSlope, 45.f);

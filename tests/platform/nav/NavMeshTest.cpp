@@ -15,7 +15,7 @@ NavBox wallBox(Vec3 center, Vec3 half, float yawDeg = 0.f) {
 TEST(NavMeshBake, FlatFloorIsOneIslandWithHeightOnTheTopFace) {
     NavMesh mesh;
     std::string error;
-    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f})}, {}, &error)) << error;
+    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f})}, {}, error)) << error;
     ASSERT_FALSE(mesh.empty());
     EXPECT_EQ(mesh.stats().islands, 1);
     EXPECT_GT(mesh.stats().polygons, 0);
@@ -28,7 +28,8 @@ TEST(NavMeshBake, FlatFloorIsOneIslandWithHeightOnTheTopFace) {
 
 TEST(NavMeshBake, ObstacleStandingOnTheFloorIsCarvedOutWithTheAgentRadius) {
     NavMesh mesh;
-    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), wallBox({0.f, 3.f, 0.f}, {2.f, 3.f, 2.f})}, {}));
+    std::string error;
+    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), wallBox({0.f, 3.f, 0.f}, {2.f, 3.f, 2.f})}, {}, error)) << error;
     // Asked for the middle of the building, the mesh answers with a point outside it.
     const NavPoint p = mesh.nearest({0.f, 0.f, 0.3f}, NavMesh::generousExtents());
     ASSERT_TRUE(p.valid());
@@ -39,7 +40,8 @@ TEST(NavMeshBake, ObstacleStandingOnTheFloorIsCarvedOutWithTheAgentRadius) {
 
 TEST(NavMeshBake, ObstacleLowerThanMaxClimbIsStillAnObstacle) {
     NavMesh mesh;
-    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), wallBox({0.f, 0.15f, 0.f}, {2.f, 0.15f, 2.f})}, {}));
+    std::string error;
+    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), wallBox({0.f, 0.15f, 0.f}, {2.f, 0.15f, 2.f})}, {}, error)) << error;
     const NavPoint p = mesh.nearest({0.f, 0.3f, 0.f}, NavMesh::generousExtents());
     ASSERT_TRUE(p.valid());
     EXPECT_GE(std::max(std::fabs(p.position.x), std::fabs(p.position.z)), 2.45f) << "a 0.3 m crate is walked round, not over";
@@ -47,8 +49,9 @@ TEST(NavMeshBake, ObstacleLowerThanMaxClimbIsStillAnObstacle) {
 
 TEST(NavMeshBake, TurnedObstacleIsCarvedAlongItsOwnAxes) {
     NavMesh mesh;
+    std::string error;
     // A long wall turned 45 degrees: its corners of the axis-aligned bounds stay floor.
-    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), wallBox({0.f, 2.f, 0.f}, {6.f, 2.f, 0.5f}, 45.f)}, {}));
+    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), wallBox({0.f, 2.f, 0.f}, {6.f, 2.f, 0.5f}, 45.f)}, {}, error)) << error;
     const Vec3 onWall = quatFromEuler({0.f, 45.f, 0.f}) * Vec3(3.f, 0.f, 0.f);
     const NavPoint a = mesh.nearest(onWall, NavMesh::generousExtents());
     ASSERT_TRUE(a.valid());
@@ -61,7 +64,8 @@ TEST(NavMeshBake, TurnedObstacleIsCarvedAlongItsOwnAxes) {
 
 TEST(NavMeshBake, PathGoesRoundAWallBetweenTwoPoints) {
     NavMesh mesh;
-    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), wallBox({0.f, 1.5f, 0.f}, {6.f, 1.5f, 0.5f})}, {}));
+    std::string error;
+    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), wallBox({0.f, 1.5f, 0.f}, {6.f, 1.5f, 0.5f})}, {}, error)) << error;
     std::vector<Vec3> corners;
     bool complete = false;
     ASSERT_TRUE(mesh.findPath({0.f, 0.f, -5.f}, {0.f, 0.f, 5.f}, corners, &complete));
@@ -80,8 +84,9 @@ TEST(NavMeshBake, PathGoesRoundAWallBetweenTwoPoints) {
 
 TEST(NavMeshBake, SeparateFloorsAreIslandsAndAPathAcrossStopsAtTheNearestEdge) {
     NavMesh mesh;
+    std::string error;
     // Two platforms with a 4 m gap between x = 5 and x = 9.
-    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {5.f, 0.5f, 5.f}), floorBox({14.f, -0.5f, 0.f}, {5.f, 0.5f, 5.f})}, {}));
+    ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {5.f, 0.5f, 5.f}), floorBox({14.f, -0.5f, 0.f}, {5.f, 0.5f, 5.f})}, {}, error)) << error;
     EXPECT_EQ(mesh.stats().islands, 2);
     const NavPoint a = mesh.nearest({0.f, 0.f, 0.f}, {1.f, 1.f, 1.f});
     const NavPoint b = mesh.nearest({14.f, 0.f, 0.f}, {1.f, 1.f, 1.f});
@@ -101,7 +106,8 @@ TEST(NavMeshBake, SeparateFloorsAreIslandsAndAPathAcrossStopsAtTheNearestEdge) {
 
 TEST(NavMeshBake, NoWalkableBoxGivesAnEmptyMeshAndBadSettingsAreRefused) {
     NavMesh mesh;
-    EXPECT_TRUE(mesh.bake({wallBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f})}, {}));
+    std::string error;
+    EXPECT_TRUE(mesh.bake({wallBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f})}, {}, error)) << error;
     EXPECT_TRUE(mesh.empty());
     EXPECT_FALSE(mesh.nearest({0.f, 0.f, 0.f}, NavMesh::generousExtents()).valid());
     std::vector<Vec3> corners;
@@ -114,11 +120,11 @@ TEST(NavMeshBake, NoWalkableBoxGivesAnEmptyMeshAndBadSettingsAreRefused) {
         {{-1.f, 2.f, 0.4f, 45.f, 0.2f}, "agentRadius"},
     };
     std::string tooBig;
-    EXPECT_FALSE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {5000.f, 0.5f, 5000.f})}, {}, &tooBig));
+    EXPECT_FALSE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {5000.f, 0.5f, 5000.f})}, {}, tooBig));
     EXPECT_NE(tooBig.find("raise cellSize"), std::string::npos) << tooBig;
     for (const auto& c : bad) {
         std::string error;
-        EXPECT_FALSE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f})}, c.s, &error)) << c.what;
+        EXPECT_FALSE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f})}, c.s, error)) << c.what;
         EXPECT_NE(error.find(c.what), std::string::npos) << error;
         EXPECT_TRUE(mesh.empty());
     }
@@ -126,12 +132,13 @@ TEST(NavMeshBake, NoWalkableBoxGivesAnEmptyMeshAndBadSettingsAreRefused) {
 
 TEST(NavMeshBake, SlopesAboveMaxSlopeAndStepsAboveMaxClimbAreNotWalked) {
     NavMesh mesh;
+    std::string error;
     // A ramp at 30 degrees and one at 60 next to each other, on a floor.
     const Quat gentle = quatFromEuler({-30.f, 0.f, 0.f});
     const Quat steep = quatFromEuler({-60.f, 0.f, 0.f});
     ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {20.f, 0.5f, 20.f}), NavBox{{-5.f, 1.f, 5.f}, {2.f, 0.1f, 3.f}, gentle, true},
                            NavBox{{5.f, 1.f, 5.f}, {2.f, 0.1f, 3.f}, steep, true}},
-                          {}));
+                          {}, error)) << error;
     const Vec3 gentleTop = Vec3(-5.f, 1.f, 5.f) + gentle * Vec3(0.f, 0.1f, 1.f);
     const Vec3 steepTop = Vec3(5.f, 1.f, 5.f) + steep * Vec3(0.f, 0.1f, 1.f);
     EXPECT_TRUE(mesh.nearest(gentleTop, {0.3f, 0.3f, 0.3f}).valid());
@@ -141,7 +148,7 @@ TEST(NavMeshBake, SlopesAboveMaxSlopeAndStepsAboveMaxClimbAreNotWalked) {
     // A 0.3 m step is climbed, a 1 m block is a separate floor.
     ASSERT_TRUE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f}), floorBox({-5.f, 0.15f, 0.f}, {2.f, 0.15f, 2.f}),
                            floorBox({5.f, 0.5f, 0.f}, {2.f, 0.5f, 2.f})},
-                          {}));
+                          {}, error)) << error;
     std::vector<Vec3> corners;
     bool complete = false;
     ASSERT_TRUE(mesh.findPath({0.f, 0.f, -6.f}, {-5.f, 0.3f, 0.f}, corners, &complete));

@@ -32,7 +32,7 @@ struct SceneBake : ::testing::Test {
     void load(const std::string& objects) {
         folder.write("City", R"({"objects": [)" + objects + "]}");
         std::string error;
-        ASSERT_TRUE(engine->loadSceneNow("City", &error)) << error;
+        ASSERT_TRUE(engine->loadSceneNow("City", error)) << error;
     }
     void seconds(float s) {
         for (int i = 0, n = static_cast<int>(std::lround(s * 60.f)); i < n; ++i) engine->runFrame(kFrameSec);

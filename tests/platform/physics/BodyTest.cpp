@@ -190,6 +190,7 @@ TEST_F(Bodies, FrictionsWrittenAtRunTimeDecideWhetherABoxSlides) {
 }
 
 TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
+    std::string err;
     const char* doc = R"({
       "settings": {"gravity": [0, -2, 0]},
       "objects": [
@@ -202,9 +203,9 @@ TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
         {"name": "Link", "components": [
           {"type": "RigidBody"}, {"type": "SphereCollider", "radius": 0.2, "isTrigger": true},
           {"type": "Joint", "kind": 1, "connectedBody": "Hero", "breakForce": 300, "axis": [0, 0, 1]}]},
-        {"name": "Car", "tag": "playerCar", "position": [30, 0, 0], "components": [
+        {"name": "Car", "position": [30, 0, 0], "components": [
           {"type": "RigidBody", "mass": 900}, {"type": "BoxCollider", "size": [2, 0.6, 4]},
-          {"type": "VehicleController", "controlType": 3, "wheelPositions": [[-1, 0, 1.5], [1, 0, 1.5]],
+          {"type": "VehicleController", "wheelPositions": [[-1, 0, 1.5], [1, 0, 1.5]],
            "wheelObjects": ["Car/Wheel"], "maxSteerAngle": 25}],
          "children": [{"name": "Wheel"}]}
       ]})";
@@ -234,7 +235,6 @@ TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
     EXPECT_EQ(joint->breakForce, 300.f);
     EXPECT_TRUE(scene().find("Link")->getComponent<SphereCollider>()->isTrigger);
     auto* car = scene().find("Car")->getComponent<VehicleController>();
-    EXPECT_EQ(car->controlType, 3);
     ASSERT_EQ(car->wheelPositions.size(), 2u);
     EXPECT_EQ(car->wheelPositions[1], Vec3(1.f, 0.f, 1.5f));
     ASSERT_EQ(car->wheelObjects.size(), 1u);
@@ -248,11 +248,11 @@ TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
     // Operations and queries by name, as scripts and buttons reach them.
     const OperationInfo* setKin = registry.find("RigidBody")->operation("setKinematic");
     ASSERT_NE(setKin, nullptr);
-    EXPECT_EQ(Registry::callOperation(*rb, *setKin, Value(true)), "");
+    EXPECT_TRUE(Registry::callOperation(*rb, *setKin, Value(true), nullptr, err)) << err;
     Value answer;
-    EXPECT_EQ(Registry::callOperation(*rb, *registry.find("RigidBody")->operation("kinematic"), Value(), &answer), "");
+    EXPECT_TRUE(Registry::callOperation(*rb, *registry.find("RigidBody")->operation("kinematic"), Value(), &answer, err)) << err;
     EXPECT_TRUE(answer.asBool());
-    EXPECT_EQ(Registry::callOperation(*cap, *registry.find("CapsuleCollider")->operation("setDirection"), Value(1)), "");
+    EXPECT_TRUE(Registry::callOperation(*cap, *registry.find("CapsuleCollider")->operation("setDirection"), Value(1), nullptr, err)) << err;
     EXPECT_EQ(cap->axis(), 1);
 
     // A scene without gravity gets the usual one; a malformed one is reported.

@@ -97,8 +97,11 @@ TEST(RenderCameras, OutOfRangeFieldsAreDrawnAsSomethingSensible) {
     EXPECT_GT(cam.nearValue(), 0.f);
     EXPECT_GT(cam.farValue(), cam.nearValue());
     EXPECT_EQ(cam.pixelRect({1000.f, 500.f}), Vec4(500.f, 0.f, 500.f, 0.f));
-    cam.clearMode = "sideways";
-    EXPECT_EQ(cam.clearModeValue(), ClearMode::Color);
+    // A clear mode nobody knows never reaches the camera.
+    cam.clearMode = ClearMode::Depth;
+    std::string err;
+    EXPECT_FALSE(cam.type()->field("clearMode")->set(cam, Value("sideways"), err));
+    EXPECT_EQ(cam.clearMode, ClearMode::Depth);
     const Mat4 p = cam.projectionMatrix(std::nanf(""));
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(p[i][j]));

@@ -57,13 +57,12 @@ TEST(RenderMaterials, UnknownNamesShowTheMissingMaterialAndAreReportedOnce) {
     int reports = 0;
     for (const std::string& l : w.engine->log().lines()) reports += l.find("NoSuchPaint") != std::string::npos;
     EXPECT_EQ(reports, 1);
-    m.mesh = "teapot";
-    PrimitiveKind kind;
-    EXPECT_FALSE(m.primitive(kind, w.engine->log()));
-    EXPECT_FALSE(m.primitive(kind, w.engine->log()));
-    reports = 0;
-    for (const std::string& l : w.engine->log().lines()) reports += l.find("teapot") != std::string::npos;
-    EXPECT_EQ(reports, 1);
+    // A mesh is one of the primitives' words: any other never reaches the renderer.
+    m.mesh = PrimitiveKind::Sphere;
+    std::string err;
+    EXPECT_FALSE(m.type()->field("mesh")->set(m, Value("teapot"), err));
+    EXPECT_NE(err.find("unknown value \"teapot\""), std::string::npos) << err;
+    EXPECT_EQ(m.mesh, PrimitiveKind::Sphere);
 }
 
 TEST(RenderMaterials, RedefiningAMaterialUpdatesRenderersThatUseIt) {

@@ -5,14 +5,14 @@
 
 #include "RenderFixture.h"
 #include "platform/core/Object.h"
-#include "platform/physics/ParticleSegments.h"
+#include "platform/core/ParticleSegments.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace bp::test {
 namespace {
 
 // Fields set before the object comes on, as the scene loader does.
-ParticleSystem& make(RenderEngine& w, const std::string& name, const std::string& preset, bool playOnAwake = true) {
+ParticleSystem& make(RenderEngine& w, const std::string& name, ParticlePreset preset, bool playOnAwake = true) {
     Object& o = w.scene().createObject(name);
     o.setActive(false);
     auto& p = o.addComponent<ParticleSystem>();
@@ -32,8 +32,8 @@ std::vector<Vec3> positions(const ParticleSystem& p) {
 // also checks that they draw from it in a fixed order.
 std::pair<std::vector<Vec3>, std::vector<Vec3>> run(std::uint32_t seed) {
     RenderEngine w(nullptr, seed);
-    auto& fire = make(w, "Fire", "fire");
-    auto& sparks = make(w, "Sparks", "sparks", false);
+    auto& fire = make(w, "Fire", ParticlePreset::Fire);
+    auto& sparks = make(w, "Sparks", ParticlePreset::Sparks, false);
     sparks.transform().setEulerAngles({-30.f, 0.f, 0.f});
     w.frames(20);
     sparks.play();
@@ -56,11 +56,11 @@ TEST(RenderParticles, TheSameSeedReplaysTheSameParticles) {
 
 TEST(RenderParticles, PresetsEmitAsTheirNamesSay) {
     RenderEngine w;
-    auto& fire = make(w, "Fire", "fire");
-    auto& thrust = make(w, "Thrust", "thrust");
+    auto& fire = make(w, "Fire", ParticlePreset::Fire);
+    auto& thrust = make(w, "Thrust", ParticlePreset::Thrust);
     thrust.transform().setEulerAngles({0.f, 90.f, 0.f});  // forward is +X
-    auto& sparks = make(w, "Sparks", "sparks");
-    auto& boom = make(w, "Boom", "explosion");
+    auto& sparks = make(w, "Sparks", ParticlePreset::Sparks);
+    auto& boom = make(w, "Boom", ParticlePreset::Explosion);
     EXPECT_EQ(sparks.particleCount(), 40);  // bursts are born by play on awake
     EXPECT_EQ(boom.particleCount(), 60);
     EXPECT_EQ(fire.particleCount(), 0);
@@ -78,13 +78,14 @@ TEST(RenderParticles, PresetsEmitAsTheirNamesSay) {
     EXPECT_EQ(sparks.particleCount(), 0);
     EXPECT_FALSE(sparks.isPlaying());
     EXPECT_TRUE(fire.isPlaying());
-    // An unknown preset burns as fire, with one warning.
-    auto& odd = make(w, "Odd", "confetti");
-    odd.setEnabled(false);
-    odd.setEnabled(true);
-    int warnings = 0;
-    for (const auto& l : w.engine->log().lines()) warnings += l.find("confetti") != std::string::npos;
-    EXPECT_EQ(warnings, 1);
+    // A preset is one of the four words; a script asking for another changes nothing,
+    // and the system reads back as the word it burns.
+    const FieldInfo& preset = *boom.type()->field("preset");
+    std::string err;
+    EXPECT_FALSE(preset.set(boom, Value("confetti"), err));
+    EXPECT_EQ(err, "unknown value \"confetti\"; expected one of \"thrust\", \"sparks\", \"explosion\", \"fire\"");
+    EXPECT_EQ(boom.preset, ParticlePreset::Explosion);
+    EXPECT_EQ(preset.get(boom).asString(), "explosion");
 }
 
 TEST(RenderParticles, StopLetsParticlesDieOutAndDeactivationClearsThem) {
@@ -154,7 +155,7 @@ TEST(RenderParticles, CollidingSystemsGiveThePhysicsSideTheirLastMoves) {
     Object& nozzle = w.scene().createObject("Flamethrower");
     nozzle.setTag("Fire");
     auto& fire = nozzle.addComponent<ParticleSystem>();
-    fire.preset = "thrust";
+    fire.preset = ParticlePreset::Thrust;
     ASSERT_EQ(tester->sources.size(), 1u);
     ParticleSegments* source = tester->sources[0];
     EXPECT_EQ(&source->particleObject(), &nozzle);

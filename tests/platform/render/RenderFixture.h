@@ -42,7 +42,7 @@ struct RenderEngine {
     }
     void load(const std::string& name) {
         std::string error;
-        ASSERT_TRUE(engine->loadSceneNow(name, &error)) << error;
+        ASSERT_TRUE(engine->loadSceneNow(name, error)) << error;
     }
     template <class T>
     T& add(const std::string& name, Object* parent = nullptr) {

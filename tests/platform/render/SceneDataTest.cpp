@@ -53,7 +53,7 @@ TEST(RenderSceneData, ASceneSetsEveryKindOfField) {
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(cam->fieldOfView, 60.f);
     auto* sun = w.scene().find("Sun")->getComponent<Light>();
-    EXPECT_EQ(sun->shadowMode(), ShadowMode::Hard);
+    EXPECT_EQ(sun->shadows, ShadowMode::Hard);
     EXPECT_EQ(w.render->mainLight(), sun);
     auto* shot = w.scene().find("Shot")->getComponent<LineRenderer>();
     EXPECT_EQ(shot->end, Vec3(6.f, 2.5f, 2.f));
@@ -84,6 +84,12 @@ TEST(RenderSceneData, BadValuesAreRefusedNamingFileLineObjectAndField) {
         {R"({"type": "ParticleSystem", "collides": 1})", "\"collides\""},
         {R"({"type": "Sky", "cloudiness": 0.5})", "\"cloudiness\""},
         {R"({"type": "Lamp"})", "Lamp"},
+        {R"({"type": "Light", "kind": "spot"})", "field \"kind\": unknown value \"spot\"; expected one of \"directional\", \"point\""},
+        {R"({"type": "Light", "shadows": "soft"})", "field \"shadows\": unknown value \"soft\"; expected one of \"none\", \"hard\""},
+        {R"({"type": "Light", "shadows": true})", "field \"shadows\": expected one of \"none\", \"hard\", found a bool"},
+        {R"({"type": "Camera", "clearMode": "sideways"})", "field \"clearMode\": unknown value \"sideways\"; expected one of \"color\", \"depth\", \"none\""},
+        {R"({"type": "MeshRenderer", "mesh": "teapot"})", "field \"mesh\": unknown value \"teapot\"; expected one of \"cube\", \"sphere\""},
+        {R"({"type": "ParticleSystem", "preset": "confetti"})", "field \"preset\": unknown value \"confetti\"; expected one of \"thrust\", \"sparks\", \"explosion\", \"fire\""},
     };
     for (const Case& c : cases) {
         RenderEngine w;
@@ -101,6 +107,7 @@ TEST(RenderSceneData, BadValuesAreRefusedNamingFileLineObjectAndField) {
 }
 
 TEST(RenderSceneData, ScriptsReachLightsAndRenderersByOperationName) {
+    std::string err;
     RenderEngine w;
     w.load("Block");
     auto* sun = w.scene().find("Sun")->getComponent<Light>();
@@ -113,22 +120,22 @@ TEST(RenderSceneData, ScriptsReachLightsAndRenderersByOperationName) {
     // The settings screen's light mode and full mode; an unknown word changes nothing.
     for (const Case& c : {Case{"none", ShadowMode::None}, Case{"hard", ShadowMode::Hard}, Case{"soft", ShadowMode::Hard},
                           Case{"none", ShadowMode::None}, Case{"", ShadowMode::None}}) {
-        EXPECT_EQ(Registry::callOperation(*sun, *set, Value(std::string(c.arg))), "");
-        EXPECT_EQ(sun->shadowMode(), c.expect) << c.arg;
+        EXPECT_TRUE(Registry::callOperation(*sun, *set, Value(std::string(c.arg)), nullptr, err)) << err;
+        EXPECT_EQ(sun->shadows, c.expect) << c.arg;
     }
     Value answer;
-    EXPECT_EQ(Registry::callOperation(*sun, *sun->type()->operation("hasShadows"), Value(), &answer), "");
+    EXPECT_TRUE(Registry::callOperation(*sun, *sun->type()->operation("hasShadows"), Value(), &answer, err)) << err;
     EXPECT_FALSE(answer.asBool());
 
     auto* cube = w.scene().find("RedCube")->getComponent<MeshRenderer>();
-    EXPECT_EQ(Registry::callOperation(*cube, *cube->type()->operation("setMainMaterial"), Value(std::string("Warning"))), "");
+    EXPECT_TRUE(Registry::callOperation(*cube, *cube->type()->operation("setMainMaterial"), Value(std::string("Warning")), nullptr, err)) << err;
     EXPECT_EQ(cube->material(0), "Warning");
 }
 
 TEST(RenderSceneData, TheFirstActiveSunVolumeAndSkyWinAndHidingThemCounts) {
     RenderEngine w;
     Light& lamp = w.add<Light>("Lamp");
-    lamp.kind = "point";
+    lamp.kind = LightKind::Point;
     EXPECT_EQ(w.render->mainLight(), nullptr);  // a lamp is no sun
     Light& sun = w.add<Light>("Sun");
     Light& moon = w.add<Light>("Moon");
@@ -151,16 +158,17 @@ TEST(RenderSceneData, TheFirstActiveSunVolumeAndSkyWinAndHidingThemCounts) {
     w.frames(1);
     EXPECT_EQ(w.render->activeSky(), nullptr);
 
-    // A light with words nobody knows is reported once, when it comes on.
-    Object& odd = w.scene().createObject("Odd");
-    odd.setActive(false);
-    odd.addComponent<Light>().kind = "spot";
-    odd.setActive(true);
-    odd.setActive(false);
-    odd.setActive(true);
-    int reports = 0;
-    for (const std::string& l : w.engine->log().lines()) reports += l.find("\"spot\"") != std::string::npos;
-    EXPECT_EQ(reports, 1);
+    // A word nobody knows never reaches a light: a script's set is refused and the
+    // light keeps what it had; a known word reads back as itself.
+    Light& odd = w.add<Light>("Odd");
+    const FieldInfo& kind = *odd.type()->field("kind");
+    std::string err;
+    EXPECT_FALSE(kind.set(odd, Value("spot"), err));
+    EXPECT_EQ(err, "unknown value \"spot\"; expected one of \"directional\", \"point\"");
+    EXPECT_EQ(odd.kind, LightKind::Directional);
+    ASSERT_TRUE(kind.set(odd, Value("point"), err)) << err;
+    EXPECT_EQ(odd.kind, LightKind::Point);
+    EXPECT_EQ(kind.get(odd).asString(), "point");
 }
 
 TEST(RenderSceneData, LineEndsFollowTheObjectUnlessInWorldSpace) {

@@ -1,6 +1,7 @@
 // A steady frame of the render layer allocates nothing: counted through the
 // program's own operator new, headless and while drawing into a window.
 #include <functional>
+#include <string>
 
 #include "AllocationCounter.h"
 #include "WindowFixture.h"
@@ -11,8 +12,8 @@ namespace {
 
 // Every preset burning, a burst going off now and then, a fade running.
 void addEffects(RenderEngine& w) {
-    for (const char* preset : {"fire", "thrust", "sparks", "explosion"}) {
-        Object& o = w.scene().createObject(preset);
+    for (ParticlePreset preset : {ParticlePreset::Fire, ParticlePreset::Thrust, ParticlePreset::Sparks, ParticlePreset::Explosion}) {
+        Object& o = w.scene().createObject(std::string(enumName(preset)));
         o.setActive(false);
         auto& p = o.addComponent<ParticleSystem>();
         p.preset = preset;

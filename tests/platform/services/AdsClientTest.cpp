@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "AdsFixture.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 namespace bp::test {
 namespace {
@@ -282,6 +282,29 @@ TEST_F(Ads, TheInterstitialClosesOnlyAfterTwoSecondsAndOnlyFromItsButton) {
     EXPECT_EQ(ads->fullScreen(), FullScreen::None);
 }
 
+TEST_F(Ads, KeyboardAndPadPlayersCloseItWithEnterOrAOnceItWorks) {
+    for (const char* key : {"Return", "Keypad Enter", "Pad A"}) {
+        SCOPED_TRACE(key);
+        ads->setReadyForScript(1, true);
+        ads->showInterstitial(1);
+        auto press = [&](const char* name) {
+            engine->input().setButton(InputSource::Script, name, true);
+            frames(1);
+            engine->input().setButton(InputSource::Script, name, false);
+            frames(1);
+        };
+        frames(framesIn(1.0));
+        press(key);
+        EXPECT_EQ(ads->fullScreen(), FullScreen::Interstitial) << "not before the close button works";
+        frames(framesIn(1.5));
+        press("Escape");
+        press("Back");
+        EXPECT_EQ(ads->fullScreen(), FullScreen::Interstitial) << "the back key is the menus'";
+        press(key);
+        EXPECT_EQ(ads->fullScreen(), FullScreen::None);
+    }
+}
+
 TEST_F(Ads, WithoutAFedPointerThePointerButtonOfTheInputIsUsed) {
     ads->setReadyForScript(2, true);
     ads->showInterstitial(2);
@@ -417,19 +440,20 @@ TEST_F(Ads, EveryRequestIsLoggedInTheScriptWordsAndQueriesAreNot) {
 }
 
 TEST_F(Ads, TheNativeViewIsAComponentScenesPlaceAndScriptsSwitch) {
+    std::string err;
     const TypeInfo* type = registry.of<AdsNativeView>();
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->name, "AdsNativeView");
     AdsNativeView& view = nativeView("Native");
     ASSERT_NE(type->field("anchorMin"), nullptr);
-    EXPECT_EQ(type->field("anchorMin")->set(view, Value(Value::Array{Value(0.1), Value(0.3)})), "");
+    EXPECT_TRUE(type->field("anchorMin")->set(view, Value(Value::Array{Value(0.1), Value(0.3)}), err)) << err;
     EXPECT_FLOAT_EQ(view.anchorMin.y, 0.3f);
-    EXPECT_EQ(Registry::callOperation(view, *type->operation("disableView"), Value()), "");
+    EXPECT_TRUE(Registry::callOperation(view, *type->operation("disableView"), Value(), nullptr, err)) << err;
     EXPECT_FALSE(view.enabled());
     Value visible;
-    EXPECT_EQ(Registry::callOperation(view, *type->operation("visible"), Value(), &visible), "");
+    EXPECT_TRUE(Registry::callOperation(view, *type->operation("visible"), Value(), &visible, err)) << err;
     EXPECT_FALSE(visible.asBool());
-    EXPECT_EQ(Registry::callOperation(view, *type->operation("enableView"), Value()), "");
+    EXPECT_TRUE(Registry::callOperation(view, *type->operation("enableView"), Value(), nullptr, err)) << err;
     EXPECT_TRUE(view.visible());
 }
 
@@ -446,7 +470,7 @@ TEST(AdsScene, TheLevelSelectionWaitShowsTheNativeAdvertisementInTheSceneViewThe
     {
         AdsFixture f({}, dir.string());
         std::string error;
-        ASSERT_TRUE(f.engine->loadSceneNow("Waiting", &error)) << error;
+        ASSERT_TRUE(f.engine->loadSceneNow("Waiting", error)) << error;
         auto* view = f.scene().find("NativeAd")->getComponent<AdsNativeView>();
         ASSERT_NE(view, nullptr);
         EXPECT_FALSE(view->enabled());

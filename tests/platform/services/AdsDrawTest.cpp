@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "AdsFixture.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 namespace bp::test {
 namespace {
@@ -17,6 +17,9 @@ struct AdsDraw : AdsFixture, ::testing::Test {
     AdsDraw() {
         ctx = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        // No imgui.ini: test programs run side by side in one folder, and one
+        // would read the file while another writes it.
+        io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(640.f, 360.f);
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;

@@ -17,7 +17,7 @@ struct Controls : UiFixture, ::testing::Test {};
 
 TEST_F(Controls, ButtonFromASceneFilePassesEachBindingItsArgument) {
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("Menu", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Menu", error)) << error;
     frame();
     Recorder& rec = *scene().find("Recorder")->getComponent<Recorder>();
     const std::vector<std::string> expected{"level 3", "say go", "toggle false", "volume 0.500000", "hit"};
@@ -36,7 +36,7 @@ TEST_F(Controls, ACanvasKeptAcrossASceneLoadKeepsWorking) {
     button(overlay, "Skip", {1200, 680}, {100, 60}, rec, "hit");
     scene().keepAcrossLoads(overlay);
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("Menu", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("Menu", error)) << error;
     frame();
     tapAt(screenAt({1200, 680}));
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"hit"}));
@@ -108,7 +108,7 @@ struct Sticks : UiFixture, ::testing::Test {
     }();
     VirtualButton& jump = [this]() -> VirtualButton& {
         Object& o = box(c, "JumpButton", {1150, 150}, {120, 120});
-        o.addComponent<UiImage>().sprite = "circle";
+        o.addComponent<UiImage>().sprite = UiSprite::Circle;
         auto& v = o.addComponent<VirtualButton>();
         v.buttonName = "Jump";
         return v;

@@ -18,6 +18,9 @@ struct Draw : UiFixture, ::testing::Test {
     Draw() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        // No imgui.ini: test programs run side by side in one folder, and one
+        // would read the file while another writes it.
+        io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(1280, 720);
         io.Fonts->AddFontDefault();
         unsigned char* pixels = nullptr;
@@ -47,7 +50,7 @@ struct Draw : UiFixture, ::testing::Test {
 TEST_F(Draw, NothingWithoutAFrameAndOnlyVisibleElements) {
     Object& c = canvas();
     Object& panel = box(c, "Panel", {640, 360}, {400, 300});
-    panel.addComponent<UiImage>().sprite = "rounded";
+    panel.addComponent<UiImage>().sprite = UiSprite::Rounded;
     ImGui::NewFrame();
     ImGui::Render();
     ui->drawCanvases(*engine);  // between frames: must not touch ImGui
@@ -79,7 +82,7 @@ TEST_F(Draw, TextBreaksIntoLinesInsideItsRectangle) {
 
     // A long sentence wraps at the rectangle's width and stays inside it.
     t.text = "There was an Accient near City Center Gas Station, Rescue the Civilian and Take Him to Hospital!";
-    t.alignment = "left";
+    t.alignment = TextAlign::Left;
     draw(&lo, &hi);
     EXPECT_GE(lo.x, 340.f - 1.f);
     EXPECT_LE(hi.x, 940.f + 1.f);
@@ -87,7 +90,7 @@ TEST_F(Draw, TextBreaksIntoLinesInsideItsRectangle) {
 
     // The same text on a 4:3 screen keeps its size relative to the screen height.
     t.text = "one";
-    t.alignment = "center";
+    t.alignment = TextAlign::Center;
     engine->setScreenSize({1024, 768});
     ImGui::GetIO().DisplaySize = ImVec2(1024, 768);
     draw(&lo, &hi);
@@ -98,11 +101,62 @@ TEST_F(Draw, ControlsDrawTheirOwnShapes) {
     Object& c = canvas();
     box(c, "Stick", {200, 200}, {200, 200}).addComponent<Joystick>();
     box(c, "Slider", {640, 360}, {400, 40}).addComponent<UiSlider>().value = 0.5f;
-    for (const char* sprite : {"rect", "rounded", "circle", "ring", "heart", "arrow", "joystickBase", "joystickKnob", "nonsense"})
-        box(c, sprite, {900, 500}, {100, 60}).addComponent<UiImage>().sprite = sprite;
+    for (const EnumName<UiSprite>& sprite : EnumNames<UiSprite>::list)
+        box(c, std::string(sprite.name), {900, 500}, {100, 60}).addComponent<UiImage>().sprite = sprite.value;
     ImVec2 lo, hi;
     EXPECT_GT(draw(&lo, &hi), 0);
     EXPECT_NEAR(lo.x, 100.f, 2.f) << "the stick's base reaches its rectangle's left side";
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+TEST_F(Draw, FillAmountDrawsItsShareOfTheShape) {
+    Object& c = canvas();
+    // A bar across the middle and a ring beside it; only their share is drawn.
+    Object& bar = box(c, "Bar", {400, 360}, {400, 40});
+    UiImage& barImage = bar.addComponent<UiImage>();
+    barImage.fillAmount = 0.25f;
+    ImVec2 lo, hi;
+    draw(&lo, &hi);
+    EXPECT_NEAR(lo.x, 200.f, 1.f);
+    EXPECT_NEAR(hi.x, 300.f, 1.f) << "a quarter of the bar, from the left";
+    barImage.fillAmount = 0.f;
+    EXPECT_EQ(draw(), 0);
+
+    bar.setActive(false);
+    Object& ring = box(c, "Ring", {900, 360}, {200, 200});
+    UiImage& ringImage = ring.addComponent<UiImage>();
+    ringImage.sprite = UiSprite::Ring;
+    ringImage.fillAmount = 0.5f;
+    draw(&lo, &hi);
+    // Clockwise from twelve o'clock: half a turn is the right half.
+    EXPECT_GT(lo.x, 895.f);
+    EXPECT_NEAR(hi.x, 1000.f, 2.f);
+    EXPECT_NEAR(hi.y - lo.y, 200.f, 2.f);
+    ringImage.sprite = UiSprite::Circle;
+    ringImage.fillAmount = 0.75f;
+    draw(&lo, &hi);
+    EXPECT_NEAR(lo.x, 800.f, 2.f) << "three quarters reach round to the left";
+    EXPECT_GT(lo.y, 255.f);
+    EXPECT_LT(lo.y, 265.f);
+}
+
+TEST_F(Draw, TheFocusRingIsDrawnRoundTheFocusedButtonOnly) {
+    Object& c = canvas();
+    Recorder& rec = recorder();
+    button(c, "Ok", {640, 360}, {200, 80}, rec, "hit");
+    ImVec2 lo, hi;
+    draw(&lo, &hi);
+    EXPECT_NEAR(lo.x, 540.f, 1.f) << "no ring before a key";
+    input->pressScriptButton("Down");
+    frames(2);
+    draw(&lo, &hi);
+    EXPECT_LT(lo.x, 535.f) << "the ring stands outside the button";
+    EXPECT_GT(hi.x, 745.f);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/SceneLoader.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/LookArea.h"
 #include "platform/ui/UiSlider.h"
@@ -23,7 +26,7 @@ struct SceneData : UiFixture, ::testing::Test {
 
 TEST_F(SceneData, EveryFieldLoadsFromAScene) {
     std::string error;
-    ASSERT_TRUE(engine->loadSceneNow("EveryField", &error)) << error;
+    ASSERT_TRUE(engine->loadSceneNow("EveryField", error)) << error;
     const auto& canvas = on<Canvas>("Canvas");
     EXPECT_EQ(canvas.referenceResolution, Vec2(1920, 1080));
     EXPECT_FLOAT_EQ(canvas.matchWidthOrHeight, 0.5f);
@@ -35,14 +38,14 @@ TEST_F(SceneData, EveryFieldLoadsFromAScene) {
     EXPECT_EQ(r.anchoredPosition, Vec2(5, -6));
     EXPECT_EQ(r.size, Vec2(70, 80));
     const auto& im = on<UiImage>("Rect");
-    EXPECT_EQ(im.shape(), UiSprite::Ring);
+    EXPECT_EQ(im.sprite, UiSprite::Ring);
     EXPECT_EQ(im.color, Color(1, 0, 0, 0.5f));
     EXPECT_FALSE(im.raycastTarget);
     EXPECT_FLOAT_EQ(im.angle, 90.f);
     const auto& t = on<UiText>("Rect");
     EXPECT_EQ(t.text, "Two\nlines");
-    EXPECT_EQ(t.horizontal(), TextAlign::Right);
-    EXPECT_EQ(t.vertical(), TextVAlign::Top);
+    EXPECT_EQ(t.alignment, TextAlign::Right);
+    EXPECT_EQ(t.verticalAlignment, TextVAlign::Top);
     EXPECT_FALSE(t.wrap);
     EXPECT_FLOAT_EQ(t.lineSpacing, 1.5f);
     EXPECT_TRUE(t.raycastTarget);
@@ -76,6 +79,8 @@ TEST_F(SceneData, EveryFieldLoadsFromAScene) {
     const TypeInfo* text = registry.find("UiText");
     ASSERT_TRUE(text && text->field("text"));
     EXPECT_EQ(text->field("text")->get(t).asString(), "Two\nlines");
+    EXPECT_EQ(text->field("alignment")->get(t).asString(), "right");
+    EXPECT_EQ(registry.find("UiImage")->field("sprite")->get(im).asString(), "ring");
     ASSERT_TRUE(registry.find("UiSlider")->field("value"));
     ASSERT_TRUE(registry.find("UiButton")->field("interactable"));
     ASSERT_TRUE(registry.find("UiButton")->operation("setInteractable"));
@@ -83,9 +88,29 @@ TEST_F(SceneData, EveryFieldLoadsFromAScene) {
 
 TEST_F(SceneData, AMisspeltFieldIsRefusedWithFileAndLine) {
     std::string error;
-    EXPECT_FALSE(engine->loadSceneNow("BadField", &error));
+    EXPECT_FALSE(engine->loadSceneNow("BadField", error));
     EXPECT_NE(error.find("BadField.json:6"), std::string::npos) << error;
     EXPECT_NE(error.find("fontSise"), std::string::npos) << error;
+}
+
+TEST_F(SceneData, AWordOutsideAnEnumFieldsTableIsRefusedWithTheAllowedOnes) {
+    struct Case { const char* component; const char* message; };
+    const Case cases[] = {
+        {R"({"type": "UiText", "alignment": "centre"})",
+         "field \"alignment\": unknown value \"centre\"; expected one of \"left\", \"center\", \"right\""},
+        {R"({"type": "UiText", "verticalAlignment": "center"})",
+         "field \"verticalAlignment\": unknown value \"center\"; expected one of \"top\", \"middle\", \"bottom\""},
+        {R"({"type": "UiImage", "sprite": "star"})", "field \"sprite\": unknown value \"star\"; expected one of \"rect\""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("{\"objects\": [\n  {\"name\": \"Label\", \"components\": [") + c.component + "]}]}";
+        Json doc;
+        std::string error;
+        ASSERT_TRUE(SceneLoader::parse(text, "bad.json", doc, error)) << error;
+        BuiltScene built;
+        EXPECT_FALSE(engine->loader().build(scene(), doc, "bad.json", built, error)) << c.component;
+        EXPECT_NE(error.find(std::string("bad.json:2: object \"Label\": ") + c.message), std::string::npos) << error;
+    }
 }
 
 }  // namespace

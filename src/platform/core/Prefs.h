@@ -13,6 +13,7 @@
 namespace bp {
 
 class Log;
+class ScriptValues;
 
 class Prefs {
 public:
@@ -60,6 +61,9 @@ public:
     // $HOME/.local/share/brightpath/prefs.json, else "./prefs.json". A relative or empty
     // XDG_DATA_HOME is ignored, as the XDG rules ask.
     static std::string defaultPath();
+
+    // Makes "prefs.KEY" readable by scripts: the stored int or float, null when absent.
+    void publishScriptValues(ScriptValues& values);
 
 private:
     void load();

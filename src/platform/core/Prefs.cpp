@@ -1,6 +1,7 @@
-#include "platform/services/Prefs.h"
+#include "platform/core/Prefs.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/ScriptValues.h"
 
 #include <bit>
 #include <cerrno>
@@ -314,6 +315,14 @@ std::string Prefs::defaultPath() {
     const char* home = std::getenv("HOME");
     if (home && home[0] != '\0') return std::string(home) + "/.local/share/brightpath/prefs.json";
     return "./prefs.json";
+}
+
+void Prefs::publishScriptValues(ScriptValues& values) {
+    values.addPrefix("prefs.", [this](std::string_view key, Value& out, std::string&) {
+        const Entry* e = find(key);
+        out = !e ? Value() : e->kind == Kind::Int ? Value(e->i) : Value(e->f);
+        return true;
+    });
 }
 
 }  // namespace bp

@@ -47,6 +47,13 @@ public:
     Vec3 acceleration() const { return acceleration_; }
     void setAcceleration(const Vec3& g) { hasAccelerometer_ = true; acceleration_ = g; }
 
+    // While captured (a modal panel is up) the game's reads (axis, held, pressed,
+    // released) see nothing; the per-source reads and arrivingPress still see the
+    // devices, so the panel's own shortcuts work. Edges keep being taken, so a key
+    // held across the panel is not pressed again when it closes.
+    void setCaptured(bool captured) { captured_ = captured; }
+    bool captured() const { return captured_; }
+
     // Start of a frame: held states become this frame's, edges are computed.
     void beginFrame();
 
@@ -64,6 +71,7 @@ private:
     std::array<Entry, kMaxNames> entries_{};
     int count_ = 0;
     bool hasAccelerometer_ = false;
+    bool captured_ = false;
     Vec3 acceleration_{0.f};
 };
 

@@ -1,4 +1,4 @@
-#include "platform/services/Prefs.h"
+#include "platform/core/Prefs.h"
 
 #include "platform/core/Log.h"
 

@@ -1,6 +1,7 @@
 // What the physics world needs from a particle system that collides: where its
 // particles moved during the last physics step, as segments, so it can tell the
 // objects they touched (a particle-hit notification naming the system's object).
+// It sits in core because render and physics meet here without seeing each other.
 #pragma once
 
 #include <utility>

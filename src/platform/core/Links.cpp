@@ -1,4 +1,6 @@
-#include "platform/services/Links.h"
+#include "platform/core/Links.h"
+
+#include "platform/core/ScriptValues.h"
 
 namespace bp {
 
@@ -7,6 +9,13 @@ bool Links::open(const std::string& url) {
     if (!web || url.find_first_of(" \n\r\t") != std::string::npos) return false;
     last_ = url;
     return opener_ ? opener_(url) : true;
+}
+
+void Links::publishScriptValues(ScriptValues& values) {
+    values.add("links.last", [this](std::string_view, Value& out, std::string&) {
+        out = last_ ? Value(*last_) : Value();
+        return true;
+    });
 }
 
 }  // namespace bp
