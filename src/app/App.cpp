@@ -62,6 +62,8 @@ std::unique_ptr<Window> openWindow(const CommandLine& cl) {
     Screen::prepareLandscape();
     WindowOptions wo;
     wo.fullscreen = cl.fullscreen;
+    wo.width = cl.windowWidth;
+    wo.height = cl.windowHeight;
     wo.keepLastFrame = !cl.screenshot.empty();
     std::string error;
     std::unique_ptr<Window> window = Window::create(wo, error);

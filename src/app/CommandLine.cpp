@@ -8,6 +8,7 @@ const char* usageText() {
     return "usage: brightpath [options]\n"
            "  --headless         run without a window, GPU or audio device\n"
            "  --fullscreen       open the window full screen\n"
+           "  --window-size WxH  open the window W by H pixels (default 1280x720)\n"
            "  --scene NAME       start in scene NAME (default MainMenu)\n"
            "  --prefs PATH       keep the saved progress in PATH\n"
            "  --seed N           seed for the random numbers (default 1)\n"
@@ -51,6 +52,19 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.scene = *v;
+        } else if (a == "--window-size") {
+            const std::string* v = value("a size such as 1280x480");
+            if (!v) return std::nullopt;
+            // Small enough that every panel still fits, no larger than any screen we know.
+            const std::size_t x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parseNumber(v->substr(0, x), w) || !parseNumber(v->substr(x + 1), h) ||
+                w < 320 || h < 240 || w > 16384 || h > 16384) {
+                error = "--window-size takes WIDTHxHEIGHT in pixels, 320x240 to 16384x16384, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.windowWidth = w;
+            cl.windowHeight = h;
         } else if (a == "--prefs") {
             const std::string* v = value("a file path");
             if (!v) return std::nullopt;

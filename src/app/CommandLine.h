@@ -12,6 +12,8 @@ struct CommandLine {
     bool headless = false;
     bool window = false;       // with --script: play the script in a real window
     bool fullscreen = false;
+    int windowWidth = 1280;    // --window-size WxH
+    int windowHeight = 720;
     bool help = false;
     std::string scene = "MainMenu";
     std::string prefsPath;     // "" = the per-user file (or a fresh one for scripts)
