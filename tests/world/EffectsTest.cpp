@@ -240,5 +240,22 @@ TEST_F(Effects, TheMusicKeeperSurvivesLoadsAsOneInstanceAndNeverRestartsTheTune)
     }
 }
 
+TEST_F(Effects, AMusicKeeperBelowTheRootPlaysForItsSceneOnlyRatherThanKeepingItsRoot) {
+    Loads l;
+    l.load("MusicNested");
+    l.seconds(0.1);
+    EXPECT_TRUE(l.engine->log().contains(
+        "BgSoundController: \"Music\" is not at the root of its scene, so it plays for this scene only"));
+    l.load("Quiet");
+    l.seconds(0.1);
+    EXPECT_TRUE(l.musicObjects().empty());
+    EXPECT_EQ(l.engine->scene().find("Backdrop", true), nullptr) << "the backdrop went with its scene";
+    EXPECT_EQ(BgSoundController::Instance(), nullptr);
+    l.load("MusicA");
+    l.seconds(0.1);
+    ASSERT_EQ(l.musicObjects().size(), 1u) << "the next scene's keeper takes over";
+    EXPECT_EQ(&BgSoundController::Instance()->object(), l.musicObjects()[0]);
+}
+
 }  // namespace
 }  // namespace bp::test
