@@ -1,9 +1,15 @@
 # The two commands a new checkout needs: `make run` and `make test`.
+SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: deps configure build run test bench asan clean
+.PHONY: deps configure build run test bench asan package fuzz soak crash-test clean
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?= scene prefs script
+SOAK_MINUTES ?= 60
+KILLS ?= 1000
+
 
 deps:
 	@scripts/install-deps
@@ -26,5 +32,27 @@ bench: build
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
+# A Debian package of the game in $(BUILD_DIR)/package/ (install it with apt or dpkg -i).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+
+# Each libFuzzer target for FUZZ_SECONDS (clang; `make test` replays the corpus instead).
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install clang libclang-rt-14-dev" >&2; exit 1; }
+	@test -f build-fuzz/CMakeCache.txt || cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@scripts/run-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The gameplay scene through every level for SOAK_MINUTES of game time under the
+# sanitizers, resident memory sampled (soak/Soak.cpp); a one-minute run is in make test.
+soak: deps
+	@test -f build-asan/CMakeCache.txt || cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target brightpath_soak
+	@set -o pipefail; ./build-asan/soak/brightpath_soak --game-minutes $(SOAK_MINUTES) | tee build-asan/soak.log
+
+# The preferences store killed KILLS times at random moments during saves (make test runs 250).
+crash-test: build
+	BP_PREFS_KILLS=$(KILLS) ./$(BUILD_DIR)/tests/test_core --gtest_filter=Prefs.KillDuringSavesLeavesOneWholeGeneration
+
 clean:
-	rm -rf build build-debug build-asan
+	rm -rf build build-debug build-asan build-fuzz

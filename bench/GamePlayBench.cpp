@@ -1,9 +1,11 @@
-// The gameplay scene with the whole city, as the game runs it: how long the scene
-// takes to load headless (objects, colliders and the navigation bake), what a
-// headless frame of free roam costs (logic, physics, navigation, animation), and,
-// when there is a display, what a frame in a 1280 x 720 window costs on whatever
-// renderer it offers (Mesa's software renderer under xvfb-run). Also checks that a
-// steady headless frame allocates nothing, and prints the peak memory.
+// The gameplay scene with the whole city, as the game runs it (GamePlayWithCity.h:
+// the shipped scene with the city in place of the test block until the levels move
+// in): how long the scene takes to load headless (objects, colliders and the
+// navigation bake), what a headless frame of free roam costs (logic, physics,
+// navigation, animation), and, when there is a display, what a frame in a 1280 x 720
+// window costs on whatever renderer it offers (Mesa's software renderer under
+// xvfb-run). Also checks that a steady headless frame allocates nothing, and prints
+// the peak memory.
 //
 // Exits non-zero when the scene does not load or a steady frame reaches the heap.
 
@@ -26,6 +28,7 @@
 #include "state/GameConstants.h"
 
 #include "AllocationCounter.h"
+#include "GamePlayWithCity.h"
 
 namespace {
 
@@ -35,6 +38,8 @@ constexpr float kFrameDt = 1.f / 60.f;
 // Long enough for every start-up, the second navigation check and the HUD's first
 // layout to be behind the frames measured.
 constexpr int kWarmUpFrames = 30;
+
+std::string gAssetDir;
 
 struct Game {
     Registry registry;
@@ -57,6 +62,7 @@ struct Game {
         EngineOptions eo;
         eo.headless = !window;
         eo.seed = 7;
+        eo.assetDir = gAssetDir;
         engine = std::make_unique<Engine>(registry, eo);
         PlatformOptions po;
         po.window = window.get();
@@ -83,7 +89,9 @@ void BM_LoadGamePlay(benchmark::State& state) {
         state.PauseTiming();
         GameConstants::resetAll();
         GameConstants::activeMode = 0;
-        auto engine = std::make_unique<Engine>(registry);
+        EngineOptions eo;
+        eo.assetDir = gAssetDir;
+        auto engine = std::make_unique<Engine>(registry, eo);
         installPlatform(*engine, {});
         state.ResumeTiming();
         std::string error;
@@ -125,6 +133,10 @@ double peakMegabytes() {
 
 int main(int argc, char** argv) {
     std::string error;
+    if (!test::gamePlayWithCity(gAssetDir, error)) {
+        std::fprintf(stderr, "GamePlayBench: %s\n", error.c_str());
+        return 1;
+    }
     Game headless;
     const auto started = std::chrono::steady_clock::now();
     if (!headless.open(false, error)) {

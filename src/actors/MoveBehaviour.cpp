@@ -5,6 +5,7 @@
 
 #include "actors/BasicBehaviour.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Registry.h"
@@ -23,6 +24,10 @@ constexpr float kStandingJumpSpeed = 0.1f;
 constexpr float kFullDeflection = 0.9f;
 // The capsule material's frictions on the ground; 0 while a running jump is airborne.
 constexpr float kGroundFriction = 0.6f;
+// A jump that did not leave the ground ends after the jump clip's length, once the
+// body is no longer rising.
+constexpr int kGroundedJumpSteps = static_cast<int>(0.9f / Clock::kFixedStepSec + 0.5f);
+constexpr float kRisingSpeed = 0.05f;
 }  // namespace
 
 void MoveBehaviour::onStart() {
@@ -115,16 +120,22 @@ void MoveBehaviour::JumpManagement() {
     if (jump && !a->getBool(jumpBool) && m.IsGrounded()) {
         m.LockTempBehaviour(behaviourCode);
         a->setBool(jumpBool, true);
+        jumpSteps_ = 0;
         if (a->getFloat(speedFloat) > kStandingJumpSpeed) {
             setFrictions(0.f);
             const float velocity = std::sqrt(2.f * std::abs(gravity().y) * jumpHeight);
             if (body) body->addForce(kUp * velocity, ForceMode::VelocityChange);
         }
     } else if (a->getBool(jumpBool)) {
+        ++jumpSteps_;
         if (!m.IsGrounded() && !isColliding && m.GetTempLockStatus() && body)
             body->addForce(transform().forward() * jumpIntertialForce * glm::length(gravity()) * sprintSpeed,
                            ForceMode::Acceleration);
-        if (body && body->velocity().y < 0.f && m.IsGrounded()) {
+        // A body at rest (asleep in the physics world after a while standing still)
+        // reads a vertical speed of exactly 0, never a fall.
+        const float vy = body ? body->velocity().y : 0.f;
+        const bool settled = jumpSteps_ >= kGroundedJumpSteps && vy < kRisingSpeed;
+        if ((vy < 0.f || settled) && m.IsGrounded()) {
             a->setBool(groundedBool, true);
             setFrictions(kGroundFriction);
             jump = false;

@@ -14,7 +14,10 @@
 // It takes the animator's root motion as the body's horizontal velocity while it
 // is in charge, so walls stop the walk; in a jump the animation's motion (none
 // for the jump clip) is the horizontal speed each frame, on top of which the
-// in-air push adds one physics step's worth.
+// in-air push adds one physics step's worth. A jump ends on the ground once the
+// hero falls; one that never left it (a standing jump, or a body at rest that did
+// not move) ends when its pose has played, so no order of presses leaves the walk
+// locked in the jump.
 #pragma once
 
 #include <string>
@@ -68,6 +71,7 @@ private:
     int groundedBool = 0;
     bool jump = false;
     bool isColliding = false;
+    int jumpSteps_ = 0;  // physics steps since the jump began
 };
 
 }  // namespace bp

@@ -1,15 +1,32 @@
 #include "actors/Player.h"
 
+#include "actors/AnimatorFlags.h"
+#include "actors/CharacterMotion.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/UiSlider.h"
 #include "state/GameConstants.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace bp {
 
+namespace {
+
+// Hits come from scenes and scripts as well as gunfire, so any int may arrive: the
+// difference saturates at the ends of int rather than wrapping a dead hero to full health.
+int saturatingMinus(int health, int damage) {
+    const std::int64_t left = std::int64_t{health} - std::int64_t{damage};
+    return static_cast<int>(std::clamp<std::int64_t>(left, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
 void Player::Damage(int damageAmount) {
-    currentHealth -= damageAmount;
+    currentHealth = saturatingMinus(currentHealth, damageAmount);
     if (UiSlider* bar = healthBar.get()) bar->setValue(bar->value - static_cast<float>(damageAmount));
     // Hits after death keep lowering the numbers but never start a second sequence.
     if (currentHealth <= 0 && !isDead) {
@@ -26,7 +43,9 @@ void Player::die() {
 
 void Player::destroyEnemy() {
     isSinking = true;
-    GameConstants::isLevelFail = true;
+    // Moved down while physics still holds him up, the ground would push him back.
+    leaveCollisionResponse(object());
+    GameConstants::failLevel(FailReason::HeroDown);
 }
 
 void Player::changeAnimatorBool(const std::string& boolName, bool state) {
@@ -34,13 +53,7 @@ void Player::changeAnimatorBool(const std::string& boolName, bool state) {
 }
 
 void Player::changeAnimatorBoolNamed(const std::string& assignment) {
-    const std::size_t eq = assignment.find('=');
-    if (eq == std::string::npos) {
-        changeAnimatorBool(assignment, true);
-        return;
-    }
-    const std::string value = assignment.substr(eq + 1);
-    changeAnimatorBool(assignment.substr(0, eq), value == "true" || value == "1");
+    setAnimatorFlagFromText(getComponent<Animator>(), assignment);
 }
 
 void Player::onUpdate(float dt) {

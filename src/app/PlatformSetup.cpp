@@ -76,7 +76,7 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     engine.addSystem(std::make_unique<PhysicsWorld>());
     engine.addSystem(std::make_unique<NavigationSystem>());
     engine.addSystem(std::make_unique<AnimationSystem>());
-    engine.addSystem(std::make_unique<AudioSystem>(options.window != nullptr));
+    engine.addSystem(std::make_unique<AudioSystem>(options.window != nullptr, options.clips));
     engine.addSystem(std::make_unique<RenderSystem>(options.window));
     engine.addSystem(std::move(ads));
 }

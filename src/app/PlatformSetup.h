@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace bp {
 
+class AudioClipBank;
 class Engine;
 class Registry;
 class Window;
@@ -21,6 +23,9 @@ struct PlatformOptions {
     bool openLinks = false;
     // The browser to hand them to; empty means systemBrowser() (platform/services).
     std::function<bool(const std::string&)> browser;
+    // The synthesized clips, when a run starts many engines (fuzzing, soaks) and should
+    // make them once; null makes a fresh bank.
+    std::shared_ptr<const AudioClipBank> clips;
 };
 
 void registerPlatformTypes(Registry& registry);

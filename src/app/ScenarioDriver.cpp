@@ -4,7 +4,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cfloat>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -43,6 +45,9 @@ struct Token {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Far more than a readable value holds: `Flow.say(Flow.name())` is two.
+constexpr int kMostNestedCalls = 16;
+
 // Reads a quoted string starting after its opening quote; `raw` keeps the escapes as
 // written (for a string inside a call's parentheses, decoded when the call is read).
 std::string readQuoted(const std::string& s, std::size_t& i, bool raw) {
@@ -78,8 +83,14 @@ std::vector<Token> tokenize(const std::string& line) {
             int depth = 0;
             while (i < line.size() && !blank(line[i])) {
                 const char d = line[i++];
-                if (d == '(') ++depth;
-                else if (d == ')' && depth > 0) --depth;
+                // Each call in a value is read by a call of its own in the driver: a
+                // line nested thousands deep would exhaust the stack and the memory.
+                if (d == '(') {
+                    if (++depth > kMostNestedCalls)
+                        fail("calls nest deeper than " + std::to_string(kMostNestedCalls) + " in one value");
+                } else if (d == ')' && depth > 0) {
+                    --depth;
+                }
                 if (d == '"' && depth > 0) {
                     t.text += '"';
                     t.text += readQuoted(line, i, true);
@@ -118,6 +129,10 @@ std::optional<Value> literal(const Token& t) {
     if (parseInt(t.text, i)) return Value(static_cast<std::int64_t>(i));
     double d = 0;
     if (parseDouble(t.text, d)) return Value(d);
+    // Written as a number but beyond any double (1e999): not a name to look up.
+    const char* end = t.text.data() + t.text.size();
+    if (auto [p, ec] = std::from_chars(t.text.data(), end, d); ec == std::errc::result_out_of_range && p == end)
+        fail("the number " + t.text + " is beyond what a number can hold");
     return std::nullopt;
 }
 
@@ -629,10 +644,22 @@ struct ScenarioDriver::Impl {
     static Param integer(double lo, double hi, const char* what) { return {Param::Kind::Int, nullptr, lo, hi, false, what}; }
     static Param num(double lo, double hi, bool loOpen, const char* what) { return {Param::Kind::Number, nullptr, lo, hi, loOpen, what}; }
     static Param num(const char* what) { return {Param::Kind::Number, nullptr, -INFINITY, INFINITY, false, what}; }
+    static Param metres() {
+        return num(-kFarthestMetres, kFarthestMetres, false, "three numbers from -1000000 to 1000000 (metres)");
+    }
     static Param flag() { return {Param::Kind::Bool}; }
     static Param val() { return {Param::Kind::Value}; }
     static Param cmp() { return {Param::Kind::Comparison}; }
     static Param opt(Param p) { p.optional = true; return p; }
+
+    // The ranges of the numbers commands take. A day of game time is longer than any
+    // scenario or soak; coordinates and axes beyond these are typos, and a float or
+    // the physics would turn them into infinities.
+    static constexpr double kMostSeconds = 86400.0;
+    static constexpr double kMostFrames = kMostSeconds * 60.0;
+    static constexpr double kShortestFrameSec = 1e-4;
+    static constexpr double kFarthestMetres = 1e6;
+    static constexpr double kLargestAxis = 1e4;
 
     static const std::vector<Command>& commands() {
         static const std::vector<Command> table = {
@@ -641,17 +668,22 @@ struct ScenarioDriver::Impl {
                  if (!d.engine.loadSceneNow(a[0].text(), error)) fail(error);
                  return true;
              }},
-            {"frames", {integer(0, INFINITY, "a whole number, 0 or more")}, "frames N", false,
-             [](Impl& d, const Args& a, std::string&) { d.runFrames(a[0].i); return true; }},
-            {"run", {num(0, INFINITY, false, "a number of seconds, 0 or more")}, "run SECONDS", false,
-             [](Impl& d, const Args& a, std::string&) { d.runFrames(std::llround(a[0].d / d.dt)); return true; }},
-            {"dt", {num(0, 1, true, "a frame duration above 0 and at most 1 second")}, "dt SECONDS", false,
+            {"frames", {integer(0, kMostFrames, "a whole number from 0 to 5184000 (a day at 60 frames a second)")},
+             "frames N", false, [](Impl& d, const Args& a, std::string&) { d.runFrames(a[0].i); return true; }},
+            {"run", {num(0, kMostSeconds, false, "a number of seconds from 0 to 86400")}, "run SECONDS", false,
+             [](Impl& d, const Args& a, std::string&) {
+                 const double frames = std::round(a[0].d / d.dt);
+                 if (frames > kMostFrames) fail("run " + a[0].text() + " at this frame duration is more than 5184000 frames");
+                 d.runFrames(static_cast<long long>(frames));
+                 return true;
+             }},
+            {"dt", {num(kShortestFrameSec, 1, false, "a frame duration from 0.0001 to 1 second")}, "dt SECONDS", false,
              [](Impl& d, const Args& a, std::string&) { d.dt = static_cast<float>(a[0].d); return true; }},
             {"prefs", {kw("clear")}, "prefs clear", false,
              [](Impl& d, const Args&, std::string&) { d.engine.prefs().deleteAll(); return true; }},
             {"prefs", {kw("set"), anyWord(), integer(INT32_MIN, INT32_MAX, "a whole number")}, "prefs set KEY INT", false,
              [](Impl& d, const Args& a, std::string&) { d.engine.prefs().setInt(a[1].text(), static_cast<int>(a[2].i)); return true; }},
-            {"prefs", {kw("setf"), anyWord(), num("a number")}, "prefs setf KEY FLOAT", false,
+            {"prefs", {kw("setf"), anyWord(), num(-FLT_MAX, FLT_MAX, false, "a number in the float range")}, "prefs setf KEY FLOAT", false,
              [](Impl& d, const Args& a, std::string&) { d.engine.prefs().setFloat(a[1].text(), static_cast<float>(a[2].d)); return true; }},
             {"prefs", {kw("del"), anyWord()}, "prefs del KEY", false,
              [](Impl& d, const Args& a, std::string&) { d.engine.prefs().deleteKey(a[1].text()); return true; }},
@@ -666,7 +698,8 @@ struct ScenarioDriver::Impl {
                  if (!ui->tap(d.objectOf(a[0].text()), error)) fail("tap " + a[0].text() + ": " + error);
                  return true;
              }},
-            {"axis", {anyWord(), num("a number")}, "axis NAME VALUE", false, [](Impl& d, const Args& a, std::string&) {
+            {"axis", {anyWord(), num(-kLargestAxis, kLargestAxis, false, "a number from -10000 to 10000")}, "axis NAME VALUE",
+             false, [](Impl& d, const Args& a, std::string&) {
                  d.inputSystem().setScriptAxis(a[0].text(), static_cast<float>(a[1].d));
                  return true;
              }},
@@ -682,7 +715,7 @@ struct ScenarioDriver::Impl {
                  o.transform().setPosition(d.objectOf(a[2].text()).transform().position());
                  return true;
              }},
-            {"move", {ref(), num("three numbers"), num("three numbers"), num("three numbers")}, "move SELECTOR X Y Z",
+            {"move", {ref(), metres(), metres(), metres()}, "move SELECTOR X Y Z",
              false, [](Impl& d, const Args& a, std::string&) {
                  d.objectOf(a[0].text()).transform().setPosition(Vec3(a[1].d, a[2].d, a[3].d));
                  return true;
@@ -830,15 +863,26 @@ std::vector<std::string> ScenarioDriver::usages() {
 }
 
 int ScenarioDriver::runFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err_ << path << ": cannot be opened\n";
+    // No scenario is this long; the bound keeps a device given as the script (/dev/zero)
+    // from filling memory. A pipe is fine: `--script /dev/stdin` reads one.
+    constexpr std::size_t kLongestScriptBytes = 16u << 20;
+    const auto refuse = [&](const std::string& why) {
+        err_ << path << ": " << why << "\n";
         out_ << "0 passed, 0 failed\n";
         return 2;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return refuse("is a folder, not a scenario script");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return refuse("cannot be opened");
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kLongestScriptBytes) return refuse("is larger than 16 MiB, far beyond any scenario script");
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return runText(ss.str(), path);
+    if (in.bad()) return refuse("cannot be read");
+    return runText(text, path);
 }
 
 int ScenarioDriver::runText(const std::string& text, const std::string& fileName) {

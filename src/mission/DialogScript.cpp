@@ -8,6 +8,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
@@ -55,6 +56,7 @@ void DialogScript::onStart() {
 }
 
 void DialogScript::showObjectiveBox(const std::string& textToShow) {
+    setDrawn(true);
     setButtonInteractable(false);
     setHideDialogFlag(false);
     object().setActive(true);
@@ -99,10 +101,25 @@ void DialogScript::hideDialog() {
     invoke("showCanvas", kCanvasReturnSec);
 }
 
-void DialogScript::showCanvas() { setCanvasActive(true); }
+void DialogScript::showCanvas() {
+    setCanvasActive(true);
+    // Slid out by now. The slide is a fixed distance, so on a wide window a strip of
+    // the dialog would stay at the left edge: the dialog's canvas stops drawing it.
+    setDrawn(false);
+}
+
+bool DialogScript::onScreen() const {
+    const Canvas* c = object().getComponentInParent<Canvas>();
+    return object().activeInHierarchy() && (!c || c->enabled());
+}
+
+void DialogScript::setDrawn(bool drawn) {
+    if (Canvas* c = object().getComponentInParent<Canvas>()) c->setEnabled(drawn);
+}
 
 void DialogScript::showObjBox(const std::string& textToShow) {
     engine().log().write(textToShow);
+    setDrawn(true);
     setCanvasActive(false);
     if (dialogText) dialogText->setText(textToShow);
     setCompleteFlag(false);

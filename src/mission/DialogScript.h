@@ -42,6 +42,10 @@ public:
     // Sends the dialog away; the HUD returns 0.9 s of game time later.
     void hideDialog();
     void showCanvas();
+    // Whether the dialog's canvas draws it (off while it is slid out).
+    void setDrawn(bool drawn);
+    // The dialog is up (or sliding) on the screen.
+    bool onScreen() const;
     // A prompt put up at once, with no typing and no sound.
     void showObjBox(const std::string& textToShow);
     void hideObjBox();

@@ -70,6 +70,7 @@ void GamePlayManager::onStart() {
     GameConstants::resetPerLevel();
     if (GameConstants::activeLevel == 8) setActive(nextBtn, false);
     if (engine().prefs().getInt(GameConstants::startCheck, 0) == 1) setActive(tutorialPanel, false);
+    tutorialWanted_ = tutorialPanel && tutorialPanel->activeSelf();
     currency = engine().prefs().getInt(GameConstants::currency, 0);
     Screen::setOrientation(engine(), ScreenOrientation::LandscapeLeft);
     engine().setTimeScale(1.f);
@@ -84,6 +85,13 @@ void GamePlayManager::onUpdate(float /*dt*/) {
     if (hero && initialFlight) {
         Vec3 p = hero->transform().position();
         hero->transform().setPosition(Vec3(p.x, p.y + jumpFactor, p.z));
+    }
+
+    // The how-to-play panel waits while a briefing is on the screen, and comes back
+    // when it is sent away, so it never covers the briefing.
+    if (tutorialWanted_ && tutorialPanel) {
+        const bool briefing = dialogScript && dialogScript->onScreen();
+        if (tutorialPanel->activeSelf() == briefing) tutorialPanel->setActive(!briefing);
     }
 
     const HeroFlags& flags = heroFlags();
@@ -139,6 +147,7 @@ void GamePlayManager::loadRewardListener() {
 void GamePlayManager::GameOver() {
     if (adCheck) return;
     adCheck = true;
+    if (UiText* why = failReasonText.get()) why->setText(GameConstants::failMessage(GameConstants::failReason));
     setActive(levelFailPanel, true);
     engine().setTimeScale(0.f);
     QRVAdHandler::showFailureInterstitial(engine());
@@ -194,6 +203,7 @@ void GamePlayManager::RateUs() {
 }
 
 void GamePlayManager::hideTutorial() {
+    tutorialWanted_ = false;
     setActive(tutorialPanel, false);
     engine().prefs().setInt(GameConstants::startCheck, 1);
     engine().prefs().save();
@@ -388,6 +398,7 @@ void GamePlayManager::reflect(Registry& r) {
         .field("time", &G::time)
         .field("dialogScript", &G::dialogScript)
         .field("rewardText", &G::rewardText)
+        .field("failReasonText", &G::failReasonText)
         .field("nextBtn", &G::nextBtn)
         .field("arrow", &G::arrow)
         .field("shield", &G::shield)

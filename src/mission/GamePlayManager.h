@@ -7,6 +7,7 @@
 //   pausePanel, levelFailPanel, levelCompletePanel, confirmPanel, rateUsPanel, tutorialPanel  panels
 //   lm, time, dialogScript                        LevelManager, Timer, DialogScript components
 //   rewardText                                    UiText of the rewarded-skip button
+//   failReasonText                                UiText of the failure panel that says why
 //   nextBtn                                       next-level button of the completion panel
 //   arrow                                         direction arrows (objects)
 //   shield, shieldPrefab, shieldPOS, punchBtn     abilities: carried shield, thrown template, throw point, punch button
@@ -49,6 +50,7 @@ public:
     Ref<Timer> time;
     Ref<DialogScript> dialogScript;
     Ref<UiText> rewardText;
+    Ref<UiText> failReasonText;
     Ref<Object> nextBtn;
     std::vector<Ref<Object>> arrow;
     Ref<Object> shield;
@@ -136,6 +138,7 @@ private:
     bool steeringCheck = false;
     bool updateCheck = true;
     bool rewardSubscribed_ = false;
+    bool tutorialWanted_ = false;  // the how-to-play panel is still to be sent away
     int objectiveCount = 1;
     int currency = 1;
 };

@@ -58,7 +58,7 @@ void Timer::countDown(float scaledDt) {
         seconds = 0.f;
     }
     showTime();
-    if (timeLeft <= kFailAtSec) GameConstants::isLevelFail = true;
+    if (timeLeft <= kFailAtSec) GameConstants::failLevel(FailReason::TimeUp);
 }
 
 void Timer::showTime() {

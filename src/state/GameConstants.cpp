@@ -17,6 +17,7 @@ int GameConstants::hitCount = 0;
 int GameConstants::enemyDeadCount = 0;
 bool GameConstants::isLevelComplete = false;
 bool GameConstants::isLevelFail = false;
+FailReason GameConstants::failReason = FailReason::None;
 bool GameConstants::isPatient = false;
 bool GameConstants::isCarryingPatient = false;
 bool GameConstants::isAttacking = false;
@@ -51,9 +52,28 @@ const std::string GameConstants::packageName = "com.halvorne.brightpath";
 const std::string GameConstants::moreAppsLink = store_links::kDeveloperPage;
 const std::string GameConstants::rateUsLink = std::string(store_links::kAppDetailsPrefix) + GameConstants::packageName;
 
+void GameConstants::failLevel(FailReason reason) {
+    if (!isLevelFail || failReason == FailReason::None) failReason = reason;
+    isLevelFail = true;
+}
+
+const char* GameConstants::failMessage(FailReason reason) {
+    switch (reason) {
+        case FailReason::TimeUp: return "Time is up.";
+        case FailReason::HeroDown: return "You were knocked out.";
+        case FailReason::VehicleWrecked: return "Your vehicle was wrecked.";
+        case FailReason::Water: return "You ended up in the water.";
+        case FailReason::Obstacle: return "You hit an obstacle.";
+        case FailReason::ChainBroke: return "The chain broke.";
+        case FailReason::None: break;
+    }
+    return "";
+}
+
 void GameConstants::resetPerLevel() {
     isLevelComplete = false;
     isLevelFail = false;
+    failReason = FailReason::None;
     firstObjectiveCleared = false;
     secondObjectiveCleared = false;
     thirdObjectiveCleared = false;
@@ -98,6 +118,7 @@ void GameConstants::reflect(Registry& registry) {
         .field("enemyDeadCount", &G::enemyDeadCount)
         .field("isLevelComplete", &G::isLevelComplete)
         .field("isLevelFail", &G::isLevelFail)
+        .field("failReason", &G::failReason)
         .field("isPatient", &G::isPatient)
         .field("isCarryingPatient", &G::isCarryingPatient)
         .field("isAttacking", &G::isAttacking)

@@ -7,9 +7,22 @@
 
 #include <string>
 
+#include "platform/core/EnumNames.h"
+
 namespace bp {
 
 class Registry;
+
+// What ended a mission in failure, for the failure panel to say.
+enum class FailReason { None, TimeUp, HeroDown, VehicleWrecked, Water, Obstacle, ChainBroke };
+
+template <>
+struct EnumNames<FailReason> {
+    static constexpr EnumName<FailReason> list[] = {
+        {"none", FailReason::None},         {"timeUp", FailReason::TimeUp},   {"heroDown", FailReason::HeroDown},
+        {"vehicleWrecked", FailReason::VehicleWrecked}, {"water", FailReason::Water}, {"obstacle", FailReason::Obstacle},
+        {"chainBroke", FailReason::ChainBroke}};
+};
 
 struct GameConstants {
     // --- run-time state -----------------------------------------------------------
@@ -23,6 +36,7 @@ struct GameConstants {
     static int enemyDeadCount;
     static bool isLevelComplete;
     static bool isLevelFail;
+    static FailReason failReason;    // what set isLevelFail through failLevel; None otherwise
     static bool isPatient;
     static bool isCarryingPatient;
     static bool isAttacking;
@@ -60,8 +74,14 @@ struct GameConstants {
     static const std::string moreAppsLink;
     static const std::string rateUsLink;  // the app-details page with "?id=" + packageName
 
+    // Fails the level for `reason`. The first reason of a level stays: a wreck that
+    // ends in the water failed because of the wreck.
+    static void failLevel(FailReason reason);
+    // The line the failure panel shows for `reason` ("" for None).
+    static const char* failMessage(FailReason reason);
+
     // The fields a gameplay start sets back (isLevelComplete, isLevelFail, the
-    // objective flags, isAlert, the counters, lastEnemyCheck, isAttacking and the
+    // objective flags, isAlert, failReason, the counters, lastEnemyCheck, isAttacking and the
     // patient flags).
     static void resetPerLevel();
     // Every field back to its first value, as a new process would have it (tests).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "HeroFixture.h"
 #include "actors/Player.h"
 #include "platform/anim/Animator.h"
@@ -105,6 +107,9 @@ TEST(HeroPlayer, HitsLowerHealthAndBarAndOnlyTheFirstFatalOneStartsTheDeath) {
         {"small hits survive above 0", 3, {1, 1}, 0, 1, 1.f},
         {"hits after death still count", 3, {2, 2, 1, 1}, 2, -3, 0.f},
         {"the scene's own health", 5, {2, 2}, 0, 1, 0.f},
+        // A script or scene may send any int: the count stops at the ends of int.
+        {"the lowest int heals up to the highest, not around", 3, {INT_MIN}, 0, INT_MAX, 3.f},
+        {"the highest int kills and later hits stop at the lowest", 3, {INT_MAX, INT_MAX, 1}, 1, INT_MIN, 0.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -112,6 +112,54 @@ TEST(MoveBehaviour, RunningJumpTakesOffAndLandsBack) {
     EXPECT_TRUE(f.anim->getBool("Grounded"));
 }
 
+// A jump pressed while the hero has stood still long enough for his body to rest
+// (as through the briefing before a level's controls come up) never falls, so the
+// landing cannot wait for a downward speed: it must still end, and the walk work again.
+TEST(MoveBehaviour, JumpFromRestEndsAndTheWalkWorksAgain) {
+    struct Order {
+        const char* name;
+        float restSec;
+        bool holdJumpThrough;  // the key is kept down past the landing
+    };
+    const Order orders[] = {{"fresh", 0.2f, false}, {"rested", 4.f, false}, {"restedKeyHeld", 4.f, true}};
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        MovementFixture f;
+        f.frames(static_cast<int>(o.restSec * 60.f));
+        if (o.holdJumpThrough) {
+            f.hold("Jump", true);
+            f.frames(1);
+        } else {
+            f.press("Jump");
+        }
+        int frames = 0;
+        while (!f.anim->getBool("Jump") && frames < 30) {
+            f.frames(1);
+            ++frames;
+        }
+        ASSERT_TRUE(f.anim->getBool("Jump"));
+        frames = 0;
+        while (f.anim->getBool("Jump") && frames < 180) {
+            f.frames(1);
+            ++frames;
+        }
+        f.hold("Jump", false);
+        EXPECT_FALSE(f.anim->getBool("Jump")) << "still in the jump pose after 3 s";
+        EXPECT_EQ(f.manager->lockedBehaviourCode(), 0);
+        EXPECT_FALSE(f.move->jumpRequested());
+
+        const float z = f.hero->transform().position().z;
+        f.setAxes(0.f, 1.f);
+        f.frames(60);
+        EXPECT_GT(f.hero->transform().position().z, z + 1.f) << "the walk is locked";
+        f.setAxes(0.f, 0.f);
+        f.frames(10);
+        f.press("Jump");
+        f.frames(2);
+        EXPECT_TRUE(f.anim->getBool("Jump")) << "a second jump is refused";
+    }
+}
+
 struct LandingCase {
     const char* name;
     float height;    // of the feet above the ground

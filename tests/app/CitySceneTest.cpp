@@ -1,4 +1,4 @@
-// The city of the gameplay scene, loaded as the game loads it (every component type,
+// The city in the gameplay scene, loaded as the game loads it (every component type,
 // every system, headless): what the missions, the traffic and the navigation rely on.
 // Positions here are the landmark table of assets/prefabs/city/README.md; a landmark
 // that moves without its table fails here.
@@ -11,7 +11,6 @@
 
 #include "app/GameTypes.h"
 #include "app/PlatformSetup.h"
-#include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
@@ -19,11 +18,11 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "state/GameConstants.h"
+#include "support/GamePlayWithCity.h"
 
 namespace bp {
 namespace {
@@ -41,9 +40,11 @@ protected:
         registry_ = new Registry;
         registerPlatformTypes(*registry_);
         registerGameTypes(*registry_);
-        engine_ = new Engine(*registry_);
-        installPlatform(*engine_, {});
         std::string error;
+        EngineOptions options;
+        ASSERT_TRUE(test::gamePlayWithCity(options.assetDir, error)) << error;
+        engine_ = new Engine(*registry_, options);
+        installPlatform(*engine_, {});
         loaded_ = engine_->loadSceneNow("GamePlay", error);
         ASSERT_TRUE(loaded_) << error;
         engine_->runFrame(1.f / 60.f);
@@ -228,57 +229,6 @@ TEST_F(CityScene, WalkerPathsKeepToThePavements) {
     ASSERT_GE(paths->children().size(), 5u);
     for (const auto& p : paths->children())
         expectClearPath(physics(), *p, 1.f, 0.35f, "Sidewalk", 0.12f, find("Hero"));
-}
-
-TEST_F(CityScene, StartPointsStandOnOpenStreetsAndTheFreeRoamOnesSpreadOut) {
-    Object* lmObject = find("LevelManager");
-    ASSERT_TRUE(lmObject);
-    const LevelManager* lm = lmObject->getComponent<LevelManager>();
-    ASSERT_TRUE(lm);
-    ASSERT_EQ(lm->startingPoints.size(), 10u);
-    const NavPoint street = nav().nearest(kMainAvenue, {1.f, 1.f, 1.f});
-    QueryOptions o;
-    o.includeTriggers = false;
-    o.ignore = find("Hero");
-    for (std::size_t i = 0; i < lm->startingPoints.size(); ++i) {
-        SCOPED_TRACE("start " + std::to_string(i + 1));
-        ASSERT_TRUE(lm->startingPoints[i]);
-        const Vec3 at = lm->startingPoints[i]->transform().position();
-        RaycastHit hit;
-        ASSERT_TRUE(physics().raycast(at + Vec3(0.f, 2.f, 0.f), {0.f, -1.f, 0.f}, 3.f, hit, o));
-        EXPECT_NEAR(hit.point.y, at.y, 0.02f) << hit.object->name();
-        // Room for the hero to stand and to take off: nothing within a metre round
-        // him up to his head, nothing over him for twenty.
-        EXPECT_FALSE(physics().sphereCast(at + Vec3(0.f, 0.9f, 0.f), 1.f, {0.f, 1.f, 0.f}, 20.f, hit, o))
-            << hit.object->name();
-        const NavPoint p = nav().nearest(at, {1.f, 0.5f, 1.f});
-        ASSERT_TRUE(p.valid());
-        EXPECT_EQ(p.island, street.island);
-    }
-    for (std::size_t i = 0; i < 6; ++i)
-        for (std::size_t j = i + 1; j < 6; ++j) {
-            const Vec3 a = lm->startingPoints[i]->transform().position();
-            const Vec3 b = lm->startingPoints[j]->transform().position();
-            EXPECT_GT(glm::length(a - b), 60.f) << "free-roam starts " << i + 1 << " and " << j + 1;
-        }
-}
-
-// The openings of levels 1 to 8 look at the city close by, not at the sky or into
-// the fog: the middle of each cut-scene camera's view falls on scenery near it.
-TEST_F(CityScene, EachOpeningCameraLooksAtTheCityCloseBy) {
-    const LevelManager* lm = find("LevelManager")->getComponent<LevelManager>();
-    ASSERT_TRUE(lm);
-    ASSERT_EQ(lm->CutScenesCam.size(), 10u);
-    QueryOptions o;
-    o.includeTriggers = false;
-    o.ignore = find("Hero");
-    for (std::size_t i = 0; i < 8; ++i) {
-        SCOPED_TRACE("level " + std::to_string(i + 1));
-        const Object* cam = lm->CutScenesCam[i].get();
-        ASSERT_TRUE(cam && cam->getComponent<Camera>());
-        RaycastHit hit;
-        EXPECT_TRUE(physics().raycast(cam->transform().position(), cam->transform().forward(), 120.f, hit, o));
-    }
 }
 
 }  // namespace

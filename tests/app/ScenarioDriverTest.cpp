@@ -232,6 +232,23 @@ TEST_F(Driver, WrongScriptsStopWithExitTwoAndTheirLine) {
     }
 }
 
+// A value may call an operation on the answer of another, but a line nested without
+// end once took the driver's memory and stack with it.
+TEST_F(Driver, CallsNestedBeyondSixteenAreAWrongScript) {
+    const auto nested = [](int depth) {
+        std::string v;
+        for (int i = 0; i < depth; ++i) v += "Shop.canAfford(";
+        v += "0";
+        for (int i = 0; i < depth; ++i) v += ")";
+        return v;
+    };
+    EXPECT_EQ(run("expect " + nested(17) + " == true\n"), 2);
+    EXPECT_NE(err.str().find("t.bps:1: error: calls nest deeper than 16 in one value"), std::string::npos) << err.str();
+    EXPECT_EQ(run("expect " + nested(100000) + " == true\n"), 2);
+    EXPECT_NE(err.str().find("calls nest deeper than 16"), std::string::npos);
+    EXPECT_EQ(run("expect " + nested(1) + " == true\n"), 0) << err.str();
+}
+
 TEST_F(Driver, EveryCommandAnswersAWrongShapeWithItsUsage) {
     // One word too many fits no command's pattern, so the usage comes out, from the
     // table itself, together with the other forms of the same command.
@@ -405,6 +422,39 @@ expect Holder.anim.speed == 1
     // Holder's own `anim` field is the Animator component, not a parameter step.
     EXPECT_EQ(run("load ScriptTwins\nexpect Holder.anim.Go == false\n"), 2);
     EXPECT_NE(err.str().find("Animator has no field \"Go\""), std::string::npos) << err.str();
+}
+
+// A number beyond what a command can do is a wrong script, not a silent 0 or an
+// infinity: `run 1e300` once ran no frame and passed, `move` once took 1e308.
+TEST_F(PlatformDriver, NumbersOutOfACommandsRangeAreScriptErrors) {
+    struct Case { const char* line; const char* message; };
+    const Case cases[] = {
+        {"run 1e300", "run takes a number of seconds from 0 to 86400"},
+        {"run 86400.5", "run takes a number of seconds"},
+        {"run -1", "run takes a number of seconds"},
+        {"frames 5184001", "frames takes a whole number from 0 to 5184000"},
+        {"frames 99999999999999999999", "frames takes a whole number"},
+        {"dt 0.00001", "dt takes a frame duration from 0.0001 to 1 second"},
+        {"move @Thing 1e308 0 0", "move takes three numbers from -1000000 to 1000000 (metres)"},
+        {"move @Thing 0 0 -1000001", "move takes three numbers"},
+        {"axis Horizontal 1e39", "axis takes a number from -10000 to 10000"},
+        {"prefs setf volume 1e39", "prefs setf takes a number in the float range"},
+        {"prefs set level 2147483648", "prefs set takes a whole number"},
+        {"expect 1 == 1e999", "the number 1e999 is beyond what a number can hold"},
+        {"set Holder.thing.position 1e400", "the number 1e400 is beyond"},
+        {"set @Thing.UiSlider.value 1e300", "set @Thing.UiSlider.value: number out of range"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(std::string("load ScriptTwins\n") + c.line + "\n"), 2) << c.line;
+        EXPECT_NE(err.str().find(std::string("t.bps:2: error: ") + c.message), std::string::npos)
+            << c.line << "\n got: " << err.str();
+    }
+    // The ends of each range are still taken, and a run at a short frame duration
+    // counts its frames.
+    EXPECT_EQ(run("load ScriptTwins\nmove @Thing 1000000 -1000000 0\nexpect @Thing.position.x == 1000000\n"
+                  "axis Horizontal -10000\nprefs setf big 3.4e38\ndt 0.5\nrun 2\nexpect frame == 4\n"),
+              0)
+        << err.str();
 }
 
 TEST_F(PlatformDriver, TapsButtonsAsAPlayerWould) {

@@ -47,19 +47,20 @@ namespace {
 
 std::string named(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// The parser stamps every JSON object with its line under this key.
+// The parser stamps every JSON object with its line under this key; the table knows
+// the lines of the other values.
 bool isLineKey(std::string_view k) { return k == SceneLoader::kLineKey; }
-int lineOf(const Json& j) {
-    if (!j.is_object()) return 0;
-    auto it = j.find(SceneLoader::kLineKey);
-    return it != j.end() && it->is_number_integer() ? it->get<int>() : 0;
+int lineOf(const Json& j, const JsonLines* lines) {
+    if (j.is_object())
+        if (auto it = j.find(SceneLoader::kLineKey); it != j.end() && it->is_number_integer()) return it->get<int>();
+    return lines ? lines->of(j) : 0;
 }
 
 // Sets the line that errors name while a node is read, and puts the outer one back.
 class AtLine {
 public:
-    AtLine(int& current, const Json& node) : current_(current), saved_(current) {
-        if (int l = lineOf(node); l > 0) current_ = l;
+    AtLine(int& current, const Json& node, const JsonLines* lines) : current_(current), saved_(current) {
+        if (int l = lineOf(node, lines); l > 0) current_ = l;
     }
     ~AtLine() { current_ = saved_; }
     AtLine(const AtLine&) = delete;
@@ -81,11 +82,11 @@ std::string clipNames() {
 
 class Reader {
 public:
-    Reader(const std::string& file, AnimatorController& out) : file_(file), c_(out) {}
+    Reader(const std::string& file, const JsonLines& lines, AnimatorController& out) : file_(file), lines_(lines), c_(out) {}
 
     bool read(const Json& doc) {
+        AtLine at(line_, doc, &lines_);
         if (!doc.is_object()) return fail("", "a controller must be a JSON object");
-        AtLine at(line_, doc);
         for (auto& [k, v] : doc.items()) {
             (void)v;
             if (isLineKey(k)) continue;
@@ -96,20 +97,20 @@ public:
         if (auto it = doc.find("parameters"); it != doc.end() && !readParameters(*it)) return false;
         auto states = doc.find("states");
         if (states == doc.end() || !states->is_array() || states->empty())
-            return fail("", "\"states\" must be a non-empty array");
+            return failAt(states == doc.end() ? doc : *states, "", "\"states\" must be a non-empty array");
         for (const Json& s : *states)
             if (!readState(s)) return false;
         auto def = doc.find("default");
-        if (def == doc.end() || !def->is_string()) return fail("", "\"default\" must name a state");
+        if (def == doc.end() || !def->is_string()) return failAt(def == doc.end() ? doc : *def, "", "\"default\" must name a state");
         c_.defaultState = c_.stateIndex(def->get<std::string>());
-        if (c_.defaultState < 0) return fail("", "default state " + named(def->get<std::string>()) + " is not a state");
+        if (c_.defaultState < 0) return failAt(*def, "", "default state " + named(def->get<std::string>()) + " is not a state");
         if (auto it = doc.find("transitions"); it != doc.end()) {
-            if (!it->is_array()) return fail("", "\"transitions\" must be an array");
+            if (!it->is_array()) return failAt(*it, "", "\"transitions\" must be an array");
             for (std::size_t i = 0; i < it->size(); ++i)
                 if (!readTransition((*it)[i], i)) return false;
         }
         if (auto it = doc.find("events"); it != doc.end()) {
-            if (!it->is_array()) return fail("", "\"events\" must be an array");
+            if (!it->is_array()) return failAt(*it, "", "\"events\" must be an array");
             for (std::size_t i = 0; i < it->size(); ++i)
                 if (!readEvent((*it)[i], i)) return false;
         }
@@ -136,9 +137,14 @@ private:
         return false;
     }
 
+    bool failAt(const Json& node, const std::string& where, const std::string& what) {
+        AtLine at(line_, node, &lines_);
+        return fail(where, what);
+    }
+
     bool readParameters(const Json& j) {
+        AtLine at(line_, j, &lines_);
         if (!j.is_object()) return fail("parameters", "must be an object of name: default");
-        AtLine at(line_, j);
         for (auto& [name, v] : j.items()) {
             if (isLineKey(name)) continue;
             const std::string where = "parameter " + named(name);
@@ -184,8 +190,8 @@ private:
     }
 
     bool readMotion(const Json& m, const std::string& where, Motion& out, bool& hasRoot) {
+        AtLine at(line_, m, &lines_);
         if (!m.is_object()) return fail(where, "a motion must be an object with \"clip\"");
-        AtLine at(line_, m);
         for (auto& [k, v] : m.items()) {
             (void)v;
             if (isLineKey(k)) continue;
@@ -210,8 +216,8 @@ private:
     }
 
     bool readState(const Json& j) {
+        AtLine at(line_, j, &lines_);
         if (!j.is_object()) return fail("states", "a state must be an object with \"name\"");
-        AtLine at(line_, j);
         auto name = j.find("name");
         if (name == j.end() || !name->is_string() || name->get<std::string>().empty())
             return fail("states", "a state needs a \"name\"");
@@ -221,8 +227,8 @@ private:
         if (c_.stateIndex(s.name) >= 0) return fail(where, "is declared twice");
         static const char* const kKeys[] = {"name", "clip", "blend", "motions", "loop", "length",
                                             "speed", "rootSpeed", "from", "to"};
-        for (auto& [k, v] : j.items()) {
-            (void)v;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& k = it.key();
             if (isLineKey(k)) continue;
             if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* key) { return k == key; }) == std::end(kKeys))
                 return fail(where, "unknown key " + named(k));
@@ -325,8 +331,8 @@ private:
 
     bool readTransition(const Json& j, std::size_t index) {
         const std::string where = "transition " + std::to_string(index);
+        AtLine at(line_, j, &lines_);
         if (!j.is_object()) return fail(where, "must be an object with \"from\" and \"to\"");
-        AtLine at(line_, j);
         for (auto& [k, v] : j.items()) {
             (void)v;
             if (isLineKey(k)) continue;
@@ -388,8 +394,8 @@ private:
 
     bool readEvent(const Json& j, std::size_t index) {
         const std::string where = "event " + std::to_string(index);
+        AtLine at(line_, j, &lines_);
         if (!j.is_object()) return fail(where, "must be an object with state, time and operation");
-        AtLine at(line_, j);
         for (auto& [k, v] : j.items()) {
             (void)v;
             if (isLineKey(k)) continue;
@@ -423,6 +429,7 @@ private:
     }
 
     const std::string& file_;
+    const JsonLines& lines_;
     AnimatorController& c_;
     int line_ = 0;  // of the node being read, for messages
 };
@@ -432,10 +439,11 @@ private:
 std::shared_ptr<const AnimatorController> parseAnimatorController(const std::string& text, const std::string& file,
                                                                   std::string& error) {
     Json doc;
-    if (!SceneLoader::parse(text, file, doc, error)) return nullptr;
+    JsonLines lines;
+    if (!SceneLoader::parse(text, file, doc, lines, error)) return nullptr;
     auto c = std::make_shared<AnimatorController>();
     c->file = file;
-    Reader r(file, *c);
+    Reader r(file, lines, *c);
     if (!r.read(doc)) {
         error = r.error;
         return nullptr;

@@ -20,7 +20,7 @@ Input::Entry* Input::findOrAdd(std::string_view name) {
 }
 
 float Input::axis(std::string_view name) const {
-    const Entry* e = find(name);
+    const Entry* e = captured_ ? nullptr : find(name);
     if (!e) return 0.f;
     float best = 0.f;
     for (float v : e->axis)
@@ -29,17 +29,17 @@ float Input::axis(std::string_view name) const {
 }
 
 bool Input::held(std::string_view button) const {
-    const Entry* e = find(button);
+    const Entry* e = captured_ ? nullptr : find(button);
     return e && e->heldNow;
 }
 
 bool Input::pressed(std::string_view button) const {
-    const Entry* e = find(button);
+    const Entry* e = captured_ ? nullptr : find(button);
     return e && e->heldNow && !e->heldBefore;
 }
 
 bool Input::released(std::string_view button) const {
-    const Entry* e = find(button);
+    const Entry* e = captured_ ? nullptr : find(button);
     return e && !e->heldNow && e->heldBefore;
 }
 

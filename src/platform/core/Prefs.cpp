@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ScriptValues.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,10 +36,23 @@ std::string errorText(int err) { return std::strerror(err); }
 
 std::string inQuotes(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
+// The line of the byte at `offset` (1-based, as the parser counts it).
+int lineAt(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
 // Fills `out` from the file's text; returns why the text was refused, or "" when it was taken.
 std::string parseInto(const std::string& text, Entries& out) {
-    const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return "is not valid JSON";
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The byte is one past where the parser stopped.
+        return "is not valid JSON (line " + std::to_string(lineAt(text, e.byte > 0 ? e.byte - 1 : 0)) + ")";
+    } catch (const json::exception&) {
+        return "is not valid JSON (a number beyond any double)";
+    }
     if (!doc.is_object()) return "is not a JSON object";
     const auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || *version != kFormatVersion)
@@ -118,6 +133,60 @@ int makeFolders(const std::filesystem::path& dir) {
     return errno == EEXIST ? 0 : errno;
 }
 
+// Where a save really lands: a link at the path is followed to the file it names, so
+// the player's own link (into a synced folder, say) survives every save. Returns ""
+// with `err` set when the links loop.
+std::string followLinks(const std::string& path, int& err) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        // Some file systems report no size for a link; PATH_MAX bytes hold any target.
+        std::string target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{4097}, '\0');
+        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return {};
+        }
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty()) {
+            err = ENOENT;
+            return {};
+        }
+        if (target.front() == '/') {
+            p = target;
+        } else {
+            const std::filesystem::path parent = std::filesystem::path(p).parent_path();
+            p = (parent.empty() ? std::filesystem::path(target) : parent / target).string();
+        }
+    }
+    err = ELOOP;
+    return {};
+}
+
+// A process killed in the middle of a save leaves "<file>.tmp-<pid>" beside the file.
+// Those of processes that are gone are removed; a live one may be saving right now.
+void removeLeftoverTemps(const std::string& file) {
+    const std::filesystem::path target(file);
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        // Our own pid is a process before us that had it: we have not saved yet.
+        const bool alive = pid != ::getpid() && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+        struct stat st {};
+        if (alive || ::lstat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -140,48 +209,79 @@ Prefs::Prefs(std::string path, Log* log) : path_(std::move(path)), log_(log) {
 }
 
 void Prefs::load() {
-    // O_NONBLOCK so that a FIFO put at the path cannot hang start-up; regular files ignore it.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    int err = 0;
+    const std::string file = followLinks(path_, err);
+    if (file.empty()) {
+        refuseFile("cannot be followed to a file (" + errorText(err) + ")");
+        return;
+    }
+    removeLeftoverTemps(file);
+    // Looked at before it is opened: opening a pipe waits for a writer, a device may
+    // give bytes without end, and neither is a file we may rename or replace.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return;  // a first run
-        moveAside("cannot be opened (" + errorText(errno) + ")");
+        refuseFile("cannot be read (" + errorText(errno) + ")");
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        refuseFile("is not a regular file");
+        return;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+        refuseFile("is larger than " + std::to_string(kMaxFileBytes >> 10) + " KiB, far beyond any preferences file");
+        return;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return;  // removed meanwhile
+        refuseFile("cannot be read (" + errorText(errno) + ")");
         return;
     }
     std::string text;
     std::string readError;
+    // fstat again: the path may have been swapped for something else since.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) readError = "is not a regular file";
     char buffer[8192];
-    for (;;) {
+    while (readError.empty()) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > kMaxFileBytes) readError = "grew beyond " + std::to_string(kMaxFileBytes >> 10) + " KiB while it was read";
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
             readError = "cannot be read (" + errorText(errno) + ")";
-            break;
         }
     }
     ::close(fd);
     if (!readError.empty()) {
-        moveAside(readError);
+        refuseFile(readError);
         return;
     }
+    // Only a file that was read whole and is not a preferences file is set aside.
     Entries loaded;
     if (const std::string why = parseInto(text, loaded); !why.empty()) {
-        moveAside(why);
+        moveAside(file, why);
         return;
     }
     entries_ = std::move(loaded);
 }
 
-bool Prefs::moveAside(std::string_view reason) {
-    const std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+void Prefs::refuseFile(const std::string& reason) {
+    refusedFile_ = reason;
+    if (log_)
+        log_->error("prefs: " + path_ + " " + reason + "; it is left as it is, and progress will not be saved");
+}
+
+bool Prefs::moveAside(const std::string& file, std::string_view reason) {
+    const std::string base = file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string target = base;
     // An earlier bad file moved aside in the same second must not be overwritten.
     struct stat st {};
     for (int n = 2; ::lstat(target.c_str(), &st) == 0; ++n) target = base + "-" + std::to_string(n);
 
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
+    if (::rename(file.c_str(), target.c_str()) != 0) {
         const int err = errno;
         if (err == ENOENT) {  // someone removed it meanwhile; nothing is left to keep
             unreadFile_ = false;
@@ -189,13 +289,13 @@ bool Prefs::moveAside(std::string_view reason) {
         }
         unreadFile_ = true;
         if (log_)
-            log_->error("prefs: " + path_ + " " + std::string(reason) + ", and moving it to " + target +
+            log_->error("prefs: " + file + " " + std::string(reason) + ", and moving it to " + target +
                         " failed (" + errorText(err) + "); it will not be saved over");
         return false;
     }
     unreadFile_ = false;
     if (log_)
-        log_->warning("prefs: " + path_ + " " + std::string(reason) + "; moved it to " + target +
+        log_->warning("prefs: " + file + " " + std::string(reason) + "; moved it to " + target +
                       " and started with empty preferences");
     return true;
 }
@@ -273,14 +373,21 @@ bool Prefs::save() {
         dirty_ = false;
         return true;
     }
-    if (unreadFile_ && !moveAside("could not be loaded")) return false;
+    if (!refusedFile_.empty()) {
+        if (log_) log_->error("prefs: did not save " + path_ + ": it " + refusedFile_ + " at start, so it is left as it is");
+        return false;
+    }
+    int linkErr = 0;
+    const std::string target = followLinks(path_, linkErr);
+    if (target.empty()) return failSave("cannot follow its links", linkErr, {});
+    if (unreadFile_ && !moveAside(target, "could not be loaded")) return false;
 
     const std::string text = serialize(entries_);
-    const std::filesystem::path file(path_);
+    const std::filesystem::path file(target);
     const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     if (const int err = makeFolders(dir)) return failSave("cannot create folder " + dir.string(), err, {});
 
-    const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid());
+    const std::string tmp = target + ".tmp-" + std::to_string(::getpid());
     // A file of that name was left by a killed process that had our pid. Removing it and then
     // insisting on a fresh file means we never write through a link planted there.
     ::unlink(tmp.c_str());
@@ -293,7 +400,7 @@ bool Prefs::save() {
         return failSave("cannot write " + tmp, err, tmp);
     }
     if (::close(fd) != 0) return failSave("cannot write " + tmp, errno, tmp);
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) return failSave("cannot replace it with " + tmp, errno, tmp);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return failSave("cannot replace it with " + tmp, errno, tmp);
 
     // Until the folder is flushed the rename itself can be lost to a power cut. Some file
     // systems cannot flush a folder at all (EINVAL); nothing more can be done on those.

@@ -19,11 +19,15 @@ class Prefs {
 public:
     // A store kept only in memory (tests, scenario scripts): save() succeeds and writes nothing.
     Prefs();
-    // A store backed by the JSON file at `path`. A missing file is an empty store. A file that
-    // cannot be read or parsed, or that has the wrong shape, is renamed to
-    // "<path>.corrupt-<unix seconds>" (with "-2", "-3"... appended if that name is taken), a
-    // warning naming both paths goes to `log`, and the store starts empty. If it cannot be moved
-    // aside, save() tries again and refuses to write over it until it has been.
+    // A store backed by the JSON file at `path`; a link there is followed to its file. A missing
+    // file is an empty store. A file that was read but is not valid JSON or has the wrong shape
+    // is renamed to "<file>.corrupt-<unix seconds>" (with "-2", "-3"... appended if that name is
+    // taken), a warning naming both paths goes to `log`, and the store starts empty; if it cannot
+    // be moved aside, save() tries again and refuses to write over it until it has been. A file
+    // that cannot be read at all (no permission, a folder, a device or pipe, larger than
+    // kMaxFileBytes) is reported, left exactly as it is and never saved over: the store starts
+    // empty and every save() fails. Temp files that killed saves left beside the file, of
+    // processes no longer running, are removed.
     explicit Prefs(std::string path, Log* log = nullptr);
 
     // Each getter returns the default when the key is absent or holds the other kind.
@@ -45,9 +49,10 @@ public:
     const Entry* find(std::string_view key) const;
     std::vector<std::string> keys() const;  // sorted bytewise
 
-    // Commits the whole store to its file, atomically and durably: writes "<path>.tmp-<pid>"
-    // beside it (creating missing folders with mode 0700), fsyncs it, renames it over `path`
-    // and fsyncs the folder. The file has mode 0600. On failure returns false, writes an error
+    // Commits the whole store to its file, atomically and durably: writes "<file>.tmp-<pid>"
+    // beside it (creating missing folders with mode 0700), fsyncs it, renames it over the file
+    // and fsyncs the folder. The file is the one `path` names, through any links, so a link
+    // stays a link. The file has mode 0600. On failure returns false, writes an error
     // line to the log, removes the temp file and leaves the old file intact; the store stays
     // dirty. A memory-only store returns true.
     bool save();
@@ -56,6 +61,12 @@ public:
     bool dirty() const { return dirty_; }
     // Empty for a memory-only store.
     const std::string& path() const { return path_; }
+    // Why the file could not be read at start ("" when it was, or was absent): while this is
+    // set nothing is saved over it.
+    const std::string& refusedFile() const { return refusedFile_; }
+
+    // A preferences file is a few hundred bytes; anything this big is not one.
+    static constexpr std::size_t kMaxFileBytes = 1u << 20;
 
     // The per-user data folder's file: $XDG_DATA_HOME/brightpath/prefs.json, else
     // $HOME/.local/share/brightpath/prefs.json, else "./prefs.json". A relative or empty
@@ -67,7 +78,8 @@ public:
 
 private:
     void load();
-    bool moveAside(std::string_view reason);
+    void refuseFile(const std::string& reason);
+    bool moveAside(const std::string& file, std::string_view reason);
     void set(std::string_view key, Entry entry);
     bool failSave(const std::string& what, int err, const std::string& tmp);
 
@@ -75,8 +87,10 @@ private:
     std::string path_;
     Log* log_ = nullptr;
     bool dirty_ = false;
-    // The file at path_ could not be loaded nor moved aside; it must not be overwritten unread.
+    // The file at path_ was not a preferences file and could not be moved aside; it must not be
+    // overwritten until it has been.
     bool unreadFile_ = false;
+    std::string refusedFile_;
 };
 
 }  // namespace bp

@@ -23,6 +23,17 @@ const char* argKindName(ArgKind k) {
 
 namespace codec {
 
+// A double a float cannot hold would become infinity, which bodies and layout
+// then spread through the scene.
+bool toFloat(double d, float& out, std::string& error) {
+    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) {
+        error = "number out of range";
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 std::string describeJson(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null: return "null";
@@ -50,13 +61,15 @@ bool expectedValue(std::string& error, const char* what, const Value& v) {
     return fail(error, std::string("expected ") + what + ", found " + v.kindName());
 }
 
+
 template <int N, class V>
 bool loadVector(const Json& j, V& out, const char* what, std::string& error) {
     if (!j.is_array() || j.size() != N) return expected(error, what, j);
     V v = out;
     for (int i = 0; i < N; ++i) {
         float f = 0.f;
-        if (!load(j[i], f, error)) return expected(error, what, j);
+        if (!j[i].is_number()) return expected(error, what, j);
+        if (!load(j[i], f, error)) return fail(error, std::string(what) + ": [" + std::to_string(i) + "]: " + error);
         v[i] = f;
     }
     out = v;
@@ -74,7 +87,7 @@ bool setVector(const Value& v, V& out, std::string& error) {
     V r = out;
     for (int i = 0; i < N; ++i) {
         if (!v.asArray()[i].isNumber()) return fail(error, "expected numbers");
-        r[i] = static_cast<float>(v.asArray()[i].asNumber());
+        if (!toFloat(v.asArray()[i].asNumber(), r[i], error)) return fail(error, "[" + std::to_string(i) + "]: " + error);
     }
     out = r;
     return true;
@@ -108,9 +121,7 @@ bool load(const Json& j, double& out, std::string& error) {
 bool load(const Json& j, float& out, std::string& error) {
     double d = 0;
     if (!load(j, d, error)) return false;
-    if (std::abs(d) > std::numeric_limits<float>::max()) return fail(error, "number out of range");
-    out = static_cast<float>(d);
-    return true;
+    return toFloat(d, out, error);
 }
 
 bool load(const Json& j, std::string& out, std::string& error) {
@@ -148,11 +159,11 @@ bool set(const Value& v, int& out, std::string& error) {
 }
 bool set(const Value& v, float& out, std::string& error) {
     if (!v.isNumber()) return expectedValue(error, "a number", v);
-    out = static_cast<float>(v.asNumber());
-    return true;
+    return toFloat(v.asNumber(), out, error);
 }
 bool set(const Value& v, double& out, std::string& error) {
     if (!v.isNumber()) return expectedValue(error, "a number", v);
+    if (!std::isfinite(v.asNumber())) return fail(error, "number is not finite");
     out = v.asNumber();
     return true;
 }
@@ -280,12 +291,15 @@ bool convertArgument(const std::string& opName, ArgKind kind, const Value& given
             return true;
         case ArgKind::Int:
             if (!given.isNumber() || given.asNumber() != std::floor(given.asNumber()) ||
-                std::abs(given.asNumber()) > static_cast<double>(std::numeric_limits<int>::max()))
+                given.asNumber() < static_cast<double>(std::numeric_limits<int>::min()) ||
+                given.asNumber() > static_cast<double>(std::numeric_limits<int>::max()))
                 return codec::fail(error, "operation " + opName + " takes a whole number, given " + given.describe());
             out = Value(given.asInt());
             return true;
         case ArgKind::Float:
             if (!given.isNumber()) return codec::fail(error, "operation " + opName + " takes a number, given " + given.describe());
+            if (float f = 0.f; !codec::toFloat(given.asNumber(), f, error))
+                return codec::fail(error, "operation " + opName + " takes a number in the float range, given " + given.describe());
             out = Value(given.asNumber());
             return true;
         case ArgKind::String:

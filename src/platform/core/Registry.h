@@ -100,6 +100,8 @@ template <> inline const char* kindOf<Vec4>() { return "colour"; }
 bool arraySize(const Json& j, std::size_t& n, std::string& error);
 const Json& arrayElement(const Json& j, std::size_t i);
 std::string describeJson(const Json& j);
+// The float nearest `d`; false (with a reason) for a double no float can hold.
+bool toFloat(double d, float& out, std::string& error);
 // The word of an enum field: a string from the scene or a script; `allowed` lists
 // the table for the message when it is none.
 bool loadWord(const Json& j, std::string& word, const std::string& allowed, std::string& error);

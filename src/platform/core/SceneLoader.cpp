@@ -1,11 +1,16 @@
 #include "platform/core/SceneLoader.h"
 
-#include <fstream>
-#include <utility>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -23,8 +28,9 @@ BuiltScene::~BuiltScene() = default;
 
 namespace {
 
-// Counts lines as the parser consumes characters, so each object node can be
-// stamped with the line it opened on.
+// Counts lines as the parser consumes characters. `consumed` is the line of the last
+// character read: the parser reads one character past a number, and when that is the
+// line's end the number still belongs to the line it was written on.
 struct LineCountingIterator {
     using iterator_category = std::forward_iterator_tag;
     using value_type = char;
@@ -33,10 +39,12 @@ struct LineCountingIterator {
     using reference = const char&;
 
     const char* p = nullptr;
-    int* line = nullptr;
+    int* next = nullptr;
+    int* consumed = nullptr;
     reference operator*() const { return *p; }
     LineCountingIterator& operator++() {
-        if (*p == '\n') ++*line;
+        *consumed = *next;
+        if (*p == '\n') ++*next;
         ++p;
         return *this;
     }
@@ -47,9 +55,11 @@ struct LineCountingIterator {
 
 class LineSax final : public nlohmann::json_sax<Json> {
 public:
-    explicit LineSax(const int& line) : line_(line) {}
+    LineSax(const int& line, JsonLines* lines) : line_(line), lines_(lines) {}
     Json root;
+    int rootLine = 0;
     std::string error;
+    int errorLine = 0;
 
     bool null() override { return put(Json(nullptr)); }
     bool boolean(bool v) override { return put(Json(v)); }
@@ -57,8 +67,9 @@ public:
     bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
     bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
     bool string(string_t& v) override { return put(Json(std::move(v))); }
-    bool binary(binary_t&) override { return false; }
+    bool binary(binary_t&) override { return refuse("binary values are not JSON text"); }
     bool start_object(std::size_t) override {
+        if (!roomForOneMore()) return false;
         Json* o = open(Json::object());
         (*o)[SceneLoader::kLineKey] = line_;
         return true;
@@ -69,38 +80,83 @@ public:
         return true;
     }
     bool end_object() override { stack_.pop_back(); return true; }
-    bool start_array(std::size_t) override { open(Json::array()); return true; }
-    bool end_array() override { stack_.pop_back(); return true; }
+    bool start_array(std::size_t) override {
+        if (!roomForOneMore()) return false;
+        open(Json::array());
+        return true;
+    }
+    bool end_array() override {
+        // Only now do the elements stop moving, so only now can their places be noted.
+        Open& top = stack_.back();
+        if (lines_)
+            for (std::size_t i = 0; i < top.elementLines.size(); ++i) lines_->set((*top.node)[i], top.elementLines[i]);
+        stack_.pop_back();
+        return true;
+    }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        error = ex.what();
-        return false;
+        // The parser's own text opens with its exception's tag and, for syntax errors,
+        // a line count of its own; the line goes in front as in every other message.
+        std::string what = ex.what();
+        if (what.starts_with("[json.exception.")) what = what.substr(std::min(what.size(), what.find("] ") + 2));
+        if (what.starts_with("parse error at line ")) {
+            const std::size_t colon = what.find(": ");
+            if (colon != std::string::npos) what = what.substr(colon + 2);
+        }
+        // Syntax errors are 1xx; the rest (a number beyond a double, 406) is valid
+        // JSON that no double can hold.
+        if (ex.id >= 100 && ex.id < 200) what = "not valid JSON: " + what;
+        return refuse(what);
     }
 
 private:
+    struct Open {
+        Json* node;
+        std::vector<int> elementLines;
+    };
+
+    bool refuse(std::string what) {
+        error = std::move(what);
+        errorLine = line_;
+        return false;
+    }
+    bool roomForOneMore() {
+        if (stack_.size() < static_cast<std::size_t>(SceneLoader::kMaxDepth)) return true;
+        return refuse("nested deeper than " + std::to_string(SceneLoader::kMaxDepth) + " arrays and objects");
+    }
     Json* place(Json&& v) {
-        if (stack_.empty()) { root = std::move(v); return &root; }
-        Json& top = *stack_.back();
-        if (top.is_array()) { top.push_back(std::move(v)); return &top.back(); }
-        Json& slot = top[key_];
+        if (stack_.empty()) {
+            root = std::move(v);
+            rootLine = line_;
+            return &root;
+        }
+        Open& top = stack_.back();
+        if (top.node->is_array()) {
+            top.node->push_back(std::move(v));
+            top.elementLines.push_back(line_);
+            return &top.node->back();
+        }
+        Json& slot = (*top.node)[key_];
         slot = std::move(v);
+        if (lines_) lines_->set(slot, line_);
         return &slot;
     }
     bool put(Json&& v) { place(std::move(v)); return true; }
     Json* open(Json&& v) {
         Json* p = place(std::move(v));
-        stack_.push_back(p);
+        stack_.push_back({p, {}});
         return p;
     }
 
     const int& line_;
-    std::vector<Json*> stack_;
+    JsonLines* lines_;
+    std::vector<Open> stack_;
     std::string key_;
 };
 
-int lineOf(const Json& node) {
+int lineOf(const Json& node, const JsonLines* lines) {
     if (node.is_object())
         if (auto it = node.find(SceneLoader::kLineKey); it != node.end() && it->is_number_integer()) return it->get<int>();
-    return 0;
+    return lines ? lines->of(node) : 0;
 }
 
 void stripLines(Json& j) {
@@ -112,37 +168,77 @@ void stripLines(Json& j) {
     }
 }
 
-std::string at(const std::string& file, const Json& node) {
-    const int line = lineOf(node);
-    return line > 0 ? file + ":" + std::to_string(line) : file;
+std::string at(const std::string& file, int line) { return line > 0 ? file + ":" + std::to_string(line) : file; }
+
+bool parseText(const std::string& text, const std::string& file, Json& out, JsonLines* lines, std::string& error) {
+    int next = 1, consumed = 1;
+    LineSax sax(consumed, lines);
+    LineCountingIterator first{text.data(), &next, &consumed}, last{text.data() + text.size(), &next, &consumed};
+    const bool ok = Json::sax_parse(first, last, &sax, nlohmann::detail::input_format_t::json, true, false);
+    if (!ok) {
+        error = at(file, sax.errorLine) + ": " + (sax.error.empty() ? std::string("not valid JSON") : sax.error);
+        return false;
+    }
+    out = std::move(sax.root);
+    if (lines) lines->set(out, sax.rootLine);
+    return true;
 }
 
 }  // namespace
 
+int JsonLines::of(const Json& node) const {
+    const auto it = lines_.find(&node);
+    return it == lines_.end() ? 0 : it->second;
+}
+
 bool SceneLoader::parse(const std::string& text, const std::string& file, Json& out, std::string& error) {
-    int line = 1;
-    LineSax sax(line);
-    LineCountingIterator first{text.data(), &line}, last{text.data() + text.size(), &line};
-    const bool ok = Json::sax_parse(first, last, &sax, nlohmann::detail::input_format_t::json, true, false);
-    if (!ok) {
-        // The parser's own message names the line and column already.
-        error = file + ": not valid JSON: " + (sax.error.empty() ? std::string("parse failed") : sax.error);
-        return false;
-    }
-    out = std::move(sax.root);
-    return true;
+    return parseText(text, file, out, nullptr, error);
+}
+
+bool SceneLoader::parse(const std::string& text, const std::string& file, Json& out, JsonLines& lines, std::string& error) {
+    lines.clear();
+    return parseText(text, file, out, &lines, error);
 }
 
 bool SceneLoader::readFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
+    // Looked at before opening: opening a pipe waits for a writer, and a device may
+    // never stop giving bytes.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = path + ": cannot be opened (" + std::strerror(errno) + ")";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+    if (!S_ISREG(st.st_mode)) {
+        error = path + ": is not a regular file";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = path + ": cannot be opened (" + std::strerror(errno) + ")";
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    // fstat again: the path may have been swapped for something else since.
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) error = path + ": is not a regular file";
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = path + ": cannot be read (" + std::strerror(errno) + ")";
+            ok = false;
+        } else if (text.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+            error = path + ": is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+            ok = false;
+        } else {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
 }
 
 // --- building --------------------------------------------------------------------------
@@ -151,6 +247,7 @@ namespace {
 
 struct Scope {
     std::string file;
+    const JsonLines* lines = nullptr;  // none for a tree built in code
     std::unordered_map<std::string, Object*> ids;
     std::unordered_set<std::string> duplicates;
 };
@@ -174,26 +271,30 @@ const std::set<std::string, std::less<>> kObjectKeys = {"id", "name", "tag", "ac
 class SceneBuilder final : public LoadContext {
 public:
     SceneBuilder(Registry& registry, Scene& scene, BuiltScene& out,
-                 std::function<const Json*(const std::string&, std::string&)> prefabDoc,
+                 std::function<const Json*(const std::string&, const JsonLines*&, std::string&)> prefabDoc,
                  std::function<std::string(std::string_view)> prefabPath)
         : registry_(registry), scene_(scene), out_(out), prefabDoc_(std::move(prefabDoc)),
           prefabPath_(std::move(prefabPath)) {}
 
-    bool buildScene(const Json& doc, const std::string& file, std::string& error) {
-        if (!doc.is_object()) return finish(error, file + ": a scene file must be a JSON object with \"objects\"");
+    bool buildScene(const Json& doc, const JsonLines* lines, const std::string& file, std::string& error) {
+        const int scope = newScope(file, lines);
+        if (!doc.is_object())
+            return finish(error, at(scope, doc) + ": a scene file must be a JSON object with \"objects\", found " +
+                                     codec::describeJson(doc));
         for (auto& [k, v] : doc.items())
             if (k != "objects" && k != "settings" && k != SceneLoader::kLineKey)
-                return finish(error, at(file, doc) + ": unknown key \"" + k + "\" (expected \"objects\" and \"settings\")");
+                return finish(error, at(scope, v, &doc) + ": unknown key \"" + k + "\" (expected \"objects\" and \"settings\")");
         const auto objects = doc.find("objects");
-        if (objects == doc.end() || !objects->is_array()) return finish(error, file + ": \"objects\" must be an array");
+        if (objects == doc.end()) return finish(error, at(scope, doc) + ": a scene file needs \"objects\", an array");
+        if (!objects->is_array())
+            return finish(error, at(scope, *objects, &doc) + ": \"objects\" must be an array, found " + codec::describeJson(*objects));
         if (auto s = doc.find("settings"); s != doc.end()) {
-            if (!s->is_object()) return finish(error, at(file, doc) + ": \"settings\" must be an object");
+            if (!s->is_object()) return finish(error, at(scope, *s, &doc) + ": \"settings\" must be an object");
             *out_.settings = *s;
             stripLines(*out_.settings);
         }
-        const int scope = newScope(file);
         for (const Json& node : *objects) {
-            std::unique_ptr<Object> o = buildObject(node, scope);
+            std::unique_ptr<Object> o = buildObject(node, scope, *objects, doc);
             if (!o) return finish(error, {});
             out_.roots.push_back(std::move(o));
         }
@@ -233,10 +334,20 @@ private:
         return false;
     }
 
-    int newScope(std::string file) {
+    int newScope(std::string file, const JsonLines* lines) {
         scopes_.push_back(std::make_unique<Scope>());
         scopes_.back()->file = std::move(file);
+        scopes_.back()->lines = lines;
         return static_cast<int>(scopes_.size()) - 1;
+    }
+
+    // "file:LINE" of a node; a value without a line of its own (known only to the
+    // table, which a tree built in code lacks) falls back to the object around it.
+    std::string at(int scope, const Json& node, const Json* around = nullptr) const {
+        const Scope& s = *scopes_[scope];
+        int line = lineOf(node, s.lines);
+        if (line == 0 && around) line = lineOf(*around, s.lines);
+        return bp::at(s.file, line);
     }
 
     void registerId(int scope, const std::string& id, Object* o) {
@@ -245,8 +356,8 @@ private:
         if (!inserted) scopes_[scope]->duplicates.insert(id);
     }
 
-    std::string where(int scope, const Json& node, const std::string& objectName) const {
-        return at(scopes_[scope]->file, node) + ": object \"" + objectName + "\"";
+    std::string where(int scope, const Json& node, const std::string& objectName, const Json* around = nullptr) const {
+        return at(scope, node, around) + ": object \"" + objectName + "\"";
     }
 
     bool getString(const Json& node, const char* key, std::string& out, int scope, const std::string& objName) {
@@ -301,11 +412,11 @@ private:
     }
 
     bool buildComponents(Object& o, const Json& list, int scope, const Json& owner) {
-        const std::string w = where(scope, owner, o.name());
-        if (!list.is_array()) return fail(w + ": \"components\" must be an array");
+        if (!list.is_array())
+            return fail(where(scope, list, o.name(), &owner) + ": \"components\" must be an array, found " + codec::describeJson(list));
         for (const Json& cn : list) {
-            const std::string cw = where(scope, cn.is_object() ? cn : owner, o.name());
-            if (!cn.is_object()) return fail(cw + ": a component must be a JSON object");
+            const std::string cw = where(scope, cn, o.name(), &owner);
+            if (!cn.is_object()) return fail(cw + ": a component must be a JSON object, found " + codec::describeJson(cn));
             auto t = cn.find("type");
             if (t == cn.end() || !t->is_string()) return fail(cw + ": a component needs a \"type\" string");
             const TypeInfo* type = registry_.find(t->get<std::string>());
@@ -327,18 +438,26 @@ private:
     }
 
     bool buildChildren(Object& o, const Json& list, int scope, const Json& owner) {
-        if (!list.is_array()) return fail(where(scope, owner, o.name()) + ": \"children\" must be an array");
+        if (!list.is_array())
+            return fail(where(scope, list, o.name(), &owner) + ": \"children\" must be an array, found " + codec::describeJson(list));
         for (const Json& cn : list) {
-            std::unique_ptr<Object> child = buildObject(cn, scope);
+            std::unique_ptr<Object> child = buildObject(cn, scope, list, owner);
             if (!child) return false;
             o.addChild(std::move(child));
         }
         return true;
     }
 
-    std::unique_ptr<Object> buildObject(const Json& node, int scope) {
+    // `list` and `owner`: the array the node sits in and the object around that, for
+    // a node that cannot name its own line; a prefab's root has neither.
+    std::unique_ptr<Object> buildObject(const Json& node, int scope, const Json& list, const Json& owner) {
+        return buildObject(node, scope, &list, &owner);
+    }
+    std::unique_ptr<Object> buildObject(const Json& node, int scope, const Json* list = nullptr, const Json* owner = nullptr) {
         if (!node.is_object()) {
-            fail(scopes_[scope]->file + ": an object entry must be a JSON object, found " + codec::describeJson(node));
+            const Json* around = owner;
+            if (list && lineOf(*list, scopes_[scope]->lines) > 0) around = list;
+            fail(at(scope, node, around) + ": an object entry must be a JSON object, found " + codec::describeJson(node));
             return nullptr;
         }
         std::string name, id;
@@ -380,24 +499,24 @@ private:
                 return nullptr;
             }
         std::string err;
-        const Json* doc = prefabDoc_(prefab, err);
+        const JsonLines* lines = nullptr;
+        const Json* doc = prefabDoc_(prefab, lines, err);
         if (!doc) {
             fail(w + ": " + err);
             return nullptr;
         }
         prefabStack_.push_back(prefab);
-        std::unique_ptr<Object> o = buildObject(*doc, newScope(prefabPath_(prefab)));
+        std::unique_ptr<Object> o = buildObject(*doc, newScope(prefabPath_(prefab), lines));
         prefabStack_.pop_back();
         return o;
     }
 
     bool applyOverrides(Object& root, const Json& ov, int scope, const Json& owner) {
-        const std::string w = where(scope, owner, root.name());
-        if (!ov.is_object()) return fail(w + ": \"override\" must be an object of child paths");
+        if (!ov.is_object()) return fail(where(scope, ov, root.name(), &owner) + ": \"override\" must be an object of child paths");
         for (auto& [path, types] : ov.items()) {
             if (path == SceneLoader::kLineKey) continue;
             // An override block spans many lines: point at the entry, not at the instance.
-            const std::string pw = where(scope, types.is_object() ? types : owner, root.name());
+            const std::string pw = where(scope, types, root.name(), &ov);
             Object* target = root.findPath(path);
             if (!target) return fail(pw + ": override: no child at \"" + path + "\"");
             if (!types.is_object()) return fail(pw + ": override \"" + path + "\": expected an object of component types");
@@ -407,7 +526,9 @@ private:
                 if (!type) return fail(pw + ": override \"" + path + "\": unknown component type \"" + typeName + "\"");
                 Component* c = target->getComponent(*type);
                 if (!c) return fail(pw + ": override \"" + path + "\": object \"" + target->name() + "\" has no " + typeName);
-                if (!fields.is_object()) return fail(pw + ": override \"" + path + "\": " + typeName + ": expected an object of fields");
+                if (!fields.is_object())
+                    return fail(where(scope, fields, root.name(), &types) + ": override \"" + path + "\": " + typeName +
+                                ": expected an object of fields");
                 const std::string tw = where(scope, fields, target->name());
                 for (auto& [key, value] : fields.items()) {
                     if (key == SceneLoader::kLineKey) continue;
@@ -489,7 +610,7 @@ private:
     Registry& registry_;
     Scene& scene_;
     BuiltScene& out_;
-    std::function<const Json*(const std::string&, std::string&)> prefabDoc_;
+    std::function<const Json*(const std::string&, const JsonLines*&, std::string&)> prefabDoc_;
     std::function<std::string(std::string_view)> prefabPath_;
     std::vector<std::unique_ptr<Scope>> scopes_;
     std::vector<Pending> pending_;
@@ -511,8 +632,8 @@ SceneLoader::~SceneLoader() = default;
 std::string SceneLoader::scenePath(std::string_view name) const { return assetDir_ + "/scenes/" + std::string(name) + ".json"; }
 std::string SceneLoader::prefabPath(std::string_view name) const { return assetDir_ + "/prefabs/" + std::string(name) + ".json"; }
 
-const Json* SceneLoader::prefabDoc(const std::string& name, std::string& error) {
-    if (auto it = prefabCache_.find(name); it != prefabCache_.end()) return it->second.get();
+const SceneLoader::ParsedFile* SceneLoader::prefabDoc(const std::string& name, std::string& error) {
+    if (auto it = prefabCache_.find(name); it != prefabCache_.end()) return &it->second;
     // Prefab names come from scene files; keep them inside the prefab folder.
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
         error = "prefab name \"" + name + "\" is not a name inside the prefab folder";
@@ -520,21 +641,36 @@ const Json* SceneLoader::prefabDoc(const std::string& name, std::string& error) 
     }
     std::string text;
     const std::string path = prefabPath(name);
-    if (!readFile(path, text, error)) {
-        error = "prefab \"" + name + "\" not found (" + path + ")";
+    if (std::string why; !readFile(path, text, why)) {
+        error = "prefab \"" + name + "\" not found (" + why + ")";
         return nullptr;
     }
-    auto doc = std::make_unique<Json>();
-    if (!parse(text, path, *doc, error)) return nullptr;
-    const Json* p = doc.get();
-    prefabCache_.emplace(name, std::move(doc));
-    return p;
+    ParsedFile parsed{std::make_unique<Json>(), {}};
+    if (!parse(text, path, *parsed.doc, parsed.lines, error)) return nullptr;
+    return &prefabCache_.emplace(name, std::move(parsed)).first->second;
 }
 
 bool SceneLoader::build(Scene& scene, const Json& doc, const std::string& file, BuiltScene& out, std::string& error) {
-    SceneBuilder b(registry_, scene, out, [this](const std::string& n, std::string& e) { return prefabDoc(n, e); },
-                   [this](std::string_view n) { return prefabPath(n); });
-    if (b.buildScene(doc, file, error)) return true;
+    return buildWith(scene, doc, nullptr, file, out, error);
+}
+
+bool SceneLoader::build(Scene& scene, const Json& doc, const JsonLines& lines, const std::string& file, BuiltScene& out,
+                        std::string& error) {
+    return buildWith(scene, doc, &lines, file, out, error);
+}
+
+bool SceneLoader::buildWith(Scene& scene, const Json& doc, const JsonLines* lines, const std::string& file, BuiltScene& out,
+                            std::string& error) {
+    SceneBuilder b(
+        registry_, scene, out,
+        [this](const std::string& n, const JsonLines*& l, std::string& e) -> const Json* {
+            const ParsedFile* p = prefabDoc(n, e);
+            if (!p) return nullptr;
+            l = &p->lines;
+            return p->doc.get();
+        },
+        [this](std::string_view n) { return prefabPath(n); });
+    if (b.buildScene(doc, lines, file, error)) return true;
     out.roots.clear();
     out.templates.clear();
     return false;
@@ -543,8 +679,9 @@ bool SceneLoader::build(Scene& scene, const Json& doc, const std::string& file, 
 bool SceneLoader::loadFile(Scene& scene, const std::string& path, BuiltScene& out, std::string& error) {
     std::string text;
     Json doc;
-    if (!readFile(path, text, error) || !parse(text, path, doc, error)) return false;
-    return build(scene, doc, path, out, error);
+    JsonLines lines;
+    if (!readFile(path, text, error) || !parse(text, path, doc, lines, error)) return false;
+    return build(scene, doc, lines, path, out, error);
 }
 
 bool SceneLoader::loadScene(Scene& scene, std::string_view name, BuiltScene& out, std::string& error) {
@@ -555,13 +692,14 @@ bool SceneLoader::loadScene(Scene& scene, std::string_view name, BuiltScene& out
     }
     const std::string path = scenePath(name);
     std::string text;
-    if (!readFile(path, text, error)) {
-        error = "scene \"" + std::string(name) + "\" not found (" + path + ")";
+    if (std::string why; !readFile(path, text, why)) {
+        error = "scene \"" + std::string(name) + "\" not found (" + why + ")";
         return false;
     }
     Json doc;
-    if (!parse(text, path, doc, error)) return false;
-    return build(scene, doc, path, out, error);
+    JsonLines lines;
+    if (!parse(text, path, doc, lines, error)) return false;
+    return build(scene, doc, lines, path, out, error);
 }
 
 }  // namespace bp

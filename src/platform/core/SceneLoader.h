@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -33,6 +34,21 @@ class Object;
 class Registry;
 class Scene;
 using Json = nlohmann::json;
+
+// Where each value of a parsed file starts. Objects also carry their line under
+// SceneLoader::kLineKey; this table knows the lines of arrays, numbers and strings too,
+// which cannot carry one, so a refusal of any value can name its line. The entries
+// point into the document, which must not be changed while the table is used.
+class JsonLines {
+public:
+    // 0 when unknown: a value built in code, or one of another document.
+    int of(const Json& node) const;
+    void set(const Json& node, int line) { lines_[&node] = line; }
+    void clear() { lines_.clear(); }
+
+private:
+    std::unordered_map<const Json*, int> lines_;
+};
 
 struct BuiltScene {
     BuiltScene();
@@ -51,23 +67,40 @@ public:
     std::string scenePath(std::string_view name) const;
     std::string prefabPath(std::string_view name) const;
 
-    // Parses JSON text; every object node gets its line under kLineKey for messages.
+    // Parses JSON text; every object node gets its line under kLineKey for messages, and
+    // `lines` (when given) the line of every value. Refuses nesting deeper than
+    // kMaxDepth arrays and objects, which no asset needs and which would otherwise
+    // exhaust the stack of whatever walks the tree; every refusal reads "file:LINE: ...".
     static bool parse(const std::string& text, const std::string& file, Json& out, std::string& error);
+    static bool parse(const std::string& text, const std::string& file, Json& out, JsonLines& lines, std::string& error);
+    // A regular file of at most kMaxFileBytes; a folder, device or pipe is refused unread.
     static bool readFile(const std::string& path, std::string& text, std::string& error);
 
     bool build(Scene& scene, const Json& doc, const std::string& file, BuiltScene& out, std::string& error);
+    bool build(Scene& scene, const Json& doc, const JsonLines& lines, const std::string& file, BuiltScene& out,
+               std::string& error);
     // read + parse + build
     bool loadScene(Scene& scene, std::string_view name, BuiltScene& out, std::string& error);
     bool loadFile(Scene& scene, const std::string& path, BuiltScene& out, std::string& error);
 
     static constexpr const char* kLineKey = "\x01line";
+    // The deepest asset is 16 levels (the hero's rig); eight times that is room to grow.
+    static constexpr int kMaxDepth = 128;
+    // The whole city is well under a megabyte of JSON.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 private:
-    const Json* prefabDoc(const std::string& name, std::string& error);
+    struct ParsedFile {
+        std::unique_ptr<Json> doc;
+        JsonLines lines;
+    };
+    const ParsedFile* prefabDoc(const std::string& name, std::string& error);
+    bool buildWith(Scene& scene, const Json& doc, const JsonLines* lines, const std::string& file, BuiltScene& out,
+                   std::string& error);
 
     Registry& registry_;
     std::string assetDir_;
-    std::map<std::string, std::unique_ptr<Json>, std::less<>> prefabCache_;
+    std::map<std::string, ParsedFile, std::less<>> prefabCache_;
 };
 
 }  // namespace bp

@@ -57,6 +57,8 @@ std::vector<Material> builtIns() {
 constexpr const char* kPatterns[] = {"checker", "windows", "bricks", "asphalt", "tiles", "noise", "stripes"};
 
 std::string describe(const Json& j) {
+    // An object's text would show the parser's hidden line key.
+    if (j.is_object()) return "an object";
     std::string s = j.dump();
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return s;
@@ -179,25 +181,28 @@ bool MaterialLibrary::loadFile(const std::string& path, std::string& error) {
     if (!SceneLoader::readFile(path, text, error)) return false;
     // The scene loader's parser, for its line numbers in the messages.
     Json doc;
-    if (!SceneLoader::parse(text, path, doc, error)) return false;
+    JsonLines lines;
+    if (!SceneLoader::parse(text, path, doc, lines, error)) return false;
     const auto lineOf = [&](const Json& j) {
+        int line = 0;
         if (j.is_object())
-            if (auto it = j.find(SceneLoader::kLineKey); it != j.end() && it->is_number_integer())
-                return path + ":" + std::to_string(it->get<int>());
-        return path;
+            if (auto it = j.find(SceneLoader::kLineKey); it != j.end() && it->is_number_integer()) line = it->get<int>();
+        if (line == 0) line = lines.of(j);
+        return line > 0 ? path + ":" + std::to_string(line) : path;
     };
-    if (!doc.is_object() || !doc.contains("materials") || !doc["materials"].is_array()) {
-        error = lineOf(doc) + ": expected {\"materials\": [...]}";
+    const auto materials = doc.is_object() ? doc.find("materials") : doc.end();
+    if (!doc.is_object() || materials == doc.end() || !materials->is_array()) {
+        error = lineOf(doc.is_object() && materials != doc.end() ? *materials : doc) + ": expected {\"materials\": [...]}";
         return false;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "materials" && it.key() != SceneLoader::kLineKey) {
-            error = lineOf(doc) + ": unknown key \"" + it.key() + "\"";
+            error = lineOf(it.value()) + ": unknown key \"" + it.key() + "\"";
             return false;
         }
     }
     std::vector<Material> parsed;
-    for (const Json& j : doc["materials"]) {
+    for (const Json& j : *materials) {
         Material m;
         std::string err;
         if (!parseMaterial(j, m, err)) { error = lineOf(j) + ": " + err; return false; }

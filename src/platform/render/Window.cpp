@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -101,6 +102,16 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string& erro
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no video: ") + SDL_GetError();
+        return nullptr;
+    }
+    // With no display SDL falls back to drivers that draw into memory: a window there
+    // reaches no screen, so it counts as none, unless such a driver was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offScreen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                                      std::strcmp(driver, "evdev") == 0);
+    if (offScreen && !o.hidden && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = std::string("no display (SDL found only its \"") + driver + "\" video driver, which shows nothing)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     gWindowOpen = true;

@@ -26,7 +26,9 @@ void UiRect::reflect(Registry& registry) {
         .field("anchorMax", &UiRect::anchorMax)
         .field("pivot", &UiRect::pivot)
         .field("anchoredPosition", &UiRect::anchoredPosition)
-        .field("size", &UiRect::size);
+        .field("size", &UiRect::size)
+        .field("modal", &UiRect::modal)
+        .field("backdropColor", &UiRect::backdropColor);
 }
 
 }  // namespace bp

@@ -10,6 +10,12 @@
 //   size                  width and height in reference pixels, added to the anchor
 //                         box's span (so with stretched anchors [0, 0] fills it
 //                         exactly). Default [100, 100].
+//   modal                 a panel that takes all input while it is up: every element
+//                         drawn beneath it is dimmed by `backdropColor` over the whole
+//                         screen and gets no finger, key or pad press, and the game
+//                         reads no input (see UiSystem). Default false.
+//   backdropColor         RGBA 0..1 laid over the screen beneath a modal element.
+//                         Default black at 0.6.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -31,6 +37,8 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.f, 0.f};
     Vec2 size{100.f, 100.f};
+    bool modal = false;
+    Color backdropColor{0.f, 0.f, 0.f, 0.6f};
 
     UiKind uiKind() const override { return UiKind::Rect; }
 

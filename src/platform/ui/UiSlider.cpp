@@ -43,6 +43,7 @@ void UiSlider::reflect(Registry& registry) {
         .field("trackColor", &UiSlider::trackColor)
         .field("fillColor", &UiSlider::fillColor)
         .field("handleColor", &UiSlider::handleColor)
+        .field("showHandle", &UiSlider::showHandle)
         .op("setValue", &UiSlider::setValue);
 }
 

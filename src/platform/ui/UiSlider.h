@@ -8,6 +8,9 @@
 //   onValueChanged      bindings called with the new value whenever a finger or
 //                       setValue changes it. Default none.
 //   trackColor, fillColor, handleColor  RGBA 0..1. Default dark grey, white, white.
+//   showHandle          draws the knob. False makes a plain bar filled to the value over
+//                       the element's whole height (a health bar); with interactable
+//                       false nothing about it invites a drag. Default true.
 #pragma once
 
 #include <vector>
@@ -31,6 +34,7 @@ public:
     Color trackColor{0.25f, 0.25f, 0.25f, 1.f};
     Color fillColor{1.f, 1.f, 1.f, 1.f};
     Color handleColor{1.f, 1.f, 1.f, 1.f};
+    bool showHandle = true;
 
     UiKind uiKind() const override { return UiKind::Slider; }
 

@@ -45,7 +45,7 @@ constexpr FocusKeys kFocusMoves[] = {
     {"Up", {0.f, -1.f}},      {"Down", {0.f, 1.f}},       {"Left", {-1.f, 0.f}},      {"Right", {1.f, 0.f}},
     {"Pad DpadUp", {0.f, -1.f}}, {"Pad DpadDown", {0.f, 1.f}}, {"Pad DpadLeft", {-1.f, 0.f}}, {"Pad DpadRight", {1.f, 0.f}},
 };
-constexpr const char* kFocusPresses[] = {"Return", "Keypad Enter", "Pad A"};
+constexpr const char* kFocusPresses[] = {"Return", "Keypad Enter", "Space", "Pad A"};
 // The focus ring: a warm outline a little outside the button, in reference pixels.
 constexpr Color kFocusColor{1.f, 0.84f, 0.25f, 1.f};
 constexpr float kFocusMargin = 7.f;
@@ -99,11 +99,13 @@ void UiSystem::removeCanvas(Canvas& canvas) {
     stale_ = true;
 }
 
-void UiSystem::sceneUnloading(Engine&) {
+void UiSystem::sceneUnloading(Engine& engine) {
     releaseAll();
     nodes_.clear();
     order_.clear();
     canvases_.clear();
+    modal_ = -1;
+    engine.input().setCaptured(false);
 }
 
 void UiSystem::sceneLoaded(Engine& engine, const nlohmann::json&) {
@@ -123,6 +125,7 @@ void UiSystem::layout(Engine& engine) {
     stale_ = false;
     nodes_.clear();
     order_.clear();
+    modal_ = -1;
     for (const Ref<Canvas>& c : canvases_) {
         Canvas* canvas = c.get();
         // A canvas inside another is laid out with the outer one.
@@ -162,6 +165,8 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
         switch (e->uiKind()) {
             case UiKind::Rect:
                 rect = static_cast<const UiRect*>(e);
+                n.modal = rect->modal && rect->isActiveAndEnabled();
+                n.backdrop = rect->backdropColor;
                 break;
             case UiKind::Image:
                 if (e->isActiveAndEnabled() && !n.image) n.image = static_cast<UiImage*>(e);
@@ -184,8 +189,12 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
     if (n.screen.max.y < n.screen.min.y) std::swap(n.screen.min.y, n.screen.max.y);
 
     const int index = static_cast<int>(nodes_.size());
-    n.handler = n.interactive ? index : (parent >= 0 ? nodes_[static_cast<std::size_t>(parent)].handler : -1);
-    n.catchesFingers = n.interactive || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+    // A modal panel is a wall: a finger on it never reaches a button it sits inside.
+    n.handler = n.interactive ? index
+                : (parent >= 0 && !n.modal) ? nodes_[static_cast<std::size_t>(parent)].handler
+                                            : -1;
+    n.catchesFingers = n.interactive || n.modal || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+    if (n.modal) modal_ = index;
     if (auto* s = dynamic_cast<UiSlider*>(n.interactive)) s->keepInRange();
     nodes_.push_back(n);
 
@@ -197,13 +206,17 @@ void UiSystem::visit(Object& object, int parent, const UiBox& parentBox, Vec2 pa
 // --- hit testing ----------------------------------------------------------------------------
 
 int UiSystem::hitTest(Vec2 point) const {
-    // Nodes are in drawing order, so the last one under the point is on top.
-    for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    // Nodes are in drawing order, so the last one under the point is on top. Below
+    // the topmost modal panel nothing is reached: the panel takes the finger itself,
+    // wherever on the screen it lands.
+    for (int i = static_cast<int>(nodes_.size()) - 1; i > modal_; --i) {
         const Node& n = nodes_[static_cast<std::size_t>(i)];
         if (n.catchesFingers && n.screen.contains(point)) return i;
     }
-    return -1;
+    return modal_;
 }
+
+Object* UiSystem::modalPanel() const { return modal_ < 0 ? nullptr : nodes_[static_cast<std::size_t>(modal_)].object; }
 
 int UiSystem::handlerAt(Vec2 point) const {
     const int hit = hitTest(point);
@@ -241,6 +254,7 @@ void UiSystem::beginFrame(Engine& engine) {
         inputLooked_ = true;
     }
     layout(engine);
+    const bool modalAtStart = modal_ >= 0;
     const bool blocked = blocker_ && blocker_();
     if (input_ && blocked) {
         input_->update(engine);
@@ -282,6 +296,11 @@ void UiSystem::beginFrame(Engine& engine) {
     relayoutIfStale(engine);
     if (!blocked) runShortcuts(engine);
     writeAxes(engine);
+    echoDevices(engine, blocked);
+    // After the shortcuts: an Escape that opened a panel takes the input at once. The
+    // frame that closed one keeps it still, so the key that closed it (the pad's B is
+    // also FLY) is taken as an edge here and never acts in the game.
+    engine.input().setCaptured(!blocked && (modal_ >= 0 || modalAtStart));
 }
 
 // --- focus -----------------------------------------------------------------------------------
@@ -586,6 +605,59 @@ void UiSystem::writeAxes(Engine& engine) {
     }
 }
 
+namespace {
+
+// Held on a device other than the on-screen controls themselves.
+bool heldOffScreen(const Input& input, std::string_view name) {
+    return !name.empty() && (input.sourceHeld(InputSource::Keyboard, name) || input.sourceHeld(InputSource::Controller, name) ||
+                             input.sourceHeld(InputSource::Script, name));
+}
+
+float axisOffScreen(const Input& input, const std::string& name) {
+    if (name.empty()) return 0.f;
+    float v = 0.f;
+    for (InputSource s : {InputSource::Keyboard, InputSource::Controller, InputSource::Script}) {
+        const float a = input.sourceAxis(s, name);
+        if (std::abs(a) > std::abs(v)) v = a;
+    }
+    return std::clamp(v, -1.f, 1.f);
+}
+
+}  // namespace
+
+void UiSystem::echoDevices(Engine& engine, bool blocked) {
+    const Input& input = engine.input();
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        if (!n.interactive) continue;
+        // Cheap tests first: the hit test runs only for what a device holds.
+        auto reachable = [&] { return !blocked && handlerAt(n.screen.centre()) == static_cast<int>(i); };
+        switch (n.interactive->uiKind()) {
+            case UiKind::Button: {
+                auto* b = static_cast<UiButton*>(n.interactive);
+                const bool held = heldOffScreen(input, b->key) || heldOffScreen(input, b->controllerInputName());
+                b->setLit(held && b->canClick() && reachable());
+                break;
+            }
+            case UiKind::VirtualButton: {
+                auto* v = static_cast<VirtualButton*>(n.interactive);
+                v->setLit(heldOffScreen(input, v->buttonName) && reachable());
+                break;
+            }
+            case UiKind::Joystick: {
+                auto* j = static_cast<Joystick*>(n.interactive);
+                Vec2 axes(axisOffScreen(input, j->horizontalAxis), axisOffScreen(input, j->verticalAxis));
+                // Diagonal keys push both axes to 1; the knob stays on the stick's rim.
+                if (const float m = glm::length(axes); m > 1.f) axes /= m;
+                j->setEcho(axes != Vec2(0.f) && reachable() ? axes : Vec2(0.f));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
 // --- tap ------------------------------------------------------------------------------------
 
 bool UiSystem::tap(Object& object, std::string& error) {
@@ -648,7 +720,12 @@ void UiSystem::drawCanvases(Engine& engine) {
     if (!painter.begin(engine.screenSize())) return;
     // Texts and visibility changed during the frame's updates; draw what stands now.
     layout(engine);
-    for (const Node& n : nodes_) drawNode(painter, n);
+    const Vec2 screen = engine.screenSize();
+    for (const Node& n : nodes_) {
+        // What lies beneath a modal panel is dimmed, a panel behind it too.
+        if (n.modal) painter.sprite(UiSprite::Rect, Vec2(0.f), screen, n.backdrop, 0.f, 0.f, 0.f);
+        drawNode(painter, n);
+    }
     if (focusShown_)
         if (const int i = focusedNode(); i >= 0) {
             const Node& n = nodes_[static_cast<std::size_t>(i)];
@@ -676,11 +753,14 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
         const Vec2 lo = node.screen.min, hi = node.screen.max;
         const float h = hi.y - lo.y;
         const float midY = (lo.y + hi.y) * 0.5f;
-        const float barHalf = h * 0.15f;
+        // A bar without a knob fills the element's height; a slider's track is thin
+        // beside its knob.
+        const float barHalf = h * (s.showHandle ? 0.15f : 0.5f);
         const float x = lo.x + (hi.x - lo.x) * s.fraction();
         painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {hi.x, midY + barHalf}, s.trackColor, 0.f, barHalf, 0.f);
-        painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
-        painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
+        if (x > lo.x) painter.sprite(UiSprite::Rounded, {lo.x, midY - barHalf}, {x, midY + barHalf}, s.fillColor, 0.f, barHalf, 0.f);
+        if (s.showHandle)
+            painter.sprite(UiSprite::Circle, {x - h * 0.5f, lo.y}, {x + h * 0.5f, hi.y}, s.handleColor, 0.f, 0.f, 0.f);
     }
     if (node.interactive && node.interactive->uiKind() == UiKind::Joystick) {
         const auto& j = *static_cast<const Joystick*>(node.interactive);
@@ -688,7 +768,7 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
         const float r = std::min(node.screen.size().x, node.screen.size().y) * 0.5f;
         painter.sprite(UiSprite::JoystickBase, c - Vec2(r), c + Vec2(r), j.baseColor, std::max(2.f, r * 0.06f), 0.f, 0.f);
         const float travel = r * (j.handleRange > 0.f ? j.handleRange : 1.f);
-        const Vec2 k = c + Vec2(j.value().x, -j.value().y) * travel;
+        const Vec2 k = c + Vec2(j.knob().x, -j.knob().y) * travel;
         const float kr = r * std::clamp(j.knobSize, 0.05f, 1.f);
         painter.sprite(UiSprite::JoystickKnob, k - Vec2(kr), k + Vec2(kr), j.knobColor, 0.f, 0.f, 0.f);
     }

@@ -14,13 +14,26 @@
 // Keyboard and pad focus: the arrow keys and the pad's D-pad move a visible focus
 // to the nearest reachable button in that direction (a button a tap at its centre
 // would reach, so a panel keeps the focus inside it); Return, keypad Enter or the
-// pad's A press it. The first such key only shows where the focus is; a finger
+// pad's A press it (Space too). The first such key only shows where the focus is; a finger
 // hides it again. When the focused button goes away the focus moves to the
 // screen's first button (a panel that opened, a new scene), or back to the button
 // it left (a panel that closed). A key moves it to the nearest button within a
 // quarter turn of its direction or along the focused button's row or column, and
 // only when there is none there to the nearest one anywhere that way. Buttons with
 // `navigation` false are never focused.
+//
+// Modal panels: an element whose UiRect is `modal` takes all input while it is up.
+// The last one laid out (the topmost) catches every finger that lands outside what
+// is drawn above it, so nothing beneath it (buttons, sticks, the look area, the 3D
+// view) is reached; key and pad shortcuts, the focus and the virtual buttons' names
+// reach only it and what is drawn above it; and the engine's input is captured, so
+// the game reads no axis or button while it is up. Beneath it the screen is dimmed
+// by its backdrop colour. An advertisement's cover (the input blocker) wins over it.
+//
+// Teaching the touch controls from the keys: while a button's key or pad button (a
+// virtual button's name) is held on the keyboard, a pad or by a script, and a tap at
+// its centre would reach it, it shows pressed (lit); a stick's knob is drawn where
+// those devices push its axes, in the unit circle, while no finger holds it.
 //
 // Drawing goes into the current Dear ImGui frame (the window's), in hierarchy
 // order per canvas, canvases by sortOrder.
@@ -86,6 +99,8 @@ public:
     // The button the keyboard focus is on while it is shown, else nullptr.
     Object* focused() const;
     bool focusShown() const { return focusShown_; }
+    // The topmost modal element laid out now, else nullptr.
+    Object* modalPanel() const;
 
     // While `blocker` answers true (a full-screen advertisement is up) fingers and key
     // shortcuts reach no element: fingers that land are swallowed, and what a finger
@@ -110,6 +125,8 @@ private:
         UiText* text = nullptr;
         UiElement* interactive = nullptr;
         bool catchesFingers = false;
+        bool modal = false;
+        Color backdrop{0.f};
     };
     struct Capture {
         std::uint64_t serial = 0;
@@ -135,6 +152,8 @@ private:
     int firstFocusNode() const;
     int neighbour(int from, Vec2 direction) const;
     void writeAxes(Engine& engine);
+    // Buttons whose keys are held show pressed, sticks follow the keys' axes.
+    void echoDevices(Engine& engine, bool blocked);
     void releaseAll();
     void drawNode(UiPainter& painter, const Node& node) const;
 
@@ -150,6 +169,7 @@ private:
     Ref<UiButton> focus_;
     Ref<UiButton> resume_;  // had the focus before what now has it came up
     bool focusShown_ = false;
+    int modal_ = -1;  // the node of the topmost modal element, -1 when none
 };
 
 }  // namespace bp

@@ -1,6 +1,8 @@
 // States and transitions, playback speed and time scale, animation events, and the
 // checks that refuse a bad controller file.
+#include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "AnimFixture.h"
 #include "platform/anim/AnimatorController.h"
@@ -206,11 +208,19 @@ TEST(ControllerFile, RefusesBadFilesSayingWhereAndWhat) {
              "events": [{"state": "A", "time": 1.0, "operation": "hit"}]})", "loops, so \"time\" must be below 1"},
         {R"({"states": [{"name": "A", "clip": "idle"}], "default": "A",
              "events": [{"state": "A", "time": 0.5, "operation": "hit", "arg": [1]}]})", "\"arg\" must be"},
+        {"{\"states\": [{\"name\": \"A\", \"clip\": \"idle\"},\n 3], \"default\": \"A\"}", ":2: states: a state must be an object"},
+        {"{\"states\": [{\"name\": \"A\", \"clip\": \"idle\"}], \"default\": \"A\",\n \"events\": 1}", ":2: \"events\" must be"},
+        {"{\"parameters\": {\"Speed\": 1e999}}", ":1: number overflow"},
     };
-    for (const BadController& c : cases) {
+    // A file nested this deep once overflowed the stack while it was read.
+    const std::string deep = "{\"states\": " + std::string(20000, '[') + std::string(20000, ']') + "}";
+    std::vector<BadController> all(std::begin(cases), std::end(cases));
+    all.push_back({deep.c_str(), ":1: nested deeper than"});
+    for (const BadController& c : all) {
         std::string error;
         EXPECT_EQ(parseAnimatorController(c.text, "bad.json", error), nullptr) << c.text;
         EXPECT_EQ(error.rfind("bad.json:", 0), 0u) << error;
+        EXPECT_TRUE(error.size() > 9 && std::isdigit(static_cast<unsigned char>(error[9]))) << "no line in: " << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << "got: " << error;
     }
 

@@ -115,10 +115,10 @@ TEST_F(Loader, BadSceneDataIsRefusedWithFileLineObjectAndField) {
         {"{\"objects\": [{\"prefab\": \"../scenes/Basic\"}]}", "is not a name inside the prefab folder"},
         {"{\"objects\": [{\"prefab\": \"Crate\", \"override\": {\"Nope\": {}}}]}", "override: no child at \"Nope\""},
         {"{\"objects\": [{\"prefab\": \"Crate\", \"override\": {\"Lid\": {\"Quiet\": {}}}}]}", "object \"Lid\" has no Quiet"},
-        {"{\"objects\": {}}", "bad.json: \"objects\" must be an array"},
+        {"{\"objects\": {}}", "bad.json:1: \"objects\" must be an array"},
         {"{\"objects\": [], \"extra\": 1}", "unknown key \"extra\""},
-        {"{\"objects\": [\n\n{\"name\": }]}", "bad.json: not valid JSON"},
-        {"", "bad.json: not valid JSON"},
+        {"{\"objects\": [\n\n{\"name\": }]}", "bad.json:3: not valid JSON"},
+        {"", "bad.json:1: not valid JSON"},
     };
     for (const Case& c : cases) {
         Json j;
@@ -210,11 +210,89 @@ TEST_F(Loader, BindingsCallTheirOperationWithTheBoundArgument) {
     }
 }
 
-TEST_F(Loader, SyntaxErrorNamesTheLine) {
+// The parser's refusals read "file:LINE: why" like the builder's, for syntax errors,
+// numbers no double holds and nesting deep enough to exhaust the stack of whatever
+// walks the tree.
+TEST_F(Loader, ParseRefusalsNameTheLine) {
+    const auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        for (int i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    struct Case { std::string text; std::string message; };
+    const Case cases[] = {
+        {"{\n\"objects\": [\n,]}", "f.json:3: not valid JSON: syntax error"},
+        {"{\"objects\": [\n{\"position\": [1, 1e999,\n 2]}]}", "f.json:2: number overflow parsing '1e999'"},
+        // The parser reads one character past a number; a line's end there is still that line.
+        {"{\"a\":\n-1e400\n}", "f.json:2: number overflow"},
+        {"\n\n" + nested(SceneLoader::kMaxDepth + 1, "[", "]"), "f.json:3: nested deeper than 128 arrays and objects"},
+        {"{\"objects\": [" + nested(20000, "{\"name\": \"a\", \"children\": [", "]}") + "]}",
+         "f.json:1: nested deeper than 128"},
+    };
+    for (const Case& c : cases) {
+        Json j;
+        JsonLines lines;
+        std::string error;
+        EXPECT_FALSE(SceneLoader::parse(c.text, "f.json", j, lines, error)) << c.text.substr(0, 80);
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error;
+    }
+    // Exactly at the limit is still taken.
     Json j;
     std::string error;
-    EXPECT_FALSE(SceneLoader::parse("{\n\"objects\": [\n,]}", "f.json", j, error));
-    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    EXPECT_TRUE(SceneLoader::parse(nested(SceneLoader::kMaxDepth, "[", "]"), "f.json", j, error)) << error;
+}
+
+// Values that are not objects carry no line of their own; the table the parser fills
+// gives them theirs, so these refusals point at the offending value, not at the top.
+TEST_F(Loader, RefusalsOfValuesThatAreNotObjectsNameTheirLine) {
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"\n[1, 2]", "bad.json:2: a scene file must be a JSON object"},
+        {"{\"objects\":\n {}}", "bad.json:2: \"objects\" must be an array"},
+        {"{\n\"settings\": {}}", "bad.json:1: a scene file needs \"objects\""},
+        {"{\"objects\": [],\n \"settings\": 3}", "bad.json:2: \"settings\" must be an object"},
+        {"{\"objects\": [\n{\"name\": \"A\"},\n 7]}", "bad.json:3: an object entry must be a JSON object, found an int"},
+        {"{\"objects\": [{\"name\": \"A\", \"children\": [\n\"B\"]}]}", "bad.json:2: an object entry must be a JSON object"},
+        {"{\"objects\": [{\"name\": \"A\",\n \"children\": 1}]}", "bad.json:2: object \"A\": \"children\" must be an array"},
+        {"{\"objects\": [{\"name\": \"A\",\n \"components\": \"Probe\"}]}", "bad.json:2: object \"A\": \"components\" must be an array"},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [\n[]]}]}", "bad.json:2: object \"A\": a component must be a JSON object"},
+        {"{\"objects\": [{\"prefab\": \"Crate\",\n \"override\": 1}]}", "bad.json:2: object \"Crate\": \"override\" must be an object"},
+        {"{\"objects\": [{\"prefab\": \"Crate\", \"override\": {\n\"Lid\": 1}}]}", "bad.json:2: object \"Crate\": override \"Lid\": expected an object of component types"},
+        {"{\"objects\": [{\"prefab\": \"Crate\", \"override\": {\"Lid\": {\n\"Probe\": 1}}}]}",
+         "bad.json:2: object \"Crate\": override \"Lid\": Probe: expected an object of fields"},
+    };
+    for (const Case& c : cases) {
+        Json j;
+        JsonLines lines;
+        std::string error;
+        BuiltScene out;
+        const bool ok = SceneLoader::parse(c.text, "bad.json", j, lines, error) &&
+                        engine->loader().build(scene(), j, lines, "bad.json", out, error);
+        EXPECT_FALSE(ok) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << "for " << c.text << "\n got: " << error;
+    }
+    // A tree built in code has no table: such a value falls back to the object around it.
+    Json j;
+    std::string error;
+    BuiltScene out;
+    ASSERT_TRUE(SceneLoader::parse("{\"objects\": [\n{\"name\": \"A\", \"children\": [\n3]}]}", "bad.json", j, error));
+    EXPECT_FALSE(engine->loader().build(scene(), j, "bad.json", out, error));
+    EXPECT_EQ(error.rfind("bad.json:2: an object entry", 0), 0u) << error;
+}
+
+// Scene files come from anywhere a scene name reaches; a folder or device in their
+// place is refused without being read.
+TEST_F(Loader, OnlyRegularFilesAreRead) {
+    std::string text, error;
+    EXPECT_FALSE(SceneLoader::readFile(BP_TEST_DATA, text, error));
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(SceneLoader::readFile("/dev/zero", text, error));
+    EXPECT_NE(error.find("/dev/zero: is not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(SceneLoader::readFile(std::string(BP_TEST_DATA) + "/no-such-file.json", text, error));
+    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+    EXPECT_TRUE(SceneLoader::readFile(std::string(BP_TEST_DATA) + "/scenes/Basic.json", text, error)) << error;
+    EXPECT_NE(text.find("\"objects\""), std::string::npos);
 }
 
 TEST_F(Loader, SceneSwitchReplacesAllButTheKeptObjectAtTheEndOfTheFrame) {

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,8 +90,12 @@ unsigned modeOf(const fs::path& path) {
 std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::map<std::string, std::string> out;
     for (const auto& item : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(item.path(), root).string();
-        out[name] = item.is_directory() ? "<folder>" : readBytes(item.path()).value_or("<unreadable>");
+        const std::string name = item.path().lexically_relative(root).string();
+        // A link is shown as where it points and not followed: it may name a device.
+        if (item.is_symlink()) out[name] = "<link to " + fs::read_symlink(item.path()).string() + ">";
+        else if (item.is_directory()) out[name] = "<folder>";
+        else if (!item.is_regular_file()) out[name] = "<special>";
+        else out[name] = readBytes(item.path()).value_or("<unreadable>");
     }
     return out;
 }
@@ -493,21 +498,180 @@ TEST(Prefs, BadFilesMovedAsideInTheSameSecondAreAllKept) {
     EXPECT_EQ(kept, contents);
 }
 
-TEST(Prefs, FolderAtThePathIsMovedAsideWhole) {
-    TempFolder dir;
-    const std::string path = dir.file("prefs.json");
-    fs::create_directory(path);
-    writeBytes(fs::path(path) / "inside", "keep me");
+// Only a file that was read and is not a preferences file goes aside. One that cannot be
+// read at all may be the player's whole progress behind a wrong mode or a mistyped path:
+// it is reported, left exactly as it is, and never saved over during the run.
+TEST(Prefs, UnreadableFileIsReportedLeftAloneAndNeverSavedOver) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& path)> plant;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a folder",
+         [](const fs::path& path) {
+             fs::create_directory(path);
+             writeBytes(path / "inside", "keep me");
+         },
+         "is not a regular file"},
+        {"a pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+         "is not a regular file"},
+        {"links that loop",
+         [](const fs::path& path) {
+             fs::create_symlink(path.filename().string() + ".b", path);
+             fs::create_symlink(path.filename(), path.string() + ".b");
+         },
+         "cannot be followed to a file"},
+        {"far too big for a preferences file",
+         [](const fs::path& path) {
+             writeBytes(path, "{\"version\": 1, \"pad\": \"" + std::string(Prefs::kMaxFileBytes, 'x') + "\"}");
+         },
+         "is larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path path = dir.path() / "prefs.json";
+        c.plant(path);
+        const auto before = snapshot(dir.path());
 
+        Log log;
+        Prefs prefs(path.string(), &log);
+        EXPECT_TRUE(prefs.keys().empty());
+        EXPECT_NE(prefs.refusedFile().find(c.says), std::string::npos) << prefs.refusedFile();
+        EXPECT_TRUE(anyLineMentions(log, path.string(), c.says)) << (log.lines().empty() ? "" : log.lines()[0]);
+        EXPECT_TRUE(anyLineMentions(log, path.string(), "left as it is"));
+        EXPECT_TRUE(corruptCopiesOf(path.string()).empty()) << "only a file that was read is set aside";
+
+        prefs.setInt("unlockedLevels", 1);
+        EXPECT_FALSE(prefs.save());
+        EXPECT_TRUE(prefs.dirty());
+        EXPECT_TRUE(anyLineMentions(log, "did not save", path.string()));
+        EXPECT_EQ(snapshot(dir.path()), before) << "nothing was renamed, written or removed";
+        EXPECT_TRUE(corruptCopiesOf(path.string()).empty());
+    }
+}
+
+// The case the others stand for: the player's file behind a wrong mode. Run as another user
+// when the test has powers that ignore modes, in a child that drops them.
+TEST(Prefs, FileWithoutReadPermissionIsLeftAloneAndNeverSavedOver) {
+    TempFolder dir;
+    const fs::path path = dir.path() / "prefs.json";
+    const std::string progress = R"({"version": 1, "ints": {"unlockedLevels": 7}})";
+    writeBytes(path, progress);
+    ::chmod(path.c_str(), 0200);
+    ::chmod(dir.path().c_str(), 0777);
+    const auto before = snapshot(dir.path());
+
+    // What the store must do, as exit codes of the child that checks it.
+    const auto check = [&]() -> int {
+        Log log;
+        Prefs prefs(path.string(), &log);
+        if (!prefs.keys().empty()) return 10;
+        if (prefs.refusedFile().find("cannot be read (Permission denied)") == std::string::npos) return 11;
+        if (!anyLineMentions(log, path.string(), "left as it is")) return 12;
+        prefs.setInt("unlockedLevels", 1);
+        if (prefs.save()) return 13;
+        if (!anyLineMentions(log, "did not save", path.string())) return 14;
+        return 0;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(20);
+        if (::access(path.c_str(), R_OK) == 0) ::_exit(21);
+        ::_exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 20 || WEXITSTATUS(status) == 21) GTEST_SKIP() << "cannot take away read permission here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the check list for what this code means";
+    ::chmod(path.c_str(), 0600);
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(readBytes(path), progress);
+    EXPECT_EQ(snapshot(dir.path()), before) << "nothing was renamed, written or removed";
+}
+
+// A player who keeps the file elsewhere through a link keeps the link: saves go to the
+// file it names, by a rename beside that file, so the link survives and the file is
+// never half-written.
+TEST(Prefs, LinkedFileIsWrittenThroughToItsTarget) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir, const fs::path& path)> link;
+        std::string target;  // relative to the folder
+    };
+    const std::vector<Case> cases = {
+        {"relative link into another folder",
+         [](const fs::path& dir, const fs::path& path) {
+             fs::create_directory(dir / "synced");
+             fs::create_symlink("synced/real.json", path);
+         },
+         "synced/real.json"},
+        {"absolute link",
+         [](const fs::path& dir, const fs::path& path) {
+             fs::create_directory(dir / "synced");
+             fs::create_symlink(dir / "synced" / "real.json", path);
+         },
+         "synced/real.json"},
+        {"a chain of two links",
+         [](const fs::path& dir, const fs::path& path) {
+             fs::create_directory(dir / "a");
+             fs::create_symlink("a/middle", path);
+             fs::create_symlink("../real.json", dir / "a" / "middle");
+         },
+         "real.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path path = dir.path() / "prefs.json";
+        c.link(dir.path(), path);
+        const fs::path target = dir.path() / c.target;
+        {
+            Log log;
+            Prefs prefs(path.string(), &log);  // the target does not exist yet: a first run
+            EXPECT_TRUE(log.lines().empty());
+            prefs.setInt("a", 1);
+            ASSERT_TRUE(prefs.save());
+        }
+        EXPECT_TRUE(fs::is_symlink(path));
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_EQ(modeOf(target), 0600u);
+        struct stat first {};
+        ::stat(target.c_str(), &first);
+
+        Prefs again(path.string());
+        EXPECT_EQ(again.getInt("a"), 1);
+        again.setInt("a", 2);
+        ASSERT_TRUE(again.save());
+        EXPECT_TRUE(fs::is_symlink(path));
+        struct stat second {};
+        ::stat(target.c_str(), &second);
+        EXPECT_NE(first.st_ino, second.st_ino) << "replaced by a rename, not rewritten in place";
+        EXPECT_EQ(Prefs(target.string()).getInt("a"), 2);
+        for (const auto& item : fs::recursive_directory_iterator(dir.path()))
+            EXPECT_EQ(item.path().filename().string().find(".tmp-"), std::string::npos) << item.path();
+    }
+
+    // A bad file behind a link is set aside beside itself, and the link is kept.
+    TempFolder dir;
+    fs::create_directory(dir.path() / "synced");
+    const fs::path path = dir.path() / "prefs.json";
+    fs::create_symlink("synced/real.json", path);
+    writeBytes(dir.path() / "synced" / "real.json", "not json");
     Log log;
-    Prefs prefs(path, &log);
-    EXPECT_TRUE(prefs.keys().empty());
-    const auto copies = corruptCopiesOf(path);
+    Prefs prefs(path.string(), &log);
+    EXPECT_TRUE(fs::is_symlink(path));
+    const auto copies = corruptCopiesOf((dir.path() / "synced" / "real.json").string());
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(readBytes(copies[0] / "inside"), "keep me");
-    EXPECT_TRUE(anyLineMentions(log, path, copies[0].string()));
-    prefs.setInt("a", 1);
-    EXPECT_TRUE(prefs.save());
+    EXPECT_EQ(readBytes(copies[0]), "not json");
+    prefs.setInt("a", 3);
+    ASSERT_TRUE(prefs.save());
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(Prefs(path.string()).getInt("a"), 3);
 }
 
 TEST(Prefs, BadFileThatCannotBeMovedIsNeverSavedOver) {
@@ -593,6 +757,34 @@ TEST(Prefs, LeftoverTempFilesAreIgnored) {
     ASSERT_TRUE(prefs.save());
     EXPECT_EQ(Prefs(path).getInt("a"), 2);
     EXPECT_TRUE(corruptCopiesOf(path).empty());
+}
+
+// A kill in the middle of a save leaves its temp file; the next start removes those of
+// processes that are gone, and keeps those of live ones, which may be saving right now.
+TEST(Prefs, LeftoverTempFilesOfEndedProcessesAreRemovedAtStart) {
+    TempFolder dir;
+    const std::string path = dir.file("prefs.json");
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+
+    const std::string gone = path + ".tmp-" + std::to_string(ended);
+    const std::string ours = path + ".tmp-" + std::to_string(::getpid());
+    const std::string live = path + ".tmp-1";  // init is always running
+    const std::string notOurs = dir.file("other.json.tmp-" + std::to_string(ended));
+    const std::string notAPid = path + ".tmp-x1";
+    for (const std::string& f : {gone, ours, live, notOurs, notAPid}) writeBytes(f, "{\"vers");
+
+    Log log;
+    Prefs prefs(path, &log);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(ours)) << "a process before us had our pid";
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_TRUE(fs::exists(notAPid));
 }
 
 void expectSaveFailsCleanly(Prefs& prefs, const Log& log, const fs::path& root) {
@@ -681,13 +873,14 @@ TEST(Prefs, DefaultPathFollowsTheXdgRules) {
 // Crashes
 
 // Runs in a forked child until it is killed. Every save holds one generation n throughout, so a
-// file mixing two saves shows up as values that disagree.
-[[noreturn]] void saveGenerationsUntilKilled(const std::string& path, int readyFd) {
+// file mixing two saves shows up as values that disagree. After each save that returned true
+// the child reports its generation down `reportFd`: from then on that generation is committed.
+[[noreturn]] void saveGenerationsUntilKilled(const std::string& path, int reportFd) {
     Log log;
     Prefs prefs(path, &log);
     if (!log.lines().empty()) ::_exit(2);  // the child found a damaged file
     int n = prefs.getInt("a");
-    if (::write(readyFd, "r", 1) != 1) ::_exit(4);
+    if (::write(reportFd, &n, sizeof n) != sizeof n) ::_exit(4);
     for (;;) {
         ++n;
         prefs.setInt("a", n);
@@ -695,7 +888,14 @@ TEST(Prefs, DefaultPathFollowsTheXdgRules) {
         prefs.setInt("c", n);
         prefs.setFloat("f", static_cast<float>(n) + 0.5f);
         if (!prefs.save()) ::_exit(3);
+        if (::write(reportFd, &n, sizeof n) != sizeof n) ::_exit(4);
     }
+}
+
+// BP_PREFS_KILLS=N sets the number of kills (`make crash-test` runs 1000).
+int killRounds() {
+    const char* v = std::getenv("BP_PREFS_KILLS");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : 250;
 }
 
 TEST(Prefs, KillDuringSavesLeavesOneWholeGeneration) {
@@ -708,36 +908,43 @@ TEST(Prefs, KillDuringSavesLeavesOneWholeGeneration) {
 
     int previous = 0;
     int advancedRounds = 0;
-    const int rounds = 250;
+    int tempFilesLeft = 0;
+    const int rounds = killRounds();
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::close(ready[0]);
-            saveGenerationsUntilKilled(path, ready[1]);
+            ::close(report[0]);
+            saveGenerationsUntilKilled(path, report[1]);
         }
         // Nothing may stop this side between fork and reaping, or the child would run on.
-        ::close(ready[1]);
-        char byte = 0;
-        const bool started = ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
+        ::close(report[1]);
+        int first = 0;
+        const bool started = ::read(report[0], &first, sizeof first) == sizeof first;
         // A real delay is the point here: it picks where in the save loop the kill lands.
         if (started) std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        // The newest generation whose save had returned: it must never be lost.
+        int committed = first;
+        for (int g = 0; ::read(report[0], &g, sizeof g) == sizeof g;) committed = g;
+        ::close(report[0]);
         ASSERT_TRUE(started) << "child did not start";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "child stopped by itself, exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        if (fs::exists(path + ".tmp-" + std::to_string(child))) ++tempFilesLeft;
 
         Log log;
         Prefs prefs(path, &log);
         ASSERT_TRUE(log.lines().empty()) << log.lines().front();
+        ASSERT_FALSE(fs::exists(path + ".tmp-" + std::to_string(child))) << "the killed save's temp file outlived the next start";
         if (prefs.keys().empty()) {
             ASSERT_EQ(previous, 0) << "a saved generation vanished";
+            ASSERT_EQ(committed, 0) << "a committed save vanished";
             continue;
         }
         ASSERT_EQ(prefs.keys(), (std::vector<std::string>{"a", "b", "c", "f"}));
@@ -746,15 +953,24 @@ TEST(Prefs, KillDuringSavesLeavesOneWholeGeneration) {
         ASSERT_EQ(prefs.getInt("c"), n);
         ASSERT_EQ(prefs.getFloat("f"), static_cast<float>(n) + 0.5f);
         ASSERT_GE(n, previous) << "generation went backwards";
+        // One more than reported is a save killed after its rename, before it could say so.
+        ASSERT_GE(n, committed) << "a committed generation was lost";
+        ASSERT_LE(n, committed + 1);
         if (n > previous) ++advancedRounds;
         previous = n;
     }
     EXPECT_TRUE(corruptCopiesOf(path).empty());
+    for (const auto& item : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(item.path().filename().string().find(".tmp-"), std::string::npos) << item.path();
     // Kills that all landed before the first save would prove nothing. A loaded machine starves
     // the children, so this asks only for some progress.
     EXPECT_GE(advancedRounds, rounds / 25);
+    RecordProperty("kills", rounds);
     RecordProperty("advancedRounds", advancedRounds);
+    RecordProperty("tempFilesLeftByKills", tempFilesLeft);
     RecordProperty("finalGeneration", previous);
+    std::printf("  %d kills: %d advanced the file, %d left a temp file (removed at the next start), final generation %d\n",
+                rounds, advancedRounds, tempFilesLeft, previous);
 }
 
 }  // namespace

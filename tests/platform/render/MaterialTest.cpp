@@ -111,15 +111,25 @@ TEST(RenderMaterials, BadMaterialFilesAreRefusedWithFileAndMaterialNamed) {
         {R"({"materials": [], "extra": 1})", "unknown key \"extra\""},
         {R"({"materials": [{"name": "G", "smoothness": "high"}]})", "\"G\": \"smoothness\": expected a number"},
         {"{\"materials\": [", "not valid JSON"},
+        {"{\"materials\": [\n  {\"name\": \"A\"},\n  5]}", ":3: a material is an object"},
+        {"{\"materials\":\n 7}", ":2: expected {\"materials\""},
+        {"[1]", ":1: expected {\"materials\""},
+        {"{\"materials\": [{\"name\": \"A\", \"smoothness\": 1e999}]}", ":1: number overflow"},
     };
-    for (const Case& c : cases) {
+    // A file this deep once overflowed the stack and stopped the main menu from starting.
+    const std::string deep = "{\"materials\": [" + std::string(100000, '[') + std::string(100000, ']') + "]}";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({deep.c_str(), ":1: nested deeper than"});
+    for (const Case& c : all) {
         const std::string path = (dir / "bad.json").string();
         std::ofstream(path) << c.text;
         MaterialLibrary lib;
         const std::size_t before = lib.size();
         std::string error;
-        EXPECT_FALSE(lib.loadFile(path, error)) << c.text;
-        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_FALSE(lib.loadFile(path, error)) << std::string(c.text).substr(0, 80);
+        // Every refusal names the line.
+        EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
+        EXPECT_TRUE(error.size() > path.size() + 1 && std::isdigit(static_cast<unsigned char>(error[path.size() + 1]))) << error;
         EXPECT_NE(error.find(c.mustSay), std::string::npos) << error;
         EXPECT_EQ(lib.size(), before) << "nothing of a refused file is taken";
     }

@@ -1,0 +1,141 @@
+// The soak: the gameplay scene played level after level (1 to 10, then free roam,
+// round and round) for a length of game time, headless at the fixed frame duration,
+// with the process's resident memory sampled as it goes. Built in the sanitizer
+// preset by `make soak`, so any memory error or undefined behaviour stops it with a
+// report, and a leak is reported at the exit.
+//
+//   brightpath_soak [--game-minutes M] [--stint-seconds S] [--sample-seconds S]
+//                   [--max-growth-mib N] [--pilot scripted]
+//
+// Exit 0: the run finished and memory did not grow; 1: it grew by more than
+// --max-growth-mib from the end of the first round of levels to the end of the last;
+// 2: a bad option, or the scene could not be loaded.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SoakPilot.h"
+#include "app/GameTypes.h"
+#include "app/PlatformSetup.h"
+#include "app/ScenarioDriver.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Registry.h"
+
+namespace {
+
+double residentMiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+bool number(const char* s, double& out) {
+    const char* end = s + std::char_traits<char>::length(s);
+    auto [p, ec] = std::from_chars(s, end, out);
+    return ec == std::errc() && p == end && out > 0;
+}
+
+int usage(const char* why) {
+    std::fprintf(stderr, "brightpath_soak: %s\nusage: brightpath_soak [--game-minutes M] [--stint-seconds S] "
+                         "[--sample-seconds S] [--max-growth-mib N] [--pilot scripted]\n", why);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double minutes = 60, stintSec = 60, sampleSec = 60, maxGrowthMiB = 16;
+    std::string pilotName = "scripted";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return usage(("missing value after " + a).c_str());
+        const char* v = argv[++i];
+        if (a == "--pilot") pilotName = v;
+        else if (!number(v, a == "--game-minutes" ? minutes : a == "--stint-seconds" ? stintSec
+                            : a == "--sample-seconds" ? sampleSec : a == "--max-growth-mib" ? maxGrowthMiB : minutes)
+                 || (a != "--game-minutes" && a != "--stint-seconds" && a != "--sample-seconds" && a != "--max-growth-mib"))
+            return usage(("bad option " + a + " " + v).c_str());
+    }
+    std::unique_ptr<bp::SoakPilot> pilot = bp::makePilot(pilotName);
+    if (!pilot) return usage(("no pilot called " + pilotName).c_str());
+
+    bp::Registry registry;
+    bp::registerPlatformTypes(registry);
+    bp::registerGameTypes(registry);
+    bp::EngineOptions options;
+    options.headless = true;
+    options.seed = 1;
+    bp::Engine engine(registry, options);
+    // A store on disk, so the saves of completed levels are part of the soak.
+    const std::filesystem::path prefsDir = std::filesystem::temp_directory_path() / ("bp-soak-" + std::to_string(::getpid()));
+    engine.replacePrefs(std::make_unique<bp::Prefs>((prefsDir / "prefs.json").string(), &engine.log()));
+    engine.log().setCapacity(10000);
+    bp::installPlatform(engine, {});
+
+    constexpr double kDt = 1.0 / 60.0;
+    const int stintFrames = static_cast<int>(stintSec / kDt + 0.5);
+    const long totalFrames = static_cast<long>(minutes * 60.0 / kDt + 0.5);
+    const long sampleFrames = static_cast<long>(sampleSec / kDt + 0.5);
+    const int levelsPerRound = 11;  // ten missions and free roam
+
+    std::printf("soak: %.0f game minutes, %.0f s a stint, pilot %s; resident memory in MiB\n", minutes, stintSec,
+                pilotName.c_str());
+    std::printf("%10s %6s %6s %10s\n", "game_min", "round", "level", "rss_mib");
+    std::vector<double> endOfRound;
+    long frame = 0;
+    int stint = 0;
+    while (frame < totalFrames) {
+        const int slot = stint % levelsPerRound;
+        const int level = slot < 10 ? slot + 1 : 0;
+        std::ostringstream out, err;
+        bp::ScenarioDriver setup(engine, out, err);
+        const std::string lines = level > 0 ? "set state.activeMode 1\nset state.activeLevel " + std::to_string(level) + "\n"
+                                            : std::string("set state.activeMode 0\n");
+        if (setup.runText(lines + "load GamePlay\n", "soak") != 0) {
+            std::fprintf(stderr, "soak: could not start level %d:\n%s", level, err.str().c_str());
+            return 2;
+        }
+        pilot->beginStint(engine, level);
+        for (int f = 0; f < stintFrames && frame < totalFrames; ++f, ++frame) {
+            pilot->beforeFrame(engine, f * kDt);
+            engine.runFrame(static_cast<float>(kDt));
+            if ((frame + 1) % sampleFrames == 0)
+                std::printf("%10.1f %6d %6d %10.1f\n", (frame + 1) * kDt / 60.0, stint / levelsPerRound + 1, level,
+                            residentMiB());
+        }
+        ++stint;
+        if (stint % levelsPerRound == 0) endOfRound.push_back(residentMiB());
+        std::fflush(stdout);
+    }
+    const double final = residentMiB();
+    std::printf("soak: %ld frames (%.1f game minutes) in %d stints, %zu full rounds of the levels\n", frame,
+                frame * kDt / 60.0, stint, endOfRound.size());
+    std::printf("soak: pilot: %s\n", pilot->summary().c_str());
+    std::printf("soak: resident memory at the end of each round:");
+    for (double m : endOfRound) std::printf(" %.1f", m);
+    std::printf(" MiB; at the end %.1f MiB\n", final);
+    std::error_code ec;
+    std::filesystem::remove_all(prefsDir, ec);
+    // The first round fills what is made once (prefab texts, meshes, clips, the
+    // allocator's own pools); growth is counted from its end.
+    if (endOfRound.size() >= 2) {
+        const double growth = final - endOfRound.front();
+        std::printf("soak: growth after the first round: %+.1f MiB (limit %.0f)\n", growth, maxGrowthMiB);
+        if (growth > maxGrowthMiB) {
+            std::printf("soak: FAILED, memory grew\n");
+            return 1;
+        }
+    }
+    std::printf("soak: passed\n");
+    return 0;
+}
