@@ -231,5 +231,34 @@ TEST_F(CityScene, WalkerPathsKeepToThePavements) {
         expectClearPath(physics(), *p, 1.f, 0.35f, "Sidewalk", 0.12f, find("Hero"));
 }
 
+// The six free-roam places stand on open street on the town's one walkable network,
+// with room round the hero and above him to take off, well apart from each other.
+TEST_F(CityScene, FreeRoamStartsStandOnOpenStreetsSpreadOverTheTown) {
+    Object* starts = city("FreeRoamStarts");
+    ASSERT_TRUE(starts);
+    ASSERT_EQ(starts->children().size(), 6u);
+    const NavPoint street = nav().nearest(kMainAvenue, {1.f, 1.f, 1.f});
+    QueryOptions o;
+    o.includeTriggers = false;
+    o.ignore = find("Hero");
+    std::vector<Vec3> at;
+    for (const auto& s : starts->children()) {
+        SCOPED_TRACE(s->name());
+        const Vec3 p = s->transform().position();
+        at.push_back(p);
+        RaycastHit hit;
+        ASSERT_TRUE(physics().raycast(p + Vec3(0.f, 2.f, 0.f), {0.f, -1.f, 0.f}, 3.f, hit, o));
+        EXPECT_NEAR(hit.point.y, p.y, 0.02f) << hit.object->name();
+        EXPECT_FALSE(physics().sphereCast(p + Vec3(0.f, 0.9f, 0.f), 1.f, {0.f, 1.f, 0.f}, 20.f, hit, o))
+            << hit.object->name();
+        const NavPoint n = nav().nearest(p, {1.f, 0.5f, 1.f});
+        ASSERT_TRUE(n.valid());
+        EXPECT_EQ(n.island, street.island);
+    }
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t j = i + 1; j < at.size(); ++j)
+            EXPECT_GT(glm::length(at[i] - at[j]), 60.f) << "starts " << i + 1 << " and " << j + 1;
+}
+
 }  // namespace
 }  // namespace bp
