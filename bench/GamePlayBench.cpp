@@ -22,7 +22,9 @@
 #include "app/GameTypes.h"
 #include "app/PlatformSetup.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Object.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "state/GameConstants.h"
@@ -46,7 +48,7 @@ struct Game {
     std::unique_ptr<Window> window;
     std::unique_ptr<Engine> engine;
 
-    // Free roam with a fixed seed: the same start point every run.
+    // Free roam with a fixed seed.
     bool open(bool windowed, std::string& error) {
         GameConstants::resetAll();
         GameConstants::activeMode = 0;
@@ -67,7 +69,20 @@ struct Game {
         PlatformOptions po;
         po.window = window.get();
         installPlatform(*engine, po);
-        return engine->loadSceneNow("GamePlay", error);
+        if (!engine->loadSceneNow("GamePlay", error)) return false;
+        // After the level set-up's placement, the hero stands on the main avenue by the
+        // bank and the gas station, where most of the town is in view.
+        engine->runFrame(kFrameDt);
+        Object* hero = engine->scene().find("Hero");
+        Object* city = engine->scene().find("City");
+        Object* spot = city ? city->findPath("FreeRoamStarts/Start2") : nullptr;
+        if (!hero || !spot) {
+            error = "no hero or no City/FreeRoamStarts/Start2";
+            return false;
+        }
+        hero->transform().setPosition(spot->transform().position());
+        hero->transform().setRotation(spot->transform().rotation());
+        return true;
     }
 
     void frame() {
