@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +230,26 @@ TEST_F(CityScene, WalkerPathsKeepToThePavements) {
     ASSERT_GE(paths->children().size(), 5u);
     for (const auto& p : paths->children())
         expectClearPath(physics(), *p, 1.f, 0.35f, "Sidewalk", 0.12f, find("Hero"));
+}
+
+// Level 9's drive: a car-sized ball goes from the main avenue over bridge 1, along the
+// north road and through the estate's gate up to the drop-off before the house.
+TEST_F(CityScene, TheEstateIsADriveFromTheMainAvenueOverTheBridge) {
+    const Vec3 route[] = {{12.5f, 0.f, -10.f},   {12.5f, 0.f, 140.f},  {12.5f, 0.f, 197.5f},
+                          {70.f, 0.f, 197.5f},   {70.f, 0.12f, 214.f}, {70.f, 0.17f, 236.5f}};
+    QueryOptions o;
+    o.includeTriggers = false;
+    o.ignore = find("Hero");
+    for (std::size_t i = 0; i + 1 < std::size(route); ++i) {
+        const Vec3 up(0.f, 1.3f, 0.f);
+        const Vec3 a = route[i] + up, b = route[i + 1] + up;
+        RaycastHit hit;
+        if (physics().sphereCast(a, 1.1f, b - a, glm::length(b - a), hit, o))
+            ADD_FAILURE() << "leg " << i + 1 << " meets " << hit.object->name() << " after " << hit.distance << " m";
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(dropOnto(70.f, 236.5f, hit));
+    EXPECT_NEAR(hit.point.y, 0.17f, 0.02f) << hit.object->name();
 }
 
 // The six free-roam places stand on open street on the town's one walkable network,
