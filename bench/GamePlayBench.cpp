@@ -1,0 +1,186 @@
+// The gameplay scene with the whole city, as the game runs it (GamePlayWithCity.h:
+// the shipped scene with the city in place of the test block until the levels move
+// in): how long the scene takes to load headless (objects, colliders and the
+// navigation bake), what a headless frame of free roam costs (logic, physics,
+// navigation, animation), and, when there is a display, what a frame in a 1280 x 720
+// window costs on whatever renderer it offers (Mesa's software renderer under
+// xvfb-run). Also checks that a steady headless frame allocates nothing, and prints
+// the peak memory.
+//
+// Exits non-zero when the scene does not load or a steady frame reaches the heap.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/GameTypes.h"
+#include "app/PlatformSetup.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+#include "state/GameConstants.h"
+
+#include "AllocationCounter.h"
+#include "GamePlayWithCity.h"
+
+namespace {
+
+using namespace bp;
+
+constexpr float kFrameDt = 1.f / 60.f;
+// Long enough for every start-up, the second navigation check and the HUD's first
+// layout to be behind the frames measured.
+constexpr int kWarmUpFrames = 30;
+
+std::string gAssetDir;
+
+struct Game {
+    Registry registry;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Engine> engine;
+
+    // Free roam with a fixed seed.
+    bool open(bool windowed, std::string& error) {
+        GameConstants::resetAll();
+        GameConstants::activeMode = 0;
+        registerPlatformTypes(registry);
+        registerGameTypes(registry);
+        if (windowed) {
+            WindowOptions o;
+            o.hidden = true;
+            o.vsync = false;
+            window = Window::create(o, error);
+            if (!window) return false;
+        }
+        EngineOptions eo;
+        eo.headless = !window;
+        eo.seed = 7;
+        eo.assetDir = gAssetDir;
+        engine = std::make_unique<Engine>(registry, eo);
+        PlatformOptions po;
+        po.window = window.get();
+        installPlatform(*engine, po);
+        if (!engine->loadSceneNow("GamePlay", error)) return false;
+        // After the level set-up's placement, the hero stands on the main avenue by the
+        // bank and the gas station, where most of the town is in view.
+        engine->runFrame(kFrameDt);
+        Object* hero = engine->scene().find("Hero");
+        Object* city = engine->scene().find("City");
+        Object* spot = city ? city->findPath("FreeRoamStarts/Start2") : nullptr;
+        if (!hero || !spot) {
+            error = "no hero or no City/FreeRoamStarts/Start2";
+            return false;
+        }
+        hero->transform().setPosition(spot->transform().position());
+        hero->transform().setRotation(spot->transform().rotation());
+        return true;
+    }
+
+    void frame() {
+        if (window) {
+            window->pollEvents(nullptr);
+            window->beginFrame();
+            engine->setScreenSize(window->drawableSize());
+        }
+        engine->runFrame(kFrameDt);
+        if (window) window->present();
+    }
+};
+
+void BM_LoadGamePlay(benchmark::State& state) {
+    Registry registry;
+    registerPlatformTypes(registry);
+    registerGameTypes(registry);
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameConstants::resetAll();
+        GameConstants::activeMode = 0;
+        EngineOptions eo;
+        eo.assetDir = gAssetDir;
+        auto engine = std::make_unique<Engine>(registry, eo);
+        installPlatform(*engine, {});
+        state.ResumeTiming();
+        std::string error;
+        if (!engine->loadSceneNow("GamePlay", error)) state.SkipWithError(error.c_str());
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadGamePlay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+Game* gHeadless = nullptr;
+Game* gWindowed = nullptr;
+
+void BM_GamePlayFrameHeadless(benchmark::State& state) {
+    for (auto _ : state) gHeadless->frame();
+}
+BENCHMARK(BM_GamePlayFrameHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_GamePlayFrameWindow(benchmark::State& state) {
+    if (!gWindowed) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) gWindowed->frame();
+    const RenderStats& st = gWindowed->engine->system<RenderSystem>()->stats();
+    state.counters["drawCalls"] = st.drawCalls;
+    state.counters["meshesDrawn"] = st.meshesDrawn;
+}
+BENCHMARK(BM_GamePlayFrameWindow)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+double peakMegabytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!test::gamePlayWithCity(gAssetDir, error)) {
+        std::fprintf(stderr, "GamePlayBench: %s\n", error.c_str());
+        return 1;
+    }
+    Game headless;
+    const auto started = std::chrono::steady_clock::now();
+    if (!headless.open(false, error)) {
+        std::fprintf(stderr, "GamePlayBench: the scene did not load: %s\n", error.c_str());
+        return 1;
+    }
+    const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    for (int i = 0; i < kWarmUpFrames; ++i) headless.frame();
+    const std::uint64_t steadyAllocations = alloc::countDuring([&] {
+        for (int i = 0; i < 60; ++i) headless.frame();
+    });
+    gHeadless = &headless;
+
+    Game windowed;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display && windowed.open(true, error)) {
+        for (int i = 0; i < kWarmUpFrames; ++i) windowed.frame();
+        gWindowed = &windowed;
+    } else {
+        std::printf("GamePlayBench: no window (%s), the windowed frame is skipped\n",
+                    display && *display ? error.c_str() : "no display; run it under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("GamePlayBench summary: first load %.0f ms, %llu allocations in 60 steady headless frames, "
+                "peak memory %.0f MB\n",
+                loadMs, static_cast<unsigned long long>(steadyAllocations), peakMegabytes());
+    gHeadless = gWindowed = nullptr;
+    return steadyAllocations == 0 ? 0 : 1;
+}
