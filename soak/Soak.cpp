@@ -13,8 +13,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstddef>
+
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count (sanitizer/allocator_interface.h, which not every
+// compiler installs).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <algorithm>
@@ -57,6 +61,17 @@ double heapMiB() {
     const double bytes = static_cast<double>(mallinfo2().uordblks);
 #endif
     return bytes / (1024.0 * 1024.0);
+}
+
+// A log line with its numbers as "#", so lines that differ only in a timing count as one.
+std::string shape(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size() && out.size() < 100; ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (!digit) out += line[i];
+        else if (out.empty() || out.back() != '#') out += '#';
+    }
+    return out;
 }
 
 bool number(const char* s, double& out) {
@@ -138,7 +153,7 @@ int main(int argc, char** argv) {
         if (stint % levelsPerRound == 0) {
             // The log keeps up to its capacity of lines, so it is emptied before the
             // heap is weighed: what is left is the game's own.
-            for (const std::string& line : engine.log().lines()) ++said[line.substr(0, 100)];
+            for (const std::string& line : engine.log().lines()) ++said[shape(line)];
             engine.log().clear();
             // So is the advertising client's record of its calls, kept up to 64 KiB.
             if (bp::LocalAdsClient* ads = engine.system<bp::LocalAdsClient>()) ads->clearLog();
@@ -147,7 +162,7 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    for (const std::string& line : engine.log().lines()) ++said[line.substr(0, 100)];
+    for (const std::string& line : engine.log().lines()) ++said[shape(line)];
     engine.log().clear();
     const double final = residentMiB();
     const double finalHeap = heapMiB();
