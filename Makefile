@@ -4,12 +4,12 @@ JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
+.PHONY: deps configure build run test bench asan package fuzz soak crash-test clean
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?= scene prefs script
 SOAK_MINUTES ?= 60
 KILLS ?= 1000
 
-.PHONY: deps configure build run test bench asan fuzz soak crash-test clean
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,10 @@ bench: build
 
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# A Debian package of the game in $(BUILD_DIR)/package/ (install it with apt or dpkg -i).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 # Each libFuzzer target for FUZZ_SECONDS (clang; `make test` replays the corpus instead).
 fuzz: deps

@@ -1,5 +1,7 @@
 #include "actors/Player.h"
 
+#include "actors/AnimatorFlags.h"
+#include "actors/CharacterMotion.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
@@ -41,6 +43,8 @@ void Player::die() {
 
 void Player::destroyEnemy() {
     isSinking = true;
+    // Moved down while physics still holds him up, the ground would push him back.
+    leaveCollisionResponse(object());
     GameConstants::failLevel(FailReason::HeroDown);
 }
 
@@ -49,13 +53,7 @@ void Player::changeAnimatorBool(const std::string& boolName, bool state) {
 }
 
 void Player::changeAnimatorBoolNamed(const std::string& assignment) {
-    const std::size_t eq = assignment.find('=');
-    if (eq == std::string::npos) {
-        changeAnimatorBool(assignment, true);
-        return;
-    }
-    const std::string value = assignment.substr(eq + 1);
-    changeAnimatorBool(assignment.substr(0, eq), value == "true" || value == "1");
+    setAnimatorFlagFromText(getComponent<Animator>(), assignment);
 }
 
 void Player::onUpdate(float dt) {

@@ -1,7 +1,8 @@
 // Player: the hero's health, what hits do to it and the death that fails the level.
 // Each hit lowers currentHealth and the health bar by the same amount; the first hit
 // that leaves currentHealth at 0 or below plays deathSound, raises the animator flag
-// "isDead" and, 3 s of game time later (destroyEnemy), starts the sinking and sets
+// "isDead" and, 3 s of game time later (destroyEnemy), starts the sinking (out of the
+// physics' collision response, so the ground does not hold him up) and sets
 // GameConstants::isLevelFail. A contact with an object tagged "Weapon" is a hit of 2.
 // Scene fields:
 //   currentHealth  remaining health (whole points). Default 3

@@ -13,6 +13,7 @@
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/input/InputSystem.h"
@@ -58,30 +59,52 @@ private:
     InputSystem* input_;
 };
 
-std::unique_ptr<Window> openWindow(const CommandLine& cl) {
+// Null, with `error` saying why, when no window can be opened.
+std::unique_ptr<Window> openWindow(const CommandLine& cl, std::string& error) {
     Screen::prepareLandscape();
     WindowOptions wo;
     wo.fullscreen = cl.fullscreen;
+    wo.width = cl.windowWidth;
+    wo.height = cl.windowHeight;
     wo.keepLastFrame = !cl.screenshot.empty();
+    return Window::create(wo, error);
+}
+
+// The terminal hears warnings and errors (everything with --verbose); the log file
+// beside the preferences hears everything. A log file that cannot be written is a
+// warning, not a reason to stop.
+void routeLog(Log& log, const CommandLine& cl, const std::string& prefsPath) {
+    log.echoTo(stderr, cl.verbose ? Log::Level::Info : Log::Level::Warning);
+    if (prefsPath.empty()) return;
     std::string error;
-    std::unique_ptr<Window> window = Window::create(wo, error);
-    if (!window) std::cerr << "brightpath: no window (" << error << ")\n";
-    return window;
+    if (!log.openFile(logPathBeside(prefsPath), error)) log.warning(error);
 }
 
 int runScript(const CommandLine& cl, Registry& registry) {
     std::unique_ptr<Window> window;
-    if (cl.window && !(window = openWindow(cl))) return 2;
+    if (cl.window) {
+        std::string error;
+        if (!(window = openWindow(cl, error))) {
+            std::cerr << "brightpath: no window (" << error << ")\n";
+            return 2;
+        }
+    }
     EngineOptions options;
     options.headless = !window;
     options.seed = cl.seed;
     Engine engine(registry, options);
     // A script's log stays quiet, but what the store says about a file it was given
     // (moved aside, unreadable, not saved) is shown as in the game.
-    engine.log().setEcho(false);
     engine.log().echoAlways("prefs: ");
     // A script never touches the player's own store unless told which file to use.
-    if (!cl.prefsPath.empty()) engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
+    // Its results and failures are the driver's to print; the diagnostic lines
+    // reach the terminal only with --verbose, and a file only beside --prefs.
+    engine.log().echoTo(cl.verbose ? stderr : nullptr, Log::Level::Info);
+    if (!cl.prefsPath.empty()) {
+        std::string error;
+        if (!engine.log().openFile(logPathBeside(cl.prefsPath), error)) std::cerr << "brightpath: " << error << "\n";
+        engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
+    }
     installPlatform(engine, platformOptionsFor(cl, window.get()));
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
@@ -101,26 +124,29 @@ int runScript(const CommandLine& cl, Registry& registry) {
 
 int runGame(const CommandLine& cl, Registry& registry) {
     std::unique_ptr<Window> window;
+    std::string windowError;
     if (!cl.headless) {
-        window = openWindow(cl);
-        if (!window) {
-            if (!cl.screenshot.empty()) return 1;
-            std::cerr << "brightpath: running headless\n";
+        window = openWindow(cl, windowError);
+        if (!window && !cl.screenshot.empty()) {
+            std::cerr << "brightpath: no window (" << windowError << ")\n";
+            return 1;
         }
     }
     EngineOptions options;
     options.seed = cl.seed;
     options.headless = !window;
     Engine engine(registry, options);
-    engine.log().setEcho(true);
     const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
+    routeLog(engine.log(), cl, prefsPath);
+    engine.log().write("assets from " + engine.assetDir());
+    if (!cl.headless && !window) engine.log().warning("no window (" + windowError + "); running headless");
     engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
     installPlatform(engine, platformOptionsFor(cl, window.get()));
     if (window) Screen::keepAwake(true);
 
     std::string error;
     if (!engine.loadSceneNow(cl.scene, error)) {
-        std::cerr << "brightpath: " << error << "\n";
+        engine.log().error(error);
         return 1;
     }
     std::signal(SIGINT, onStopSignal);
@@ -147,10 +173,10 @@ int runGame(const CommandLine& cl, Registry& registry) {
     int code = 0;
     if (!cl.screenshot.empty() && window) {
         if (!window->screenshot(cl.screenshot, error)) {
-            std::cerr << "brightpath: screenshot: " << error << "\n";
+            engine.log().error("screenshot: " + error);
             code = 1;
         } else {
-            std::cout << "screenshot written to " << cl.screenshot << "\n";
+            engine.log().write("screenshot written to " + cl.screenshot);
         }
     }
     if (window) Screen::keepAwake(false);

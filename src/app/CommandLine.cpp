@@ -3,14 +3,16 @@
 #include <cerrno>
 #include <charconv>
 
+#include "platform/core/Prefs.h"
 #include <sys/stat.h>
 
 namespace bp {
 
-const char* usageText() {
-    return "usage: brightpath [options]\n"
+std::string usageText() {
+    return std::string("usage: brightpath [options]\n"
            "  --headless         run without a window, GPU or audio device\n"
            "  --fullscreen       open the window full screen\n"
+           "  --window-size WxH  open the window W by H pixels (default 1280x720)\n"
            "  --scene NAME       start in scene NAME (default MainMenu)\n"
            "  --prefs PATH       keep the saved progress in PATH\n"
            "  --seed N           seed for the random numbers (default 1)\n"
@@ -19,7 +21,21 @@ const char* usageText() {
            "  --window           with --script: play it in a window\n"
            "  --screenshot FILE  with --frames: write the last frame to FILE (PNG), then quit\n"
            "  --ads MODE         online (default) or offline: no advertisement becomes ready\n"
-           "  --help             show this text\n";
+           "  --verbose          show every diagnostic line, not only warnings and errors\n"
+           "  --help             show this text\n"
+           "\n"
+           "Saved progress: ") +
+           Prefs::defaultPath() +
+           "\n"
+           "Log file:       " +
+           logPathBeside(Prefs::defaultPath()) +
+           "\n"
+           "  (beside the file --prefs names when given; the run before is kept as .old)\n";
+}
+
+std::string logPathBeside(const std::string& prefsPath) {
+    const std::size_t slash = prefsPath.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : prefsPath.substr(0, slash + 1)) + "brightpath.log";
 }
 
 namespace {
@@ -60,6 +76,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         if (a == "--headless") cl.headless = true;
         else if (a == "--window") cl.window = true;
         else if (a == "--fullscreen") cl.fullscreen = true;
+        else if (a == "--verbose") cl.verbose = true;
         else if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--scene") {
             const std::string* v = value("a scene name");
@@ -69,6 +86,19 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.scene = *v;
+        } else if (a == "--window-size") {
+            const std::string* v = value("a size such as 1280x480");
+            if (!v) return std::nullopt;
+            // Small enough that every panel still fits, no larger than any screen we know.
+            const std::size_t x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parseNumber(v->substr(0, x), w) || !parseNumber(v->substr(x + 1), h) ||
+                w < 320 || h < 240 || w > 16384 || h > 16384) {
+                error = "--window-size takes WIDTHxHEIGHT in pixels, 320x240 to 16384x16384, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.windowWidth = w;
+            cl.windowHeight = h;
         } else if (a == "--prefs") {
             const std::string* v = value("a file path");
             if (!v) return std::nullopt;

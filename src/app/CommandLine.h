@@ -12,6 +12,8 @@ struct CommandLine {
     bool headless = false;
     bool window = false;       // with --script: play the script in a real window
     bool fullscreen = false;
+    int windowWidth = 1280;    // --window-size WxH
+    int windowHeight = 720;
     bool help = false;
     std::string scene = "MainMenu";
     std::string prefsPath;     // "" = the per-user file (or a fresh one for scripts)
@@ -20,13 +22,17 @@ struct CommandLine {
     std::string script;
     std::string screenshot;    // PNG written after the last frame (needs --frames)
     bool adsOffline = false;   // --ads offline: no advertisement ever becomes ready
+    bool verbose = false;      // every diagnostic line on the terminal, not only warnings and errors
 };
 
 // Parses argv; on a bad option or value returns nullopt and says why in `error`.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+// The options, and where the log file of a run with the per-user preferences is.
+std::string usageText();
+// The log file of a run whose preferences live at `prefsPath`: brightpath.log beside them.
+std::string logPathBeside(const std::string& prefsPath);
 // What the words alone cannot show: a --prefs that names something other than a file
 // (a folder, a device, a pipe) or a --script that names a folder. False, with why.
 bool checkFiles(const CommandLine& cl, std::string& error);
-const char* usageText();
 
 }  // namespace bp

@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "actors/EnemyTypes.h"
 #include "actors/HeroTypes.h"
 #include "actors/MovementTypes.h"
 #include "camera/CameraTypes.h"
@@ -17,6 +18,7 @@ void registerGameTypes(Registry& registry) {
     registerCameraTypes(registry);
     registerMovementTypes(registry);
     registerHeroTypes(registry);
+    registerEnemyTypes(registry);
     registerFrontendTypes(registry);
     registerWorldTypes(registry);
 }

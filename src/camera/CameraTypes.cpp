@@ -1,5 +1,9 @@
 #include "camera/CameraTypes.h"
 
+#include "camera/CameraMovement.h"
+#include "camera/FreeLookSwitch.h"
+#include "camera/LookAtMe.h"
+#include "camera/MyLookAt.h"
 #include "camera/OrbitCam.h"
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Registry.h"
@@ -9,6 +13,10 @@ namespace bp {
 void registerCameraTypes(Registry& registry) {
     ThirdPersonOrbitCamBasic::reflect(registry);
     OrbitCam::reflect(registry);
+    CameraMovement::reflect(registry);
+    MyLookAt::reflect(registry);
+    LookAtMe::reflect(registry);
+    FreeLookSwitch::reflect(registry);
 }
 
 }  // namespace bp

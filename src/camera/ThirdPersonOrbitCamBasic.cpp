@@ -64,7 +64,10 @@ void ThirdPersonOrbitCamBasic::onLateUpdate(float dt) {
 
     setFieldOfView(lerpClamped(fieldOfView(), targetFOV, dt));
 
-    const Vec3 hero = player->transform().position();
+    // The hero as drawn, between his last two physics steps: following the
+    // simulated pose would move the camera in the same uneven steps the
+    // interpolation takes out of the hero, and shake the whole picture.
+    const Vec3 hero = player->transform().drawnPosition();
     const Vec3 baseTempPosition = hero + camYRotation * targetPivotOffset;
     Vec3 noCollisionOffset = targetCamOffset;
     if (targetCamOffset.z <= 0.f) {
@@ -113,7 +116,7 @@ bool ThirdPersonOrbitCamBasic::DoubleViewingPosCheck(const Vec3& checkPos, float
 bool ThirdPersonOrbitCamBasic::ViewingPosCheck(const Vec3& checkPos, float deltaPlayerHeight) {
     PhysicsWorld* world = engine().system<PhysicsWorld>();
     if (!world || !player) return true;
-    const Vec3 target = player->transform().position() + kUp * deltaPlayerHeight;
+    const Vec3 target = player->transform().drawnPosition() + kUp * deltaPlayerHeight;
     const Vec3 dir = target - checkPos;
     if (glm::length(dir) < 1e-6f) return true;
     // Triggers are left out of the cast itself, so a mission volume in front of a
@@ -129,7 +132,7 @@ bool ThirdPersonOrbitCamBasic::ReverseViewingPosCheck(const Vec3& checkPos, floa
                                                       float maxDistance) {
     PhysicsWorld* world = engine().system<PhysicsWorld>();
     if (!world || !player) return true;
-    const Vec3 hero = player->transform().position();
+    const Vec3 hero = player->transform().drawnPosition();
     const Vec3 origin = hero + kUp * deltaPlayerHeight;
     const Vec3 dir = checkPos - hero;
     if (glm::length(dir) < 1e-6f || maxDistance <= 0.f) return true;

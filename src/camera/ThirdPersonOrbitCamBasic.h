@@ -13,6 +13,8 @@
 //   XAxis, YAxis           axis names kept for the scene ("Analog X", "Analog Y");
 //                          the turning reads "Mouse X" and "Mouse Y"
 // The field of view it eases is the Camera's on the same object (60 without one).
+// It follows the hero where he is drawn (Transform::drawnPosition), so camera and
+// hero move together at any frame rate.
 #pragma once
 
 #include <string>

@@ -104,6 +104,28 @@ void LevelManager::resumeGame() {
     setActive(gpm->mainCanvas, true);
     setActive(gpm->mainCam, true);
     if (DialogScript* d = gpm->dialogScript.get()) d->object().setActive(true);
+    if (n == 8) silenceLevel8Guns();
+}
+
+void LevelManager::silenceLevel8Guns() {
+    // The gunmen are actors, a layer above this one, so their guns are reached by the
+    // registered names: EnemyAI2.muzzleFire, then MuzzleFire.shouldShow.
+    const Registry& registry = engine().registry();
+    const TypeInfo* gunman = registry.find("EnemyAI2");
+    const TypeInfo* gunType = registry.find("MuzzleFire");
+    const FieldInfo* gunField = gunman ? gunman->field("muzzleFire") : nullptr;
+    const FieldInfo* showField = gunType ? gunType->field("shouldShow") : nullptr;
+    if (!gunField || !showField) return;
+    for (const Ref<Object>& entry : level8Enemies) {
+        // A gunman already removed (killed during the opening, say) is skipped.
+        Object* o = entry.get();
+        Component* ai = o ? o->getComponent(*gunman) : nullptr;
+        if (!ai) continue;
+        const Value gun = gunField->get(*ai);
+        std::string error;
+        if (gun.isComponent() && gun.asComponent() && !showField->set(*gun.asComponent(), Value(false), error))
+            engine().log().error("LevelManager: level 8's gun on \"" + o->name() + "\": " + error);
+    }
 }
 
 void LevelManager::startFade() {

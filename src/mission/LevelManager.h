@@ -12,7 +12,8 @@
 //   CutScenesCam    cut-scene camera per level, switched off when the opening ends
 //   level2Start     activated when level 1's opening ends
 //   level4Start     level 4's second stage, activated by the gameplay flow
-//   level8Enemies   level 8's close-range gunmen
+//   level8Enemies   level 8's close-range gunmen, whose guns the end of the opening
+//                   switches off (EnemyAI2.muzzleFire's shouldShow; removed ones are skipped)
 #pragma once
 
 #include <vector>
@@ -58,6 +59,7 @@ protected:
 
 private:
     void placeHero(int markerIndex);
+    void silenceLevel8Guns();
     void playAccident(int index);
     void setActive(const Ref<Object>& o, bool active);
     void setEntryActive(const std::vector<Ref<Object>>& list, int index, bool active);

@@ -271,5 +271,32 @@ TEST(HeroPrefab, CityBlockIsStaticWithWalkableGroundAndRoofs) {
     }
 }
 
+TEST(HeroPrefab, ADeadHeroSinksAtHisSpeedThroughTheStreet) {
+    // The physics used to hold a dynamic body up while the code moved it down: a
+    // quarter of a metre in the first second instead of 2.5 m.
+    HeroOnCity s;
+    ASSERT_TRUE(s.hero);
+    Player* player = s.hero->getComponent<Player>();
+    s.runUntil(1.0);  // standing on the street
+    const float standing = s.hero->transform().position().y;
+    player->Damage(3);
+    const double killedAt = s.now();
+    s.runUntil(killedAt + Player::kSinkDelaySec - 0.02);
+    EXPECT_NEAR(s.hero->transform().position().y, standing, 0.05f) << "lies on the street until the sinking";
+    s.runUntil(killedAt + Player::kSinkDelaySec + 0.02);
+    ASSERT_TRUE(player->sinking());
+    const float start = s.hero->transform().position().y;
+    const double sinkingFrom = s.now();
+    s.runUntil(sinkingFrom + 1.0);
+    EXPECT_NEAR(start - s.hero->transform().position().y, player->sinkSpeed * 1.f, 0.05f);
+    EXPECT_FALSE(s.hero->getComponent<CapsuleCollider>()->enabled()) << "out of the collision response";
+    EXPECT_TRUE(s.hero->getComponent<RigidBody>()->isKinematic);
+    // Paused (the failure panel), it stops where it is.
+    s.engine->setTimeScale(0.f);
+    const float paused = s.hero->transform().position().y;
+    s.frames(30);
+    EXPECT_FLOAT_EQ(s.hero->transform().position().y, paused);
+}
+
 }  // namespace
 }  // namespace bp::test

@@ -124,8 +124,11 @@ TEST_F(AppRun, GameWithAnUnreadablePreferencesFileRunsAndLeavesItAlone) {
     EXPECT_NE(r.err.find("is not a regular file; it is left as it is, and progress will not be saved"), std::string::npos)
         << r.err;
     EXPECT_EQ(slurp(data / "brightpath" / "prefs.json" / "inside"), "keep");
-    EXPECT_EQ(std::distance(fs::directory_iterator(data / "brightpath"), fs::directory_iterator()), 1)
-        << "nothing was moved aside or written beside it";
+    // The run's own log file may stand beside it; nothing else may.
+    for (const auto& entry : fs::directory_iterator(data / "brightpath")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "prefs.json" || name.starts_with("brightpath.log")) << name << " was moved aside or written beside it";
+    }
 }
 
 // The README promises that with no display the game says so and runs headless; SDL
@@ -134,7 +137,7 @@ TEST_F(AppRun, WithNoDisplayTheGameSaysItRunsHeadless) {
     const GameRun r = game({"--frames", "3", "--prefs", (dir / "p.json").string()},
                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("brightpath: running headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
 }
 
 }  // namespace

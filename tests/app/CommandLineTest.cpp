@@ -18,6 +18,12 @@ TEST(CommandLine, GoodLinesParse) {
     ASSERT_TRUE(cl);
     EXPECT_EQ(cl->scene, "MainMenu");
     EXPECT_FALSE(cl->frames);
+    EXPECT_EQ(cl->windowWidth, 1280);
+    EXPECT_EQ(cl->windowHeight, 720);
+    cl = parseCommandLine({"--window-size", "1280x480"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->windowWidth, 1280);
+    EXPECT_EQ(cl->windowHeight, 480);
 }
 
 TEST(CommandLine, BadLinesAreRefusedWithAReason) {
@@ -36,6 +42,15 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
         {{"--screenshot", "a.png", "--frames", "3", "--headless"}, "--screenshot needs"},
         {{"--ads", "sometimes"}, "--ads takes online or offline"},
+        {{"--window-size"}, "--window-size needs"},
+        {{"--window-size", "1280"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "1280x"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "x480"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "1280*480"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "-1280x480"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "1280x480x2"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "100x100"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "99999x480"}, "--window-size takes WIDTHxHEIGHT"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -17,6 +17,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
 
@@ -203,6 +204,28 @@ TEST(FollowCamera, AHeroAssignedAfterCreationIsPickedUpOnTheFirstFrame) {
     EXPECT_NEAR(p.x, 5.4f, 1e-3f);
     EXPECT_NEAR(p.y, 1.5f, 1e-3f);
     EXPECT_NEAR(p.z, 3.f, 1e-3f);
+}
+
+TEST(FollowCamera, FollowsTheHeroWhereHeIsDrawnSoBothMoveEvenlyAtSixtyFrames) {
+    CameraFixture f;
+    auto& body = f.hero->addComponent<RigidBody>();
+    body.useGravity = false;
+    body.freezeRotation = true;
+    body.setVelocity(Vec3(0.f, 0.f, 6.f));
+    f.frames(120);  // the offsets have settled
+    Vec3 lastCam = f.camObj->transform().position();
+    Vec3 lastHero = f.hero->transform().drawnPosition();
+    const Vec3 offset = lastCam - lastHero;
+    for (int i = 0; i < 60; ++i) {
+        f.frames(1);
+        const Vec3 cam = f.camObj->transform().position();
+        const Vec3 hero = f.hero->transform().drawnPosition();
+        // The simulated hero stands still in every sixth frame; the camera does not.
+        EXPECT_NEAR(cam.z - lastCam.z, 6.f * kFrameSec, 1e-3f) << "frame " << i;
+        EXPECT_NEAR(glm::length(cam - hero - offset), 0.f, 1e-3f) << "frame " << i;
+        lastCam = cam;
+        lastHero = hero;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Clip bodies. Sections: helpers, gaits (walk/run/sprint/carry-walk/alert), poses held
-// in place (idle, carry, fall, hover, fly and their carrying forms, close range),
+// in place (idle, carry, fall, hover, fly and their carrying forms, close range, the brawler's swing),
 // one-shots (jump, punch, throw, hit, dead), props (hooks, slide), the table.
 //
 // Angles are degrees; every amplitude is a look chosen by eye on the test figure,
@@ -202,6 +202,29 @@ void closeRangeClip(const ClipInput& in, Pose& p) {
     p.rot(P::Cape) = pitch(6.f);
 }
 
+// An overhead blow with what the right hand holds (a brawler's bat): raised up and
+// behind the head by 0.4, brought down in front at 0.55, up again by the end. The
+// loop begins and ends with the arm raised, so the blow lands once a cycle and the
+// weapon leaves whatever it struck before the next one.
+void swingClip(const ClipInput& in, Pose& p) {
+    const float t = in.phase;
+    const float fwd = curve(t, std::array<Key, 5>{{{0.f, 160.f}, {0.4f, 200.f}, {0.55f, 45.f}, {0.7f, 40.f}, {1.f, 160.f}}});
+    const float bend = curve(t, std::array<Key, 5>{{{0.f, 35.f}, {0.4f, 60.f}, {0.55f, 5.f}, {0.7f, 10.f}, {1.f, 35.f}}});
+    const float lean = curve(t, std::array<Key, 5>{{{0.f, -4.f}, {0.4f, -10.f}, {0.55f, 16.f}, {0.7f, 14.f}, {1.f, -4.f}}});
+    p.off(P::Hips) = Vec3(0.f, -0.05f, 0.f);
+    p.rot(P::RightUpperLeg) = roll(10.f) * legForward(-14.f);
+    p.rot(P::LeftUpperLeg) = roll(-10.f) * legForward(12.f);
+    p.rot(P::LeftLowerLeg) = knee(22.f);
+    p.rot(P::RightLowerLeg) = knee(22.f);
+    p.rot(P::Spine) = pitch(lean);
+    p.rot(P::Head) = pitch(-lean * 0.6f);
+    p.rot(P::RightUpperArm) = rightArm(fwd, 8.f);
+    p.rot(P::RightLowerArm) = elbow(bend);
+    p.rot(P::LeftUpperArm) = leftArm(35.f, 20.f);
+    p.rot(P::LeftLowerArm) = elbow(90.f);
+    p.rot(P::Cape) = pitch(6.f);
+}
+
 // --- one-shots -----------------------------------------------------------------------
 
 // Take-off into a held tuck, with a hop of the hips for a standing jump.
@@ -322,6 +345,7 @@ constexpr std::array kClips{
     ClipInfo{"carryFly", 0.8f, true, carryFlyClip},
     ClipInfo{"alert", 0.7f, true, alertClip},
     ClipInfo{"closeRange", 0.8f, true, closeRangeClip},
+    ClipInfo{"swing", 1.2f, true, swingClip},
     ClipInfo{"jump", 0.9f, false, jumpClip},
     ClipInfo{"punch", 0.6f, false, punchClip},
     ClipInfo{"throw", 1.0f, false, throwClip},

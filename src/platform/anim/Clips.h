@@ -2,7 +2,7 @@
 // Rig.h, so characters built from primitives move without authored key data.
 //
 //   humanoid, looping    idle, walk, run, sprint, carry, carryWalk, fall, hover, fly,
-//                        carryHover, carryFly, alert, closeRange
+//                        carryHover, carryFly, alert, closeRange, swing
 //   humanoid, one-shot   jump, punch, throw, hit, dead
 //   vehicle hooks        hookRest (loop), hookPick, hookDrop (one-shot; Arm and Hook)
 //   the object itself    slide (one-shot: localPosition offset from the state's

@@ -1,7 +1,8 @@
 // Synthesis of the game's clips. Sections:
 //   table          names, lengths and loop flags
 //   building blocks noise, filters, envelopes, tones written into a float buffer
-//   effects        click, typewriter, accident, crash, scream, gunshot, death, siren
+//   effects        click, typewriter, accident, crash, scream, gunshot, death, siren,
+//                  punch, shield, hit
 //   music          a four-chord loop of eight bars
 //   output         peak normalisation and 16-bit conversion
 #include "platform/audio/AudioClips.h"
@@ -25,12 +26,15 @@ constexpr std::array<AudioClipInfo, kAudioClipCount> kClips{{
     {AudioClipId::Crash, nameOf(AudioClipId::Crash), 1.2f, false},
     {AudioClipId::Scream, nameOf(AudioClipId::Scream), 0.8f, false},
     {AudioClipId::Gunshot, nameOf(AudioClipId::Gunshot), 0.5f, false},
-    {AudioClipId::Death, nameOf(AudioClipId::Death), 1.4f, false},
+    {AudioClipId::Death, nameOf(AudioClipId::Death), 0.8f, false},
     // Two full hi-lo cycles; each half second holds a whole number of cycles of
     // both tones, so the wave joins itself at every switch and at the loop point.
     {AudioClipId::Siren, nameOf(AudioClipId::Siren), 2.0f, true},
     // Eight bars of 4/4 at 120 beats a minute.
     {AudioClipId::Music, nameOf(AudioClipId::Music), 16.0f, true},
+    {AudioClipId::Punch, nameOf(AudioClipId::Punch), 0.22f, false},
+    {AudioClipId::Shield, nameOf(AudioClipId::Shield), 0.6f, false},
+    {AudioClipId::Hit, nameOf(AudioClipId::Hit), 0.3f, false},
 }};
 
 }  // namespace
@@ -219,11 +223,16 @@ private:
 
 // --- effects --------------------------------------------------------------------------
 
+// The button: a soft pop, a sine that falls from 1.5 to 0.9 kHz as it dies within
+// 15 ms, with a faint tick on top where the finger lands.
 void click(Buffer& b) {
-    Noise noise(0xC11C);
-    addNoiseBurst(b, noise, 0.0, 0.0012, 0.5, 2000.0, 9000.0);
-    addPartial(b, 0.0, 1800.0, 0.007, 0.6);
-    addPartial(b, 0.0, 3900.0, 0.007, 0.25);
+    double phase = 0.0;
+    Decay glide(0.006), decay(0.01);
+    addAt(b, 0.0, 0.06, false, [&](double t) {
+        phase += (900.0 + 600.0 * glide()) / kRate;
+        return sine(phase) * 0.8 * attack(t, 0.0008) * decay();
+    });
+    addPartial(b, 0.0, 2600.0, 0.003, 0.12);
 }
 
 void typewriter(Buffer& b) {
@@ -304,9 +313,10 @@ void scream(Buffer& b) {
 void gunshot(Buffer& b) {
     Noise noise(0x6A75);
     Buffer dry(b.size(), 0.f);
-    addNoiseBurst(dry, noise, 0.0, 0.006, 1.0, 800.0, 12000.0);  // the crack
-    addNoiseBurst(dry, noise, 0.0, 0.06, 0.8, 40.0, 1200.0);     // the blast
-    addThump(dry, 0.0, 140.0, 50.0, 0.03, 0.05, 0.8);
+    // The crack is kept below 6 kHz: above that a phone speaker only hisses.
+    addNoiseBurst(dry, noise, 0.0, 0.005, 0.8, 800.0, 6000.0);   // the crack
+    addNoiseBurst(dry, noise, 0.0, 0.05, 0.8, 40.0, 1200.0);     // the blast
+    addThump(dry, 0.0, 140.0, 50.0, 0.03, 0.05, 0.9);
     // One muffled echo off the buildings.
     const std::size_t delay = static_cast<std::size_t>(sampleAt(0.11));
     LowPass echoLp(1500.0);
@@ -319,27 +329,81 @@ void gunshot(Buffer& b) {
 void death(Buffer& b) {
     Noise noise(0xDEAD);
     Voice<3> oh({{{500.0, 100.0, 1.0}, {850.0, 120.0, 0.5}, {2500.0, 250.0, 0.15}}}, 4000.0, 1.0);
-    Decay sink(0.45);
-    // A groan that sinks and fades, then the body hitting the ground.
-    addAt(b, 0.0, 1.05, false, [&](double t) {
+    Decay sink(0.3);
+    // A short groan that sinks and fades, the body meeting the ground under its
+    // end: softer than the groan, so the sound dies away rather than ends on a bang.
+    addAt(b, 0.0, 0.55, false, [&](double t) {
         const double f0 = 85.0 + 85.0 * sink();
-        return oh(f0) * 0.6 * attack(t, 0.05) * (1.0 - smoothstep(t / 1.05));
+        return oh(f0) * 0.6 * attack(t, 0.04) * (1.0 - smoothstep(t / 0.55));
     });
-    addThump(b, 1.08, 70.0, 45.0, 0.04, 0.08, 0.9);
-    addNoiseBurst(b, noise, 1.08, 0.05, 0.5, 40.0, 900.0);
+    addThump(b, 0.42, 70.0, 45.0, 0.04, 0.06, 0.18);
+    addNoiseBurst(b, noise, 0.42, 0.035, 0.1, 40.0, 900.0);
 }
 
+// Hi-lo: the pitch rests on each tone for most of its half second and glides
+// between them in about 40 ms (a tanh of a sine), the way a real two-tone horn
+// slurs, instead of jumping. Over the clip the glide averages out to the mean of
+// the tones, so the wave ends on whole cycles and the loop point is seamless; the
+// tone is kept mellow with two soft overtones.
 void siren(Buffer& b) {
-    constexpr double kHalfSec = 0.5;
-    constexpr std::array<double, 2> tones{960.0, 770.0};
-    const int half = sampleAt(kHalfSec);
+    constexpr double kHighHz = 960.0, kLowHz = 770.0;
+    constexpr double kCycleSec = 1.0;  // high, then low
+    constexpr double kSharpness = 8.0;
+    const double mid = 0.5 * (kHighHz + kLowHz), swing = 0.5 * (kHighHz - kLowHz);
+    auto pitch = [&](std::size_t i) {
+        return mid + swing * std::tanh(kSharpness * sine(i / kRate / kCycleSec)) / std::tanh(kSharpness);
+    };
+    // Measured, then scaled to whole cycles, so the seam holds whatever the rounding.
+    double cycles = 0.0;
+    for (std::size_t i = 0; i < b.size(); ++i) cycles += pitch(i) / kRate;
+    const double scale = std::max(1.0, std::round(cycles)) / cycles;
+    double phase = 0.0;
     for (std::size_t i = 0; i < b.size(); ++i) {
-        const int seg = static_cast<int>(i) / half;
-        const int j = static_cast<int>(i) % half;
-        // Phase from the segment start, so no error piles up across the clip.
-        const double p = tones[static_cast<std::size_t>(seg % 2)] * j / kRate;
-        b[i] += static_cast<float>(0.5 * (sine(p) + 0.35 * sine(2.0 * p) + 0.2 * sine(3.0 * p)));
+        b[i] += static_cast<float>(0.5 * (sine(phase) + 0.22 * sine(2.0 * phase) + 0.07 * sine(3.0 * phase)));
+        phase += pitch(i) * scale / kRate;
     }
+}
+
+// A punch: a swish of air as the fist travels, then a short, round thump with a
+// muffled smack on top. Low and quick, the hero's own sound.
+void punch(Buffer& b) {
+    Noise noise(0x9A7C);
+    constexpr double kLandSec = 0.035;
+    HighPass hp(700.0);
+    LowPass lp(2500.0);
+    addAt(b, 0.0, kLandSec + 0.02, false, [&](double t) {
+        const double env = smoothstep(t / kLandSec) * (t > kLandSec ? std::exp(-(t - kLandSec) / 0.004) : 1.0);
+        return lp(hp(noise.next())) * 0.3 * env;
+    });
+    addThump(b, kLandSec, 190.0, 70.0, 0.015, 0.04, 1.0);
+    addNoiseBurst(b, noise, kLandSec, 0.01, 0.6, 150.0, 2200.0);
+}
+
+// The shield leaving the hand: the rim rings bright and short, then the air past
+// its edge rises and falls as it spins away, pulsing at the spin.
+void shield(Buffer& b) {
+    Noise noise(0x5E1D);
+    constexpr std::array<double, 4> rim{1320.0, 2090.0, 2870.0, 3710.0};
+    for (std::size_t p = 0; p < rim.size(); ++p) addPartial(b, 0.0, rim[p], 0.1 - 0.018 * p, 0.3 - 0.06 * p, 0.002);
+    HighPass hp(500.0);
+    LowPass lp(3000.0);
+    addAt(b, 0.02, 0.56, false, [&](double t) {
+        const double env = smoothstep(t / 0.12) * (1.0 - smoothstep((t - 0.15) / 0.38));
+        const double spin = 0.7 + 0.3 * sine(12.0 * t);
+        return lp(hp(noise.next())) * 0.6 * env * spin;
+    });
+}
+
+// Someone struck: a dull, low thud of the body and a short "uh" that falls away.
+void hit(Buffer& b) {
+    Noise noise(0x417);
+    addThump(b, 0.0, 120.0, 55.0, 0.02, 0.05, 0.9);
+    addNoiseBurst(b, noise, 0.0, 0.018, 0.4, 80.0, 1200.0);
+    Voice<3> uh({{{650.0, 110.0, 1.0}, {1100.0, 130.0, 0.45}, {2500.0, 250.0, 0.12}}}, 4000.0, 0.8);
+    addAt(b, 0.02, 0.24, false, [&](double t) {
+        const double f0 = 210.0 - 60.0 * smoothstep(t / 0.2);
+        return uh(f0) * 0.35 * attack(t, 0.015) * (1.0 - smoothstep(t / 0.24));
+    });
 }
 
 // --- music ------------------------------------------------------------------------------
@@ -439,7 +503,8 @@ float targetPeak(AudioClipId id) {
     switch (id) {
         case AudioClipId::Click: return 0.6f;
         case AudioClipId::Typewriter: return 0.7f;
-        case AudioClipId::Siren: return 0.6f;
+        case AudioClipId::Siren: return 0.5f;   // a steady tone: at 0.6 it was the loudest thing in the street
+        case AudioClipId::Scream: return 0.7f;
         case AudioClipId::Music: return 0.6f;
         case AudioClipId::Gunshot: return 0.9f;
         default: return 0.8f;
@@ -460,6 +525,9 @@ std::vector<std::int16_t> synthesizeAudioClip(AudioClipId id) {
         case AudioClipId::Death: death(buf); break;
         case AudioClipId::Siren: siren(buf); break;
         case AudioClipId::Music: music(buf); break;
+        case AudioClipId::Punch: punch(buf); break;
+        case AudioClipId::Shield: shield(buf); break;
+        case AudioClipId::Hit: hit(buf); break;
         case AudioClipId::Count: break;
     }
     // One-shots start and end at rest so they never click on or off.

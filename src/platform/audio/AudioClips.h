@@ -1,6 +1,9 @@
 // AudioClips: the game's sounds, synthesized into memory at start-up so the game
 // ships no sound files. Each clip is mono 16-bit PCM at kAudioSampleRate; its name
-// is the word a scene gives an AudioSource's `clip` field.
+// is the word a scene gives an AudioSource's `clip` field. The sounds a player hears
+// again and again (button, punch, shield, hit, death, shot, siren) are short and
+// shaped by envelopes, each with its own length and brightness, so none is mistaken
+// for another and none tires the ear.
 #pragma once
 
 #include <array>
@@ -21,6 +24,7 @@ inline constexpr int kAudioSampleRate = 22050;
 // None, past the clips, is a source that names no clip yet (the word "").
 enum class AudioClipId : std::uint8_t {
     Click, Typewriter, Accident, Crash, Scream, Gunshot, Death, Siren, Music,
+    Punch, Shield, Hit,
     Count,
     None = Count
 };
@@ -32,7 +36,8 @@ struct EnumNames<AudioClipId> {
         {"", AudioClipId::None},         {"click", AudioClipId::Click},     {"typewriter", AudioClipId::Typewriter},
         {"accident", AudioClipId::Accident}, {"crash", AudioClipId::Crash}, {"scream", AudioClipId::Scream},
         {"gunshot", AudioClipId::Gunshot}, {"death", AudioClipId::Death},   {"siren", AudioClipId::Siren},
-        {"music", AudioClipId::Music}};
+        {"music", AudioClipId::Music},   {"punch", AudioClipId::Punch},    {"shield", AudioClipId::Shield},
+        {"hit", AudioClipId::Hit}};
 };
 
 struct AudioClipInfo {

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#if BP_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include "platform/audio/AudioSource.h"
 
@@ -42,6 +48,59 @@ std::vector<std::uint8_t> wavFile(const std::vector<std::int16_t>& pcm) {
     return out;
 }
 
+// libasound prints its own complaints (no card, no default device) straight to
+// standard error while SDL tries it, before we fall back to silence; the player
+// needs only our one warning. Its lines are caught here while a device is being
+// opened and go to the log as info; any later ones (from the mixer's thread) are
+// dropped.
+struct SoundLibraryLines {
+    std::mutex mutex;
+    std::vector<std::string>* catching = nullptr;
+};
+SoundLibraryLines& soundLibraryLines() {
+    static SoundLibraryLines lines;
+    return lines;
+}
+
+#if BP_HAVE_ALSA
+void catchAlsaLine(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    SoundLibraryLines& lines = soundLibraryLines();
+    std::lock_guard<std::mutex> lock(lines.mutex);
+    if (!lines.catching) return;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    char where[256];
+    std::snprintf(where, sizeof where, "audio: ALSA %s:%d:(%s) ", file ? file : "?", line, function ? function : "?");
+    std::string entry = std::string(where) + text;
+    if (err) entry += std::string(": ") + snd_strerror(err);
+    // It walks its configuration once per device it tries, saying the same each time.
+    std::vector<std::string>& into = *lines.catching;
+    if (std::find(into.begin(), into.end(), entry) == into.end()) into.push_back(std::move(entry));
+}
+#endif
+
+// Catches the sound library's lines into `into` while it lives.
+class CatchSoundLibraryLines {
+public:
+    explicit CatchSoundLibraryLines(std::vector<std::string>& into) {
+#if BP_HAVE_ALSA
+        static const bool installed = [] { return snd_lib_error_set_handler(catchAlsaLine) == 0; }();
+        (void)installed;
+#endif
+        std::lock_guard<std::mutex> lock(soundLibraryLines().mutex);
+        soundLibraryLines().catching = &into;
+    }
+    ~CatchSoundLibraryLines() {
+        std::lock_guard<std::mutex> lock(soundLibraryLines().mutex);
+        soundLibraryLines().catching = nullptr;
+    }
+    CatchSoundLibraryLines(const CatchSoundLibraryLines&) = delete;
+    CatchSoundLibraryLines& operator=(const CatchSoundLibraryLines&) = delete;
+};
+
 int mixerVolume(float volume, bool mute) {
     if (mute || !(volume > 0.f)) return 0;
     return static_cast<int>(std::lround(std::min(volume, 1.f) * MIX_MAX_VOLUME));
@@ -54,6 +113,7 @@ AudioSystem::AudioSystem(bool openDevice, std::shared_ptr<const AudioClipBank> c
     sources_.reserve(64);
     if (!openDevice) return;
 
+    CatchSoundLibraryLines catcher(deviceNotes_);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         deviceError_ = SDL_GetError();
         return;
@@ -98,6 +158,8 @@ bool AudioSystem::deviceOpen() const { return device_ != nullptr; }
 void AudioSystem::beginFrame(Engine& engine) {
     if (reported_) return;
     reported_ = true;
+    for (const std::string& note : deviceNotes_) engine.log().write(note);
+    deviceNotes_.clear();
     if (!deviceError_.empty()) engine.log().warning("audio: no sound device (" + deviceError_ + "); playing silently");
 }
 

@@ -1,6 +1,7 @@
 // AudioSystem: synthesizes the clips once when it is made and, when it has an
 // audio device, plays the sources through SDL2_mixer channels. Without a device
-// (headless, or none present) the sources keep exactly the same state, silently.
+// (headless, or none present) the sources keep exactly the same state, silently;
+// the log then has one warning, and the sound library's own lines as info.
 //
 // Each frame, after the game's own steps (animate), it makes the mixer agree with
 // the sources: starts what was played, halts what was stopped or ended, pauses,
@@ -68,6 +69,7 @@ private:
     std::array<AudioSource*, kChannels> owner_{};
     std::unique_ptr<Device> device_;
     std::string deviceError_;
+    std::vector<std::string> deviceNotes_;  // what the sound library said while the device opened
     bool reported_ = false;
 };
 

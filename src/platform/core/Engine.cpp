@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -27,11 +29,28 @@ Engine::Engine(Registry& registry, EngineOptions options)
       loader_(nullptr),
       scene_(*this),
       sceneSettings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
-    if (options_.assetDir.empty()) options_.assetDir = BP_ASSET_DIR;
+    if (options_.assetDir.empty()) options_.assetDir = defaultAssetDir();
     loader_ = std::make_unique<SceneLoader>(registry_, options_.assetDir);
     publishScriptValues();
     prefs_->publishScriptValues(scriptValues_);
     links_->publishScriptValues(scriptValues_);
+}
+
+std::string Engine::assetDirFor(const std::string& programPath, const std::string& buildAssetDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!programPath.empty()) {
+        const fs::path installed = fs::path(programPath).parent_path().parent_path() / "share" / "brightpath" / "assets";
+        if (fs::is_directory(installed / "scenes", ec)) return installed.lexically_normal().string();
+    }
+    return buildAssetDir;
+}
+
+std::string Engine::defaultAssetDir() {
+    std::error_code ec;
+    // Linux names the running program here; elsewhere only the build's folder is known.
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return assetDirFor(ec ? std::string() : self.string(), BP_ASSET_DIR);
 }
 
 void Engine::publishScriptValues() {
@@ -122,6 +141,8 @@ void Engine::runPhysics() {
     // capped steps could not cover is dropped, keeping only the part-step.
     if (clock_.fixedAccumulator + Clock::kEpsilonSec >= Clock::kFixedStepSec)
         clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, double{Clock::kFixedStepSec});
+    clock_.fixedAlpha = std::clamp(static_cast<float>(clock_.fixedAccumulator / Clock::kFixedStepSec), 0.f, 1.f);
+    for (auto& s : systems_) s->afterPhysics(*this);
 }
 
 void Engine::loadScene(std::string name) { pendingLoad_ = std::move(name); }

@@ -4,7 +4,8 @@
 //   1. read input (systems' beginFrame)
 //   2. start-up of every component that is due
 //   3. physics: fixed steps of 0.02 s while the accumulator holds one (at most 8):
-//      physics-step callbacks, world step, then its notifications
+//      physics-step callbacks, world step, then its notifications; then, every
+//      frame, the systems' afterPhysics with the clock's fixedAlpha set (drawn poses)
 //   4. per-frame step          5. delayed calls, then routines whose wait is over
 //   6. after-frame step        7. animation (systems' animate)
 //   8. render (systems' render; skipped headless)
@@ -54,6 +55,9 @@ public:
     virtual void beginFrame(Engine&) {}
     virtual void physicsStep(Engine&, float /*dt*/) {}
     virtual void deliverPhysicsEvents(Engine&) {}
+    // Once a frame after its physics steps (none, one or several), with
+    // clock().fixedAlpha saying how far the frame is towards the next step.
+    virtual void afterPhysics(Engine&) {}
     virtual void animate(Engine&, float /*dt*/) {}
     virtual void render(Engine&) {}
     // After a new scene's objects exist and their creation steps ran.
@@ -90,7 +94,7 @@ private:
 struct EngineOptions {
     bool headless = true;
     std::uint32_t seed = 1;
-    std::string assetDir;  // "" means the build's own assets folder
+    std::string assetDir;  // "" means Engine::defaultAssetDir()
 };
 
 class Engine {
@@ -116,6 +120,14 @@ public:
     SceneLoader& loader() { return *loader_; }
     bool headless() const { return options_.headless; }
     const std::string& assetDir() const { return options_.assetDir; }
+    // Where the game's assets are when no folder is given: beside an installed
+    // program first (PREFIX/share/brightpath/assets for PREFIX/bin/brightpath),
+    // so a package finds its own; else the source tree's folder the build was made
+    // from. A folder counts when it holds scenes/.
+    static std::string defaultAssetDir();
+    // The same choice for a program at `programPath`, with `buildAssetDir` as the
+    // fallback.
+    static std::string assetDirFor(const std::string& programPath, const std::string& buildAssetDir);
 
     // The drawable size in pixels: the window's, or 1280 x 720 headless, so layout
     // and hit tests behave the same without a window.

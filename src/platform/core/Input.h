@@ -16,6 +16,9 @@ namespace bp {
 
 enum class InputSource { Keyboard, Pointer, Touch, Controller, Script, Count };
 
+// What the player last used, so help texts can name the controls in their hands.
+enum class InputDevice { KeysAndMouse, Touch, Controller };
+
 class Input {
 public:
     // Room for the game's own names, every key a UI shortcut names and the keys a
@@ -47,6 +50,14 @@ public:
     Vec3 acceleration() const { return acceleration_; }
     void setAcceleration(const Vec3& g) { hasAccelerometer_ = true; acceleration_ = g; }
 
+    // The device the player used last: a key, the mouse, a finger on a touch screen,
+    // or a pad (a pad plugged in counts as used: it is the one about to be picked up).
+    // Keys and mouse until anything else is seen. The input system keeps it.
+    InputDevice lastDevice() const { return lastDevice_; }
+    void setLastDevice(InputDevice device) { lastDevice_ = device; }
+    bool controllerConnected() const { return controllerConnected_; }
+    void setControllerConnected(bool connected) { controllerConnected_ = connected; }
+
     // While captured (a modal panel is up) the game's reads (axis, held, pressed,
     // released) see nothing; the per-source reads and arrivingPress still see the
     // devices, so the panel's own shortcuts work. Edges keep being taken, so a key
@@ -72,6 +83,8 @@ private:
     int count_ = 0;
     bool hasAccelerometer_ = false;
     bool captured_ = false;
+    bool controllerConnected_ = false;
+    InputDevice lastDevice_ = InputDevice::KeysAndMouse;
     Vec3 acceleration_{0.f};
 };
 

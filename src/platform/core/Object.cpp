@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/DrawnPose.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
@@ -64,6 +65,43 @@ void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees)
 void Transform::lookAt(const Vec3& worldTarget, const Vec3& up) {
     const Vec3 d = worldTarget - position();
     if (glm::length(d) > 1e-6f) setRotation(lookRotation(d, up));
+}
+
+bool Transform::drawnCorrection(Vec3& fromPosition, Quat& turn, Vec3& toPosition) const {
+    const Object* o = &owner_;
+    while (o && !o->drawnPose_) o = o->parent_;
+    if (!o) return false;
+    const DrawnPose& d = *o->drawnPose_;
+    const Transform& body = o->transform_;
+    fromPosition = body.position();
+    const Quat fromRotation = body.rotation();
+    toPosition = fromPosition == d.stepPosition ? d.position : fromPosition;
+    const Quat toRotation = fromRotation == d.stepRotation ? d.rotation : fromRotation;
+    if (toPosition == fromPosition && toRotation == fromRotation) return false;
+    turn = toRotation * glm::inverse(fromRotation);
+    return true;
+}
+
+Mat4 Transform::drawnWorldMatrix() const {
+    Vec3 from, to;
+    Quat turn;
+    if (!drawnCorrection(from, turn, to)) return worldMatrix();
+    const Mat4 correction = glm::translate(Mat4(1.f), to) * glm::mat4_cast(turn) * glm::translate(Mat4(1.f), -from);
+    return correction * worldMatrix();
+}
+
+Vec3 Transform::drawnPosition() const {
+    Vec3 from, to;
+    Quat turn;
+    if (!drawnCorrection(from, turn, to)) return position();
+    return to + turn * (position() - from);
+}
+
+Quat Transform::drawnRotation() const {
+    Vec3 from, to;
+    Quat turn;
+    if (!drawnCorrection(from, turn, to)) return rotation();
+    return glm::normalize(turn * rotation());
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(worldMatrix() * Vec4(local, 1.f)); }

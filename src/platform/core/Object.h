@@ -17,6 +17,7 @@ namespace bp {
 
 class Component;
 class Scene;
+struct DrawnPose;
 struct TypeInfo;
 
 class Object;
@@ -56,12 +57,25 @@ public:
 
     Mat4 localMatrix() const;
     Mat4 worldMatrix() const;
+
+    // Where the object is drawn in this frame: its world pose, carried along with
+    // the drawn pose of the nearest rigid body at or above it (platform/core/
+    // DrawnPose.h), so a body's children are drawn relative to the body's drawn
+    // pose. Without a body it is the world pose. For drawing and for what places
+    // drawn things (the follow camera); game logic reads position() and rotation().
+    Mat4 drawnWorldMatrix() const;
+    Vec3 drawnPosition() const;
+    Quat drawnRotation() const;
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
     Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
 
 private:
+    // The rigid motion from the simulated to the drawn world that the nearest body
+    // at or above this object asks for; false when there is none to apply.
+    bool drawnCorrection(Vec3& fromPosition, Quat& turn, Vec3& toPosition) const;
+
     Object& owner_;
     Vec3 localPosition_{0.f};
     Quat localRotation_{1.f, 0.f, 0.f, 0.f};
@@ -146,6 +160,11 @@ public:
     }
     Component* getComponent(const TypeInfo& type) const;
 
+    // The physics world hands a body's object the pose it is drawn at (null: drawn
+    // where it is); the pose must outlive the hand-over or be taken back first.
+    void setDrawnPose(const DrawnPose* pose) { drawnPose_ = pose; }
+    const DrawnPose* drawnPose() const { return drawnPose_; }
+
 private:
     friend class Scene;
     friend class Transform;
@@ -164,6 +183,7 @@ private:
     bool removed_ = false;           // destroyed; leaves its list at the end of the destruction pass
     bool persistent_ = false;        // survives scene loads (roots only)
     Object* parent_ = nullptr;
+    const DrawnPose* drawnPose_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};

@@ -16,9 +16,9 @@ namespace bp {
 namespace {
 
 // The names the game reads; declared first so no run of odd keys can crowd them out.
-constexpr std::array<const char*, 15> kGameNames = {
+constexpr std::array<const char*, 16> kGameNames = {
     "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", "Sprint", "Jump", "Fly",
-    "Escape",     "Back",     "Pointer", "Left",    "Right",             "Up",     "Down"};
+    "Escape",     "Back",     "Pointer", "Left",    "Right",             "Up",     "Down", "Submit"};
 
 // Our names for the controller's buttons, in SDL's order.
 constexpr std::array<const char*, 21> kPadNames = {
@@ -156,6 +156,7 @@ void InputSystem::handleEvent(const SDL_Event& e) {
                 k->held = true;
                 k->latched = true;
             }
+            lastDevice_ = InputDevice::KeysAndMouse;
             break;
         case SDL_KEYUP:
             if (Devices::Key* k = d.key(e.key.keysym.sym, false)) k->held = false;
@@ -163,6 +164,7 @@ void InputSystem::handleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             // Touches also arrive as mouse events; they are taken as fingers instead.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            lastDevice_ = InputDevice::KeysAndMouse;
             fingerDown(kMouse, mouseToDrawable(e.button.windowID, e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
@@ -184,7 +186,10 @@ void InputSystem::handleEvent(const SDL_Event& e) {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
             const Vec2 p(e.tfinger.x * screenSize_.x, e.tfinger.y * screenSize_.y);
             const std::int64_t id = static_cast<std::int64_t>(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) fingerDown(id, p);
+            if (e.type == SDL_FINGERDOWN) {
+                lastDevice_ = InputDevice::Touch;
+                fingerDown(id, p);
+            }
             else if (e.type == SDL_FINGERMOTION) fingerMove(id, p);
             else fingerUp(id, p);
             break;
@@ -195,6 +200,7 @@ void InputSystem::handleEvent(const SDL_Event& e) {
                 Devices::Pad* p = d.pad(id, true);
                 if (p && !p->handle) p->handle = gc;
                 else SDL_GameControllerClose(gc);
+                lastDevice_ = InputDevice::Controller;
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -202,13 +208,18 @@ void InputSystem::handleEvent(const SDL_Event& e) {
                 if (d.pads[i].instance == e.cdevice.which) {
                     if (d.pads[i].handle) SDL_GameControllerClose(d.pads[i].handle);
                     d.pads.erase(d.pads.begin() + static_cast<std::ptrdiff_t>(i));
+                    if (d.pads.empty() && lastDevice_ == InputDevice::Controller) lastDevice_ = InputDevice::KeysAndMouse;
                     break;
                 }
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis < kPadAxes)
-                if (Devices::Pad* p = d.pad(e.caxis.which, true))
-                    p->axes[e.caxis.axis] = std::clamp(static_cast<float>(e.caxis.value) / 32767.f, -1.f, 1.f);
+                if (Devices::Pad* p = d.pad(e.caxis.which, true)) {
+                    const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.f, -1.f, 1.f);
+                    p->axes[e.caxis.axis] = v;
+                    // A stick resting off centre is nobody using it.
+                    if (std::abs(v) > 0.5f) lastDevice_ = InputDevice::Controller;
+                }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
@@ -216,7 +227,10 @@ void InputSystem::handleEvent(const SDL_Event& e) {
                 if (Devices::Pad* p = d.pad(e.cbutton.which, true)) {
                     const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
                     p->held[e.cbutton.button] = down;
-                    if (down) p->latched[e.cbutton.button] = true;
+                    if (down) {
+                        p->latched[e.cbutton.button] = true;
+                        lastDevice_ = InputDevice::Controller;
+                    }
                 }
             break;
         case SDL_WINDOWEVENT:
@@ -277,6 +291,16 @@ void InputSystem::update(Engine& engine) {
     updateFingers(input);
     updateKeyboard(input);
     updateControllers(input);
+    input.setLastDevice(lastDevice_);
+    input.setControllerConnected(!devices_->pads.empty());
+    input.setButton(InputSource::Keyboard, "Submit",
+                    input.sourceHeld(InputSource::Keyboard, "Return") ||
+                        input.sourceHeld(InputSource::Keyboard, "Keypad Enter") ||
+                        input.sourceHeld(InputSource::Keyboard, "Jump"));
+    input.setButton(InputSource::Controller, "Submit", input.sourceHeld(InputSource::Controller, "Pad A"));
+    // A script pressing Return or Space goes on as the keys would.
+    input.setButton(InputSource::Script, "Submit",
+                    scriptHeld("Submit") || scriptHeld("Return") || scriptHeld("Keypad Enter") || scriptHeld("Space"));
 }
 
 void InputSystem::updateKeyboard(Input& input) {

@@ -13,6 +13,10 @@
 //                B "Fly", left shoulder "Sprint", back "Escape"; back and B "Back"
 //                (the menus' back key); every button also as "Pad NAME" ("Pad X",
 //                "Pad RightShoulder", "Pad DpadUp")
+//   "Submit"     Return, keypad Enter, Space or the pad's A: the key that goes on
+//                (a briefing's continue)
+//   device       the last device used and whether a pad is connected, into
+//                Input::lastDevice and controllerConnected; scripts count as none
 //   "Pointer"    held while any finger is down (primary mouse button or a touch)
 //   scripts      setScriptAxis, holdScriptButton, pressScriptButton; "Pointer" is a
 //                finger at the script pointer (the centre of the screen unless set)
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Math.h"
 
 union SDL_Event;
@@ -140,6 +145,7 @@ private:
     bool focusLostSinceFrame_ = false;
     bool focusLost_ = false;
     int scriptPointerReleaseIn_ = 0;
+    InputDevice lastDevice_ = InputDevice::KeysAndMouse;
     float wheel_ = 0.f;
     std::vector<ScriptButton> scriptButtons_;
     std::vector<ScriptAxis> scriptAxes_;

@@ -475,7 +475,11 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& c : impl_->colliders) { c->collider->world_ = nullptr; c->collider->slot_ = nullptr; }
-    for (auto& b : impl_->bodies) { b->rb->world_ = nullptr; b->rb->slot_ = nullptr; }
+    for (auto& b : impl_->bodies) {
+        if (b->rb->object().drawnPose() == &b->drawn) b->rb->object().setDrawnPose(nullptr);
+        b->rb->world_ = nullptr;
+        b->rb->slot_ = nullptr;
+    }
     for (auto& j : impl_->joints) { j->joint->world_ = nullptr; j->joint->slot_ = nullptr; }
     for (auto& v : impl_->vehicles) { v->vc->world_ = nullptr; v->vc->slot_ = nullptr; }
 }
@@ -538,6 +542,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         c->built = false;
     }
     im.removeBodyFromWorld(*slot);
+    if (b.object().drawnPose() == &slot->drawn) b.object().setDrawnPose(nullptr);
     b.restVelocity_ = Vec3(0.f);
     b.restAngularVelocity_ = Vec3(0.f);
     b.slot_ = nullptr;
@@ -619,9 +624,12 @@ void PhysicsWorld::Impl::syncPoses() {
             b.body->setInterpolationWorldTransform(pose);
             b.body->activate(true);
             world.updateSingleAabb(b.body.get());
+            b.teleported = true;
         }
         b.lastPos = p;
         b.lastRot = q;
+        b.startPos = p;
+        b.startRot = q;
         // Colliders on moving children of the body follow them.
         if (!b.compound) continue;
         const Quat inv = glm::inverse(q);
@@ -683,6 +691,46 @@ void PhysicsWorld::Impl::writeBack() {
         c.lastRot = q;
         c.own->setWorldTransform(toBt(p, q));
         world.updateSingleAabb(c.own.get());
+    }
+}
+
+// After the step's write-back: the pose just reached becomes the last step pose,
+// the one before it the previous. A body that game code put somewhere new, or one
+// stepping for the first time, is drawn from where the step started instead.
+void PhysicsWorld::Impl::recordStepPoses() {
+    for (auto& bp : bodies) {
+        BodySlot& b = *bp;
+        if (!b.inWorld) continue;
+        const Transform& t = b.rb->transform();
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        if (!b.stepped || b.teleported) {
+            b.prevStepPos = b.startPos;
+            b.prevStepRot = b.startRot;
+        } else {
+            b.prevStepPos = b.drawn.stepPosition;
+            b.prevStepRot = b.drawn.stepRotation;
+        }
+        if (glm::length(p - b.prevStepPos) > kDrawnSnapDistance) {
+            b.prevStepPos = p;
+            b.prevStepRot = q;
+        }
+        b.drawn.stepPosition = p;
+        b.drawn.stepRotation = q;
+        b.drawn.position = p;
+        b.drawn.rotation = q;
+        b.teleported = false;
+        if (!b.stepped) b.rb->object().setDrawnPose(&b.drawn);
+        b.stepped = true;
+    }
+}
+
+void PhysicsWorld::Impl::interpolateDrawnPoses(float alpha) {
+    for (auto& bp : bodies) {
+        BodySlot& b = *bp;
+        if (!b.stepped) continue;
+        b.drawn.position = glm::mix(b.prevStepPos, b.drawn.stepPosition, alpha);
+        b.drawn.rotation = glm::slerp(b.prevStepRot, b.drawn.stepRotation, alpha);
     }
 }
 
@@ -933,11 +981,14 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
     im.updateVehicles(dt);
     im.world.stepSimulation(dt, 0);
     im.writeBack();
+    im.recordStepPoses();
     im.placeWheels();
     im.gatherPairs();
     im.checkJoints();
     im.testParticles();
 }
+
+void PhysicsWorld::afterPhysics(Engine& engine) { impl_->interpolateDrawnPoses(engine.clock().fixedAlpha); }
 
 // --- notifications -------------------------------------------------------------------------
 

@@ -32,6 +32,13 @@
 // kinematic colliders are taken at every step (and by syncTransforms()); a query
 // between steps sees them where the last step left them.
 //
+// Drawn motion. After each step the world keeps every body's pose at that step and
+// the one before; once a frame (afterPhysics) it hands the body's object the pose
+// between them at the clock's fixedAlpha (platform/core/DrawnPose.h), which the
+// renderer and the follow camera read through Transform::drawn*. A body that game
+// code put somewhere new starts its drawn motion there; its object's transform is
+// always the simulated pose.
+//
 // Every buffer is kept and reused from step to step (the frame contract in
 // platform/core/Engine.h). Results depend only on the inputs and the order things
 // entered the world.
@@ -112,6 +119,8 @@ public:
     // EngineSystem
     void physicsStep(Engine& engine, float dt) override;
     void deliverPhysicsEvents(Engine& engine) override;
+    // Moves every body's drawn pose to the clock's fixedAlpha between its last two steps.
+    void afterPhysics(Engine& engine) override;
     void sceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 
 private:

@@ -14,6 +14,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/core/DrawnPose.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -40,6 +41,11 @@ inline constexpr float kRestingSpeed = 0.05f;
 // Contact points farther apart than this are near misses Bullet keeps for warm
 // starting, not touches.
 inline constexpr float kTouchSlop = 0.005f;
+// A body that moves farther than this in one step was put there, not carried:
+// it is drawn at once at its new place rather than sliding there. Five metres a
+// step is 250 m/s, far above anything that moves in the game (a thrown shield
+// does 18 m/s).
+inline constexpr float kDrawnSnapDistance = 5.f;
 // Rays and sweeps longer than this are cut (an "endless" ray would overflow the
 // broadphase's AABB math).
 inline constexpr float kMaxQueryDistance = 100000.f;
@@ -98,6 +104,16 @@ struct BodySlot {
     // The object's pose as read back after the world last wrote it or took it.
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
+    // Drawn motion: the pose at the end of the step before the last (the last is
+    // drawn.step*), the pose the current step started from, and whether game
+    // code put the object somewhere new since the last step.
+    DrawnPose drawn;
+    Vec3 prevStepPos{0.f};
+    Quat prevStepRot{1.f, 0.f, 0.f, 0.f};
+    Vec3 startPos{0.f};
+    Quat startRot{1.f, 0.f, 0.f, 0.f};
+    bool teleported = false;
+    bool stepped = false;           // drawn holds a step's poses and the object has it
 };
 
 struct JointSlot {
@@ -205,6 +221,8 @@ struct PhysicsWorld::Impl {
     void checkFields();
     void syncPoses();
     void writeBack();
+    void recordStepPoses();
+    void interpolateDrawnPoses(float alpha);
     void gatherPairs();
     void checkJoints();
     void updateVehicles(float dt);

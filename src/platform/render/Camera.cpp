@@ -44,9 +44,12 @@ bool Camera::wantsPostProcessing() const {
 }
 
 Mat4 Camera::viewMatrix() const {
+    // From where the camera is drawn: under a moving body that is between its
+    // last two physics steps.
     const Transform& t = transform();
-    const Vec3 p = t.position();
-    return glm::lookAtLH(p, p + t.forward(), t.up());
+    const Vec3 p = t.drawnPosition();
+    const Quat q = t.drawnRotation();
+    return glm::lookAtLH(p, p + q * kForward, q * kUp);
 }
 
 Mat4 Camera::projectionMatrix(float aspect) const {
@@ -58,7 +61,7 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world, Vec2 screen) const {
     const Vec4 rect = pixelRect(screen);
     const float aspect = rect.w > 0.f ? rect.z / rect.w : 1.f;
     const Vec4 clip = projectionMatrix(aspect) * viewMatrix() * Vec4(world, 1.f);
-    const float dist = glm::dot(world - transform().position(), transform().forward());
+    const float dist = glm::dot(world - transform().drawnPosition(), transform().drawnRotation() * kForward);
     if (std::abs(clip.w) < 1e-6f) return {0.f, 0.f, dist};
     const Vec2 ndc = Vec2(clip) / clip.w;
     const float x = rect.x + (ndc.x * 0.5f + 0.5f) * rect.z;

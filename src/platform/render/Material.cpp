@@ -54,7 +54,7 @@ std::vector<Material> builtIns() {
     return v;
 }
 
-constexpr const char* kPatterns[] = {"checker", "windows", "bricks", "asphalt", "tiles", "noise"};
+constexpr const char* kPatterns[] = {"checker", "windows", "bricks", "asphalt", "tiles", "noise", "stripes"};
 
 std::string describe(const Json& j) {
     // An object's text would show the parser's hidden line key.

@@ -3,7 +3,8 @@
 //   name                 string, required
 //   color                sRGB colour with alpha, [1,1,1,1]; alpha below 1 draws it blended
 //   texture              "" (none), a built-in pattern ("checker", "windows", "bricks",
-//                        "asphalt", "tiles", "noise") or a PNG path under the asset folder
+//                        "asphalt", "tiles", "noise", "stripes": white road paint on
+//                        asphalt, half and half along u) or a PNG path under the asset folder
 //   tiling               [u, v] repeats of the texture, [1, 1]
 //   worldScale           metres per texture repeat laid out in world space (box
 //                        projection, so stretched cubes keep square windows); 0 = the

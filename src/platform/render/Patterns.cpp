@@ -121,15 +121,40 @@ PatternImage bricks() {
     return std::move(c.img);
 }
 
+constexpr int kAsphaltSize = 128;
+
+float asphaltShade(int x, int y) {
+    const float fine = hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 7);
+    const float coarse = valueNoise(x / 16.f, y / 16.f, kAsphaltSize / 16, 8);
+    return 0.3f + 0.08f * coarse + 0.1f * (fine - 0.5f);
+}
+
 PatternImage asphalt() {
-    constexpr int kSize = 128;
-    Canvas c(kSize, kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float fine = hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 7);
-            const float coarse = valueNoise(x / 16.f, y / 16.f, kSize / 16, 8);
-            const float v = 0.3f + 0.08f * coarse + 0.1f * (fine - 0.5f);
+    Canvas c(kAsphaltSize, kAsphaltSize);
+    for (int y = 0; y < kAsphaltSize; ++y)
+        for (int x = 0; x < kAsphaltSize; ++x) {
+            const float v = asphaltShade(x, y);
             c.set(x, y, v, v, v * 1.03f);
+        }
+    return std::move(c.img);
+}
+
+// Road paint: each repeat is a white bar (the left half) beside the bare asphalt it
+// is painted on, so one thin box over the road draws a whole zebra crossing or a
+// dashed lane line, the material's tiling giving the number of bars. A road material
+// of the same colour shows through the gaps.
+PatternImage stripes() {
+    Canvas c(kAsphaltSize, kAsphaltSize);
+    for (int y = 0; y < kAsphaltSize; ++y)
+        for (int x = 0; x < kAsphaltSize; ++x) {
+            if (x < kAsphaltSize / 2) {
+                const float grain = hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 13);
+                const float v = 0.93f + 0.04f * (grain - 0.5f);
+                c.set(x, y, v, v, v * 0.98f);
+            } else {
+                const float v = asphaltShade(x, y);
+                c.set(x, y, v, v, v * 1.03f);
+            }
         }
     return std::move(c.img);
 }
@@ -166,6 +191,7 @@ PatternImage makePattern(std::string_view name) {
     if (name == "windows") return windows();
     if (name == "bricks") return bricks();
     if (name == "asphalt") return asphalt();
+    if (name == "stripes") return stripes();
     if (name == "tiles") return tiles();
     if (name == "noise") return noise();
     return {};

@@ -155,9 +155,10 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
         d.aspect = d.rect.w > 0.f ? d.rect.z / d.rect.w : 1.f;
         d.view = c->viewMatrix();
         d.projection = c->projectionMatrix(d.aspect);
-        d.position = c->transform().position();
-        d.forward = c->transform().forward();
-        d.up = c->transform().up();
+        const Quat facing = c->transform().drawnRotation();
+        d.position = c->transform().drawnPosition();
+        d.forward = facing * kForward;
+        d.up = facing * kUp;
         d.clear = c->clearMode;
         d.clearColor = linear(c->clearColor);
         d.post = c->wantsPostProcessing();
@@ -170,10 +171,10 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
     for (Light* l : lights_) {
         const Vec3 color = linear(l->color) * std::max(0.f, l->intensity);
         if (l->kind == LightKind::Point) {
-            f.pointLights.push_back({l->transform().position(), std::max(0.01f, l->range), color});
+            f.pointLights.push_back({l->transform().drawnPosition(), std::max(0.01f, l->range), color});
         } else if (!f.sun.present) {
             f.sun.present = true;
-            f.sun.direction = glm::normalize(l->transform().forward());
+            f.sun.direction = glm::normalize(l->transform().drawnRotation() * kForward);
             f.sun.color = color;
             f.sun.shadows = l->shadows == ShadowMode::Hard;
             f.sun.shadowStrength = l->shadowStrength;
@@ -217,7 +218,8 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
         const std::vector<const Material*>& mats = m->resolvedMaterials(materials_, log);
         if (mats.empty()) continue;
         const Transform& t = m->transform();
-        const Mat4 model = t.worldMatrix();
+        // Bodies are drawn between their last two physics steps, not at the last one.
+        const Mat4 model = t.drawnWorldMatrix();
         const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
         MeshInstance inst;
         for (int c = 0; c < 4; ++c) inst.model[c] = model[c];
@@ -236,7 +238,13 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
 
     for (const LineRenderer* l : lines_) {
         const Vec3 c = linear(l->color) * std::max(0.f, l->intensity);
-        f.lines.push_back({l->worldStart(), l->worldEnd(), std::max(0.f, l->width), Vec4(c, l->color.a)});
+        Vec3 a = l->start, b = l->end;
+        if (!l->useWorldSpace) {
+            const Mat4 m = l->transform().drawnWorldMatrix();
+            a = Vec3(m * Vec4(a, 1.f));
+            b = Vec3(m * Vec4(b, 1.f));
+        }
+        f.lines.push_back({a, b, std::max(0.f, l->width), Vec4(c, l->color.a)});
     }
     for (const ParticleSystem* p : particles_) p->appendBillboards(f.particles);
     f.fadeOpacity = fade_.opacity();

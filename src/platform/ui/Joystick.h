@@ -38,6 +38,11 @@ public:
     bool held() const { return held_; }
     // The axes' values, each in -1..1 (y up).
     Vec2 value() const { return value_; }
+    // Where the knob is drawn: under the finger while held, else where the keys, a
+    // pad's stick or a script push the same axes (the UI system sets that echo), so
+    // a keyboard player sees what the stick does. The echo never feeds the axes.
+    Vec2 knob() const { return held_ ? value_ : echo_; }
+    void setEcho(Vec2 axes) { echo_ = axes; }
 
     void press();
     // `offset`: the finger from the base's centre in base radii (y up).
@@ -47,11 +52,15 @@ public:
     static void reflect(Registry& registry);
 
 protected:
-    void onDisable() override { release(); }
+    void onDisable() override {
+        release();
+        echo_ = Vec2(0.f);
+    }
 
 private:
     bool held_ = false;
     Vec2 value_{0.f};
+    Vec2 echo_{0.f};
 };
 
 }  // namespace bp

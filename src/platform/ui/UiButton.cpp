@@ -15,7 +15,7 @@ void UiButton::click() {
 
 const Color& UiButton::tint() const {
     if (!interactable) return disabledColor;
-    return pressed_ ? pressedColor : normalColor;
+    return pressed_ || lit_ ? pressedColor : normalColor;
 }
 
 std::string_view UiButton::controllerInputName() {

@@ -55,6 +55,10 @@ public:
     // Held down by a finger that is over it (the UI system sets it).
     bool pressed() const { return pressed_; }
     void setPressed(bool pressed) { pressed_ = pressed; }
+    // Its key or pad button is held while a tap would reach it: it shows pressed, so
+    // a keyboard player sees which on-screen button the key is (the UI system sets it).
+    bool lit() const { return lit_; }
+    void setLit(bool lit) { lit_ = lit; }
     const Color& tint() const;
     // The input name of controllerButton ("Pad X"), or "" for none.
     std::string_view controllerInputName();
@@ -62,10 +66,11 @@ public:
     static void reflect(Registry& registry);
 
 protected:
-    void onDisable() override { pressed_ = false; }
+    void onDisable() override { pressed_ = lit_ = false; }
 
 private:
     bool pressed_ = false;
+    bool lit_ = false;
     std::string padSource_;
     std::string padInput_;
 };

@@ -45,7 +45,7 @@ constexpr FocusKeys kFocusMoves[] = {
     {"Up", {0.f, -1.f}},      {"Down", {0.f, 1.f}},       {"Left", {-1.f, 0.f}},      {"Right", {1.f, 0.f}},
     {"Pad DpadUp", {0.f, -1.f}}, {"Pad DpadDown", {0.f, 1.f}}, {"Pad DpadLeft", {-1.f, 0.f}}, {"Pad DpadRight", {1.f, 0.f}},
 };
-constexpr const char* kFocusPresses[] = {"Return", "Keypad Enter", "Pad A"};
+constexpr const char* kFocusPresses[] = {"Return", "Keypad Enter", "Space", "Pad A"};
 // The focus ring: a warm outline a little outside the button, in reference pixels.
 constexpr Color kFocusColor{1.f, 0.84f, 0.25f, 1.f};
 constexpr float kFocusMargin = 7.f;
@@ -254,6 +254,7 @@ void UiSystem::beginFrame(Engine& engine) {
         inputLooked_ = true;
     }
     layout(engine);
+    const bool modalAtStart = modal_ >= 0;
     const bool blocked = blocker_ && blocker_();
     if (input_ && blocked) {
         input_->update(engine);
@@ -295,9 +296,11 @@ void UiSystem::beginFrame(Engine& engine) {
     relayoutIfStale(engine);
     if (!blocked) runShortcuts(engine);
     writeAxes(engine);
-    // After the shortcuts: a Resume that closed the panel gives the game its input back
-    // in the same frame, and an Escape that opened it takes it at once.
-    engine.input().setCaptured(!blocked && modal_ >= 0);
+    echoDevices(engine, blocked);
+    // After the shortcuts: an Escape that opened a panel takes the input at once. The
+    // frame that closed one keeps it still, so the key that closed it (the pad's B is
+    // also FLY) is taken as an edge here and never acts in the game.
+    engine.input().setCaptured(!blocked && (modal_ >= 0 || modalAtStart));
 }
 
 // --- focus -----------------------------------------------------------------------------------
@@ -602,6 +605,59 @@ void UiSystem::writeAxes(Engine& engine) {
     }
 }
 
+namespace {
+
+// Held on a device other than the on-screen controls themselves.
+bool heldOffScreen(const Input& input, std::string_view name) {
+    return !name.empty() && (input.sourceHeld(InputSource::Keyboard, name) || input.sourceHeld(InputSource::Controller, name) ||
+                             input.sourceHeld(InputSource::Script, name));
+}
+
+float axisOffScreen(const Input& input, const std::string& name) {
+    if (name.empty()) return 0.f;
+    float v = 0.f;
+    for (InputSource s : {InputSource::Keyboard, InputSource::Controller, InputSource::Script}) {
+        const float a = input.sourceAxis(s, name);
+        if (std::abs(a) > std::abs(v)) v = a;
+    }
+    return std::clamp(v, -1.f, 1.f);
+}
+
+}  // namespace
+
+void UiSystem::echoDevices(Engine& engine, bool blocked) {
+    const Input& input = engine.input();
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        if (!n.interactive) continue;
+        // Cheap tests first: the hit test runs only for what a device holds.
+        auto reachable = [&] { return !blocked && handlerAt(n.screen.centre()) == static_cast<int>(i); };
+        switch (n.interactive->uiKind()) {
+            case UiKind::Button: {
+                auto* b = static_cast<UiButton*>(n.interactive);
+                const bool held = heldOffScreen(input, b->key) || heldOffScreen(input, b->controllerInputName());
+                b->setLit(held && b->canClick() && reachable());
+                break;
+            }
+            case UiKind::VirtualButton: {
+                auto* v = static_cast<VirtualButton*>(n.interactive);
+                v->setLit(heldOffScreen(input, v->buttonName) && reachable());
+                break;
+            }
+            case UiKind::Joystick: {
+                auto* j = static_cast<Joystick*>(n.interactive);
+                Vec2 axes(axisOffScreen(input, j->horizontalAxis), axisOffScreen(input, j->verticalAxis));
+                // Diagonal keys push both axes to 1; the knob stays on the stick's rim.
+                if (const float m = glm::length(axes); m > 1.f) axes /= m;
+                j->setEcho(axes != Vec2(0.f) && reachable() ? axes : Vec2(0.f));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
 // --- tap ------------------------------------------------------------------------------------
 
 bool UiSystem::tap(Object& object, std::string& error) {
@@ -712,7 +768,7 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
         const float r = std::min(node.screen.size().x, node.screen.size().y) * 0.5f;
         painter.sprite(UiSprite::JoystickBase, c - Vec2(r), c + Vec2(r), j.baseColor, std::max(2.f, r * 0.06f), 0.f, 0.f);
         const float travel = r * (j.handleRange > 0.f ? j.handleRange : 1.f);
-        const Vec2 k = c + Vec2(j.value().x, -j.value().y) * travel;
+        const Vec2 k = c + Vec2(j.knob().x, -j.knob().y) * travel;
         const float kr = r * std::clamp(j.knobSize, 0.05f, 1.f);
         painter.sprite(UiSprite::JoystickKnob, k - Vec2(kr), k + Vec2(kr), j.knobColor, 0.f, 0.f, 0.f);
     }

@@ -14,7 +14,7 @@
 // Keyboard and pad focus: the arrow keys and the pad's D-pad move a visible focus
 // to the nearest reachable button in that direction (a button a tap at its centre
 // would reach, so a panel keeps the focus inside it); Return, keypad Enter or the
-// pad's A press it. The first such key only shows where the focus is; a finger
+// pad's A press it (Space too). The first such key only shows where the focus is; a finger
 // hides it again. When the focused button goes away the focus moves to the
 // screen's first button (a panel that opened, a new scene), or back to the button
 // it left (a panel that closed). A key moves it to the nearest button within a
@@ -29,6 +29,11 @@
 // reach only it and what is drawn above it; and the engine's input is captured, so
 // the game reads no axis or button while it is up. Beneath it the screen is dimmed
 // by its backdrop colour. An advertisement's cover (the input blocker) wins over it.
+//
+// Teaching the touch controls from the keys: while a button's key or pad button (a
+// virtual button's name) is held on the keyboard, a pad or by a script, and a tap at
+// its centre would reach it, it shows pressed (lit); a stick's knob is drawn where
+// those devices push its axes, in the unit circle, while no finger holds it.
 //
 // Drawing goes into the current Dear ImGui frame (the window's), in hierarchy
 // order per canvas, canvases by sortOrder.
@@ -147,6 +152,8 @@ private:
     int firstFocusNode() const;
     int neighbour(int from, Vec2 direction) const;
     void writeAxes(Engine& engine);
+    // Buttons whose keys are held show pressed, sticks follow the keys' axes.
+    void echoDevices(Engine& engine, bool blocked);
     void releaseAll();
     void drawNode(UiPainter& painter, const Node& node) const;
 

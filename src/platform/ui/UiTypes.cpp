@@ -1,6 +1,7 @@
 #include "platform/ui/UiTypes.h"
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DeviceHint.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/LookArea.h"
 #include "platform/ui/UiButton.h"
@@ -22,6 +23,7 @@ void registerUiTypes(Registry& registry) {
     Joystick::reflect(registry);
     LookArea::reflect(registry);
     VirtualButton::reflect(registry);
+    DeviceHint::reflect(registry);
 }
 
 }  // namespace bp

@@ -32,7 +32,11 @@ public:
     UiKind uiKind() const override { return UiKind::VirtualButton; }
 
     bool held() const { return held_; }
-    const Color& tint() const { return held_ ? pressedColor : normalColor; }
+    // Its name is held on a key, a pad or by a script while the button is uncovered:
+    // it shows pressed as if a finger held it (the UI system sets it).
+    bool lit() const { return lit_; }
+    void setLit(bool lit) { lit_ = lit; }
+    const Color& tint() const { return held_ || lit_ ? pressedColor : normalColor; }
     void press();
     void release();
     // Its name was pressed on the keyboard or a controller instead: the input has
@@ -47,12 +51,13 @@ public:
 protected:
     void onDisable() override {
         release();
-        latched_ = false;
+        latched_ = lit_ = false;
     }
 
 private:
     bool held_ = false;
     bool latched_ = false;
+    bool lit_ = false;
 };
 
 }  // namespace bp

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <utility>
 #include <vector>
 
@@ -188,6 +190,63 @@ TEST_F(Scripts, HoldReleaseAndAxes) {
     input->setScriptAxis("Vertical", 0.f);
     frame();
     EXPECT_FLOAT_EQ(in().axis("Vertical"), 0.f);
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+struct LastDevice : InputFixture, ::testing::Test {};
+
+TEST_F(LastDevice, TheDeviceUsedLastIsTheOneNamedAndAPlugInCounts) {
+    frame();
+    EXPECT_EQ(in().lastDevice(), InputDevice::KeysAndMouse) << "a desktop until told otherwise";
+    EXPECT_FALSE(in().controllerConnected());
+    SDL_Event touch{};
+    touch.type = SDL_FINGERDOWN;
+    touch.tfinger.touchId = 1;
+    touch.tfinger.fingerId = 5;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        InputDevice expect;
+    };
+    const Step steps[] = {
+        {"a finger", [&] { input->handleEvent(touch); }, InputDevice::Touch},
+        {"a stick resting off centre", [&] { padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.1f); }, InputDevice::Touch},
+        {"a pad button", [&] { padButton(SDL_CONTROLLER_BUTTON_A, true); }, InputDevice::Controller},
+        {"a key", [&] { key(SDLK_w, true); }, InputDevice::KeysAndMouse},
+        {"a stick pushed", [&] { padAxis(SDL_CONTROLLER_AXIS_LEFTY, -1.f); }, InputDevice::Controller},
+        {"the mouse", [&] { sendMouse(*input, SDL_MOUSEBUTTONDOWN, 10, 10); }, InputDevice::KeysAndMouse},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        frame();
+        EXPECT_EQ(in().lastDevice(), s.expect);
+    }
+    EXPECT_TRUE(in().controllerConnected());
+}
+
+TEST_F(LastDevice, SubmitIsReturnSpaceOrThePadsA) {
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_SPACE, SDLK_KP_ENTER}) {
+        key(k, true);
+        frame();
+        EXPECT_TRUE(in().pressed("Submit")) << SDL_GetKeyName(k);
+        key(k, false);
+        frame();
+        EXPECT_FALSE(in().held("Submit"));
+    }
+    padButton(SDL_CONTROLLER_BUTTON_A, true);
+    frame();
+    EXPECT_TRUE(in().pressed("Submit"));
+    padButton(SDL_CONTROLLER_BUTTON_A, false);
+    frame();
+    input->pressScriptButton("Return");
+    frame();
+    EXPECT_TRUE(in().pressed("Submit")) << "a script's Return";
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// CameraMovement: a free-look camera for looking over a level. The arrow keys move
+// it over the world, the scroll wheel raises it and carries it forward at once, and
+// a drag of the primary pointer turns it (yaw without limit, pitch within minY..maxY).
+// Movement is along the world's axes, not where the camera looks; keys and drags run
+// on the scaled frame time, the wheel does not. On a phone only the drag applies.
+// Scene fields:
+//   minY, maxY     pitch limits of the accumulated drag, degrees. Default -45 and 45
+//   sensX, sensY   degrees per second per unit of the "Mouse X" / "Mouse Y" axis. Default 100
+// Private, registered for scripts:
+//   speed          arrow-key speed, metres per second. Default 2
+//   zoomSpeed      metres per unit of "Mouse ScrollWheel". Default 2
+//   rotationX      accumulated yaw, degrees, unbounded. Starts at 0
+//   rotationY      accumulated pitch, degrees. Starts at 0
+// The scene's own turn of the camera holds until the first drag, which replaces it.
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace bp {
+
+class Registry;
+
+class CameraMovement : public Component {
+public:
+    float minY = -45.f;
+    float maxY = 45.f;
+    float sensX = 100.f;
+    float sensY = 100.f;
+
+    float rotationXValue() const { return rotationX; }
+    float rotationYValue() const { return rotationY; }
+
+    static void reflect(Registry& registry);
+
+protected:
+    void onUpdate(float dt) override;
+
+private:
+    float speed = 2.f;
+    float zoomSpeed = 2.f;
+    float rotationY = 0.f;
+    float rotationX = 0.f;
+};
+
+}  // namespace bp

@@ -1,0 +1,282 @@
+// The mission world's building blocks (assets/prefabs/world) as the game loads them:
+// each prefab builds with the parts its components need, and placed in a small scene
+// with real physics and animation they behave: a car halts for the hero standing in
+// its way and drives on after he steps aside, a queue forms behind it, the hero's
+// body fires a marker it is put inside, the chain holds its own weight and tears
+// under a pull, the truck's hooks lift the can over its body, an obstacle blinks.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "actors/HeroTypes.h"
+#include "actors/MovementTypes.h"
+#include "camera/CameraTypes.h"
+#include "mission/MissionTypes.h"
+#include "platform/anim/AnimTypes.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/nav/ConstantMotion.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/nav/PathMover.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/UiTypes.h"
+#include "state/GameConstants.h"
+#include "world/DestinationPoint.h"
+#include "world/GarbageTruck.h"
+#include "world/Traffic.h"
+#include "world/WorldTypes.h"
+
+namespace bp::test {
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+struct BlockScene {
+    Registry registry;
+    std::unique_ptr<Engine> engine;
+
+    BlockScene() {
+        GameConstants::resetAll();
+        registerPhysicsTypes(registry);
+        registerAnimTypes(registry);
+        registerAudioTypes(registry);
+        registerRenderTypes(registry);
+        registerUiTypes(registry);
+        registerNavTypes(registry);
+        registerStateTypes(registry);
+        registerMissionTypes(registry);
+        registerCameraTypes(registry);
+        registerMovementTypes(registry);
+        registerHeroTypes(registry);
+        registerWorldTypes(registry);
+        engine = std::make_unique<Engine>(registry);
+        engine->addSystem(std::make_unique<PhysicsWorld>());
+        engine->addSystem(std::make_unique<AnimationSystem>());
+    }
+    ~BlockScene() { GameConstants::resetAll(); }
+
+    Scene& scene() { return engine->scene(); }
+    // Builds the objects (a JSON array's inside) on a ground slab, with a stand-in hero:
+    // a capsule with a dynamic body tagged "Player".
+    void build(const std::string& objects) {
+        const std::string text = R"({"objects": [
+          {"name": "Ground", "position": [0, -0.25, 0], "scale": [200, 0.5, 200],
+           "components": [{"type": "BoxCollider"}]},
+          {"name": "Hero", "tag": "Player", "position": [0, 0, -60], "components": [
+            {"type": "RigidBody", "mass": 70, "freezeRotation": true},
+            {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}]})" +
+                                 std::string(objects.empty() ? "" : ",\n") + objects + "]}";
+        Json doc;
+        std::string error;
+        ASSERT_TRUE(SceneLoader::parse(text, "blocks.json", doc, error)) << error;
+        BuiltScene out;
+        ASSERT_TRUE(engine->loader().build(scene(), doc, "blocks.json", out, error)) << error;
+        scene().holdTemplates(std::move(out.templates));
+        scene().attachRoots(std::move(out.roots));
+    }
+    Object* find(const std::string& name) { return scene().find(name, true); }
+    Object& hero() { return *find("Hero"); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->runFrame(kFrame);
+    }
+    void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+    void putHero(const Vec3& p) {
+        hero().transform().setPosition(p);
+        hero().getComponent<RigidBody>()->setVelocity(Vec3(0.f));
+    }
+};
+
+template <class T>
+bool has(Object* o) {
+    return o && o->getComponent<T>() != nullptr;
+}
+
+TEST(WorldPrefabs, EveryBlockLoadsWithThePartsItsComponentsNeed) {
+    BlockScene s;
+    s.build(R"(
+      {"prefab": "world/PickupPoint", "position": [0, 0, 0]},
+      {"prefab": "world/DropOffPoint", "position": [10, 0, 0]},
+      {"prefab": "world/TrafficCar", "position": [20, 0, 0]},
+      {"prefab": "world/PoliceCar", "position": [30, 0, 0]},
+      {"prefab": "world/Ambulance", "position": [40, 0, 0]},
+      {"prefab": "world/GarbageTruck", "position": [50, 0, 0]},
+      {"prefab": "world/Obstacle", "position": [60, 0, 0]},
+      {"prefab": "world/Pole", "position": [70, 0, 0]},
+      {"prefab": "world/Chain", "position": [80, 0, 0]},
+      {"prefab": "world/Walker", "position": [90, 0, 0]},
+      {"prefab": "world/DirectionArrow", "position": [0, 5, 0]},
+      {"prefab": "world/Explosion", "position": [0, 0, 20]},
+      {"prefab": "world/FreeLook"},
+      {"prefab": "world/Hospital", "position": [0, 0, 40]},
+      {"prefab": "world/GasStation", "position": [30, 0, 40]},
+      {"prefab": "world/Music"})");
+    s.frames(2);
+    EXPECT_EQ(s.find("PickupPoint")->tag(), "Start");
+    EXPECT_EQ(s.find("DropOffPoint")->tag(), "Finish");
+    for (const char* marker : {"PickupPoint", "DropOffPoint"}) {
+        SCOPED_TRACE(marker);
+        EXPECT_TRUE(has<DestinationPoint>(s.find(marker)));
+        EXPECT_TRUE(s.find(marker)->getComponent<Collider>()->isTrigger);
+    }
+    Object* car = s.find("TrafficCar");
+    EXPECT_EQ(car->tag(), "Enemy") << "traffic halts only when tagged \"Enemy\"";
+    EXPECT_TRUE(has<Traffic>(car) && has<PathMover>(car) && has<RigidBody>(car));
+    std::vector<ConstantMotion*> wheels;
+    car->getComponentsInChildren(wheels);
+    EXPECT_EQ(wheels.size(), 4u);
+    for (const char* siren : {"PoliceCar", "Ambulance"}) {
+        std::vector<Light*> lamps;
+        s.find(siren)->findPath("SirenBar")->getComponentsInChildren(lamps, true);
+        EXPECT_EQ(lamps.size(), 4u) << siren;
+    }
+    Object* truck = s.find("GarbageTruck");
+    auto* errand = truck->getComponent<GarbageTruck>();
+    ASSERT_NE(errand, nullptr);
+    EXPECT_EQ(errand->hooks.get(), truck->findPath("Arm/Hook"));
+    EXPECT_EQ(errand->trashCan.get(), truck->findPath("TrashCan"));
+    EXPECT_EQ(s.find("Barrier")->tag(), "obstacle");
+    EXPECT_EQ(s.find("Pole")->tag(), "pole");
+    EXPECT_EQ(s.find("Pump")->tag(), "sno") << "the gas station's pump is what an opening's car strikes";
+    EXPECT_EQ(s.find("Music")->tag(), "Music");
+    EXPECT_FALSE(s.find("FreeLookCamera")->activeSelf());
+}
+
+// A car on a straight road along +z, heading for its far end.
+const char* kRoad = R"(
+  {"id": "road", "name": "Road", "children": [{"name": "A", "position": [0, 0, 0]}, {"name": "B", "position": [0, 0, 300]}]},
+  {"prefab": "world/TrafficCar", "name": "CarA", "position": [0, 0, 0], "override": {"": {"PathMover": {"path": "road"}}}})";
+
+TEST(WorldPrefabs, ACarHaltsForTheHeroInItsWayAndDrivesOnFiveSecondsAfterHeStepsAside) {
+    BlockScene s;
+    s.build(kRoad);
+    s.seconds(1.0);
+    Object* car = s.find("CarA");
+    auto* traffic = car->getComponent<Traffic>();
+    auto* mover = car->getComponent<PathMover>();
+    EXPECT_NEAR(car->transform().position().z, 7.f, 0.3f) << "7 m a second";
+    EXPECT_FALSE(traffic->isStopped);
+    s.putHero(car->transform().position() + Vec3(0.f, 0.f, 5.f));
+    s.frames(3);
+    ASSERT_TRUE(traffic->isStopped);
+    const float z = car->transform().position().z;
+    s.seconds(2.0);
+    EXPECT_NEAR(car->transform().position().z, z, 1e-3f);
+    EXPECT_TRUE(mover->paused);
+    // Its back lights keep flashing in turn while it waits.
+    Object* tail = car->findPath("TailLeft");
+    Object* indicator = car->findPath("IndicatorLeft");
+    EXPECT_NE(tail->activeSelf(), indicator->activeSelf());
+    const bool before = tail->activeSelf();
+    s.seconds(0.5);
+    EXPECT_NE(tail->activeSelf(), before);
+
+    s.putHero(Vec3(20.f, 0.f, z));
+    s.frames(3);
+    s.seconds(4.8);
+    EXPECT_TRUE(traffic->isStopped);
+    s.seconds(0.4);
+    EXPECT_FALSE(traffic->isStopped);
+    s.seconds(1.0);
+    EXPECT_GT(car->transform().position().z, z + 5.f);
+}
+
+TEST(WorldPrefabs, TheCarBehindAHaltedCarHaltsTooAndFollowsItOn) {
+    BlockScene s;
+    s.build(std::string(kRoad) + R"(,
+      {"prefab": "world/TrafficCar", "name": "CarB", "position": [0, 0, -12], "override": {"": {"PathMover": {"path": "road"}}}})");
+    s.frames(2);
+    Object* a = s.find("CarA");
+    Object* b = s.find("CarB");
+    s.putHero(a->transform().position() + Vec3(0.f, 0.f, 5.f));
+    s.seconds(3.0);
+    EXPECT_TRUE(a->getComponent<Traffic>()->isStopped);
+    EXPECT_TRUE(b->getComponent<Traffic>()->isStopped) << "it closed up and halted behind";
+    const float gap = a->transform().position().z - b->transform().position().z;
+    EXPECT_GT(gap, 4.3f) << "no collision";
+    // A drives on 5 s after the hero steps aside; B 3 s after A has pulled out of its volume.
+    const float bz = b->transform().position().z;
+    s.putHero(Vec3(20.f, 0.f, 0.f));
+    s.seconds(5.2);
+    EXPECT_FALSE(a->getComponent<Traffic>()->isStopped);
+    EXPECT_TRUE(b->getComponent<Traffic>()->isStopped);
+    s.seconds(4.0);
+    EXPECT_FALSE(b->getComponent<Traffic>()->isStopped);
+    s.seconds(1.0);
+    EXPECT_GT(b->transform().position().z, bz + 5.f);
+}
+
+TEST(WorldPrefabs, TheHerosBodyFiresTheMarkerItIsPutInside) {
+    BlockScene s;
+    s.build(R"({"prefab": "world/PickupPoint", "position": [10, 0, 10]},
+               {"prefab": "world/DropOffPoint", "name": "Hospital", "position": [-10, 0, 10], "active": false})");
+    Object* pickup = s.find("PickupPoint");
+    Object* hospital = s.find("Hospital");
+    pickup->getComponent<DestinationPoint>()->nextDestination = hospital;
+    s.frames(5);
+    s.putHero(Vec3(10.f, 0.2f, 10.f));
+    s.frames(3);
+    EXPECT_FALSE(pickup->activeSelf());
+    EXPECT_TRUE(hospital->activeSelf());
+    EXPECT_TRUE(GameConstants::isCarryingPatient);
+}
+
+TEST(WorldPrefabs, TheChainHoldsItsWeightAndTearsUnderAPull) {
+    BlockScene s;
+    s.build(R"({"prefab": "world/Chain", "position": [0, 0, 0]})");
+    s.seconds(5.0);
+    EXPECT_FALSE(GameConstants::isLevelFail);
+    Object* weight = s.find("Weight");
+    EXPECT_GT(weight->transform().position().y, 2.5f) << "still hanging";
+    weight->getComponent<RigidBody>()->addForce(Vec3(0.f, -60000.f, 0.f));
+    s.frames(3);
+    EXPECT_TRUE(GameConstants::isLevelFail);
+}
+
+TEST(WorldPrefabs, TheHooksLiftTheCanOverTheTrucksBody) {
+    BlockScene s;
+    s.build(R"({"prefab": "world/GarbageTruck", "position": [0, 0, 0]})");
+    s.seconds(1.0);
+    Object* truck = s.find("GarbageTruck");
+    Object* can = truck->findPath("TrashCan");
+    const Vec3 start = can->transform().position();
+    EXPECT_LT(start.y, 0.2f);
+    EXPECT_GT(start.z, 4.f) << "it stands in front of the cab";
+    truck->getComponent<GarbageTruck>()->pickUpGarbage();
+    s.seconds(2.2);
+    const Vec3 top = can->transform().position();
+    EXPECT_GT(top.y, 3.f) << "lifted over the body";
+    EXPECT_LT(top.z, 2.f) << "and back over it";
+}
+
+TEST(WorldPrefabs, AnObstacleBlinksItsWarningWhenTheHeroRunsIntoIt) {
+    BlockScene s;
+    s.build(R"({"prefab": "world/Obstacle", "position": [0, 0, 0]})");
+    s.frames(2);
+    auto* mesh = s.find("Barrier")->getComponent<MeshRenderer>();
+    EXPECT_EQ(mesh->material(0), "Barrier");
+    s.putHero(Vec3(0.f, 0.f, 0.f));
+    s.frames(2);
+    EXPECT_EQ(mesh->material(0), "Warning");
+    EXPECT_TRUE(s.hero().getComponent<RigidBody>()->isKinematic);
+    s.seconds(0.5);
+    EXPECT_EQ(mesh->material(0), "Barrier");
+}
+
+}  // namespace
+}  // namespace bp::test
