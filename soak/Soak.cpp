@@ -10,9 +10,20 @@
 // Exit 0: the run finished and memory did not grow; 1: it grew by more than
 // --max-growth-mib from the end of the first round of levels to the end of the last;
 // 2: a bad option, or the scene could not be loaded.
+#include <malloc.h>
 #include <unistd.h>
 
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (sanitizer/allocator_interface.h, which not every
+// compiler installs).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +38,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
+#include "platform/services/AdsLocalClient.h"
 
 namespace {
 
@@ -37,6 +49,29 @@ double residentMiB() {
         std::fclose(f);
     }
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The bytes the program holds on the heap right now: what a leak grows, without the
+// allocator's own caches (or, under the address sanitizer, its quarantine) that
+// resident memory also counts.
+double heapMiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    const double bytes = static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+    const double bytes = static_cast<double>(mallinfo2().uordblks);
+#endif
+    return bytes / (1024.0 * 1024.0);
+}
+
+// A log line with its numbers as "#", so lines that differ only in a timing count as one.
+std::string shape(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size() && out.size() < 100; ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (!digit) out += line[i];
+        else if (out.empty() || out.back() != '#') out += '#';
+    }
+    return out;
 }
 
 bool number(const char* s, double& out) {
@@ -88,10 +123,11 @@ int main(int argc, char** argv) {
     const long sampleFrames = static_cast<long>(sampleSec / kDt + 0.5);
     const int levelsPerRound = 11;  // ten missions and free roam
 
-    std::printf("soak: %.0f game minutes, %.0f s a stint, pilot %s; resident memory in MiB\n", minutes, stintSec,
+    std::printf("soak: %.0f game minutes, %.0f s a stint, pilot %s; memory in MiB\n", minutes, stintSec,
                 pilotName.c_str());
-    std::printf("%10s %6s %6s %10s\n", "game_min", "round", "level", "rss_mib");
-    std::vector<double> endOfRound;
+    std::printf("%10s %6s %6s %10s %10s %10s\n", "game_min", "round", "level", "rss_mib", "heap_mib", "log_lines");
+    std::vector<double> endOfRound, heapEndOfRound;
+    std::map<std::string, long> said;  // what the game logged, by line
     long frame = 0;
     int stint = 0;
     while (frame < totalFrames) {
@@ -110,28 +146,49 @@ int main(int argc, char** argv) {
             pilot->beforeFrame(engine, f * kDt);
             engine.runFrame(static_cast<float>(kDt));
             if ((frame + 1) % sampleFrames == 0)
-                std::printf("%10.1f %6d %6d %10.1f\n", (frame + 1) * kDt / 60.0, stint / levelsPerRound + 1, level,
-                            residentMiB());
+                std::printf("%10.1f %6d %6d %10.1f %10.2f %10zu\n", (frame + 1) * kDt / 60.0, stint / levelsPerRound + 1,
+                            level, residentMiB(), heapMiB(), engine.log().lines().size());
         }
         ++stint;
-        if (stint % levelsPerRound == 0) endOfRound.push_back(residentMiB());
+        if (stint % levelsPerRound == 0) {
+            // The log keeps up to its capacity of lines, so it is emptied before the
+            // heap is weighed: what is left is the game's own.
+            for (const std::string& line : engine.log().lines()) ++said[shape(line)];
+            engine.log().clear();
+            // So is the advertising client's record of its calls, kept up to 64 KiB.
+            if (bp::LocalAdsClient* ads = engine.system<bp::LocalAdsClient>()) ads->clearLog();
+            endOfRound.push_back(residentMiB());
+            heapEndOfRound.push_back(heapMiB());
+        }
         std::fflush(stdout);
     }
+    for (const std::string& line : engine.log().lines()) ++said[shape(line)];
+    engine.log().clear();
     const double final = residentMiB();
+    const double finalHeap = heapMiB();
     std::printf("soak: %ld frames (%.1f game minutes) in %d stints, %zu full rounds of the levels\n", frame,
                 frame * kDt / 60.0, stint, endOfRound.size());
     std::printf("soak: pilot: %s\n", pilot->summary().c_str());
+    std::vector<std::pair<long, std::string>> lines;
+    for (const auto& [line, n] : said) lines.emplace_back(n, line);
+    std::sort(lines.rbegin(), lines.rend());
+    std::printf("soak: %zu different log lines; the most frequent:\n", lines.size());
+    for (std::size_t i = 0; i < lines.size() && i < 8; ++i) std::printf("  %6ld  %s\n", lines[i].first, lines[i].second.c_str());
     std::printf("soak: resident memory at the end of each round:");
     for (double m : endOfRound) std::printf(" %.1f", m);
     std::printf(" MiB; at the end %.1f MiB\n", final);
+    std::printf("soak: heap in use at the end of each round:");
+    for (double m : heapEndOfRound) std::printf(" %.2f", m);
+    std::printf(" MiB; at the end %.2f MiB\n", finalHeap);
     std::error_code ec;
     std::filesystem::remove_all(prefsDir, ec);
     // The first round fills what is made once (prefab texts, meshes, clips, the
     // allocator's own pools); growth is counted from its end.
     if (endOfRound.size() >= 2) {
         const double growth = final - endOfRound.front();
-        std::printf("soak: growth after the first round: %+.1f MiB (limit %.0f)\n", growth, maxGrowthMiB);
-        if (growth > maxGrowthMiB) {
+        std::printf("soak: growth after the first round: resident %+.1f MiB, heap %+.2f MiB (limit %.0f)\n", growth,
+                    finalHeap - heapEndOfRound.front(), maxGrowthMiB);
+        if (growth > maxGrowthMiB || finalHeap - heapEndOfRound.front() > maxGrowthMiB) {
             std::printf("soak: FAILED, memory grew\n");
             return 1;
         }
