@@ -1,6 +1,4 @@
-// The gameplay scene with the whole city, as the game runs it (GamePlayWithCity.h:
-// the shipped scene with the city in place of the test block until the levels move
-// in): how long the scene takes to load headless (objects, colliders and the
+// The gameplay scene with the whole city, as the game runs it: how long the scene takes to load headless (objects, colliders and the
 // navigation bake), what a headless frame of free roam costs (logic, physics,
 // navigation, animation), and, when there is a display, what a frame in a 1280 x 720
 // window costs on whatever renderer it offers (Mesa's software renderer under
@@ -30,7 +28,6 @@
 #include "state/GameConstants.h"
 
 #include "AllocationCounter.h"
-#include "GamePlayWithCity.h"
 
 namespace {
 
@@ -40,8 +37,6 @@ constexpr float kFrameDt = 1.f / 60.f;
 // Long enough for every start-up, the second navigation check and the HUD's first
 // layout to be behind the frames measured.
 constexpr int kWarmUpFrames = 30;
-
-std::string gAssetDir;
 
 struct Game {
     Registry registry;
@@ -64,20 +59,20 @@ struct Game {
         EngineOptions eo;
         eo.headless = !window;
         eo.seed = 7;
-        eo.assetDir = gAssetDir;
         engine = std::make_unique<Engine>(registry, eo);
         PlatformOptions po;
         po.window = window.get();
         installPlatform(*engine, po);
         if (!engine->loadSceneNow("GamePlay", error)) return false;
-        // After the level set-up's placement, the hero stands on the main avenue by the
-        // bank and the gas station, where most of the town is in view.
+        // After the level set-up's random placement, the hero stands at level 2's start,
+        // the free-roam spot on the main avenue by the bank and the gas station, where
+        // most of the town is in view.
         engine->runFrame(kFrameDt);
         Object* hero = engine->scene().find("Hero");
-        Object* city = engine->scene().find("City");
-        Object* spot = city ? city->findPath("FreeRoamStarts/Start2") : nullptr;
+        Object* level = engine->scene().find("Level2", true);
+        Object* spot = level ? level->findPath("Start2") : nullptr;
         if (!hero || !spot) {
-            error = "no hero or no City/FreeRoamStarts/Start2";
+            error = "no hero or no Levels/Level2/Start2";
             return false;
         }
         hero->transform().setPosition(spot->transform().position());
@@ -105,7 +100,6 @@ void BM_LoadGamePlay(benchmark::State& state) {
         GameConstants::resetAll();
         GameConstants::activeMode = 0;
         EngineOptions eo;
-        eo.assetDir = gAssetDir;
         auto engine = std::make_unique<Engine>(registry, eo);
         installPlatform(*engine, {});
         state.ResumeTiming();
@@ -148,10 +142,6 @@ double peakMegabytes() {
 
 int main(int argc, char** argv) {
     std::string error;
-    if (!test::gamePlayWithCity(gAssetDir, error)) {
-        std::fprintf(stderr, "GamePlayBench: %s\n", error.c_str());
-        return 1;
-    }
     Game headless;
     const auto started = std::chrono::steady_clock::now();
     if (!headless.open(false, error)) {

@@ -12,18 +12,20 @@
 
 #include "app/GameTypes.h"
 #include "app/PlatformSetup.h"
+#include "mission/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/nav/PathMover.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "state/GameConstants.h"
-#include "support/GamePlayWithCity.h"
+#include "world/MyWayPoint.h"
 
 namespace bp {
 namespace {
@@ -42,9 +44,7 @@ protected:
         registerPlatformTypes(*registry_);
         registerGameTypes(*registry_);
         std::string error;
-        EngineOptions options;
-        ASSERT_TRUE(test::gamePlayWithCity(options.assetDir, error)) << error;
-        engine_ = new Engine(*registry_, options);
+        engine_ = new Engine(*registry_, EngineOptions{});
         installPlatform(*engine_, {});
         loaded_ = engine_->loadSceneNow("GamePlay", error);
         ASSERT_TRUE(loaded_) << error;
@@ -217,10 +217,34 @@ void expectClearPath(PhysicsWorld& world, Object& path, float clearance, float r
 }
 
 
+// The cars and walkers on the paths are taken off the streets while the lanes are
+// swept: what must be clear is the town itself.
+class OffTheStreets {
+public:
+    OffTheStreets(Object* traffic, Object* walkers, PhysicsWorld& physics)
+        : traffic_(traffic), walkers_(walkers), physics_(physics) {
+        set(false);
+    }
+    ~OffTheStreets() { set(true); }
+    OffTheStreets(const OffTheStreets&) = delete;
+    OffTheStreets& operator=(const OffTheStreets&) = delete;
+
+private:
+    void set(bool on) {
+        if (traffic_) traffic_->setActive(on);
+        if (walkers_) walkers_->setActive(on);
+        physics_.syncTransforms();
+    }
+    Object* traffic_;
+    Object* walkers_;
+    PhysicsWorld& physics_;
+};
+
 TEST_F(CityScene, TrafficPathsKeepToTheRoadWithNothingInTheirLanes) {
     Object* paths = city("TrafficPaths");
     ASSERT_TRUE(paths);
     ASSERT_GE(paths->children().size(), 5u);
+    OffTheStreets off(city("Traffic"), city("Walkers"), physics());
     for (const auto& p : paths->children()) expectClearPath(physics(), *p, 1.2f, 1.1f, "Road", 0.f, find("Hero"));
 }
 
@@ -228,8 +252,35 @@ TEST_F(CityScene, WalkerPathsKeepToThePavements) {
     Object* paths = city("WalkerPaths");
     ASSERT_TRUE(paths);
     ASSERT_GE(paths->children().size(), 5u);
+    OffTheStreets off(city("Traffic"), city("Walkers"), physics());
     for (const auto& p : paths->children())
         expectClearPath(physics(), *p, 1.f, 0.35f, "Sidewalk", 0.12f, find("Hero"));
+}
+
+// Every path has its traffic: a car or walker set on it, which starts on the path
+// heading along it (not across a block to some far point).
+TEST_F(CityScene, EveryPathCarriesTrafficThatStartsOnIt) {
+    struct Group {
+        const char* movers;
+        const char* paths;
+    };
+    for (const Group g : {Group{"Traffic", "TrafficPaths"}, Group{"Walkers", "WalkerPaths"}}) {
+        SCOPED_TRACE(g.movers);
+        Object* movers = city(g.movers);
+        Object* paths = city(g.paths);
+        ASSERT_TRUE(movers && paths);
+        for (const auto& path : paths->children()) {
+            int on = 0;
+            for (const auto& m : movers->children()) {
+                const Ref<Object>* p = nullptr;
+                if (auto* car = m->getComponent<PathMover>()) p = &car->path;
+                if (auto* walker = m->getComponent<MyWayPoint>()) p = &walker->path;
+                ASSERT_TRUE(p) << m->name();
+                if (p->get() == path.get()) ++on;
+            }
+            EXPECT_GE(on, 1) << path->name();
+        }
+    }
 }
 
 // Level 9's drive: a car-sized ball goes from the main avenue over bridge 1, along the
@@ -237,6 +288,7 @@ TEST_F(CityScene, WalkerPathsKeepToThePavements) {
 TEST_F(CityScene, TheEstateIsADriveFromTheMainAvenueOverTheBridge) {
     const Vec3 route[] = {{12.5f, 0.f, -10.f},   {12.5f, 0.f, 140.f},  {12.5f, 0.f, 197.5f},
                           {70.f, 0.f, 197.5f},   {70.f, 0.12f, 214.f}, {70.f, 0.17f, 236.5f}};
+    OffTheStreets off(city("Traffic"), city("Walkers"), physics());
     QueryOptions o;
     o.includeTriggers = false;
     o.ignore = find("Hero");
@@ -252,18 +304,21 @@ TEST_F(CityScene, TheEstateIsADriveFromTheMainAvenueOverTheBridge) {
     EXPECT_NEAR(hit.point.y, 0.17f, 0.02f) << hit.object->name();
 }
 
-// The six free-roam places stand on open street on the town's one walkable network,
-// with room round the hero and above him to take off, well apart from each other.
+// Free roam puts the hero at the start of one of levels 1 to 6: six places on open
+// street on the town's one walkable network, with room round the hero and above him
+// to take off, well apart from each other.
 TEST_F(CityScene, FreeRoamStartsStandOnOpenStreetsSpreadOverTheTown) {
-    Object* starts = city("FreeRoamStarts");
-    ASSERT_TRUE(starts);
-    ASSERT_EQ(starts->children().size(), 6u);
+    const LevelManager* lm = find("LevelManager")->getComponent<LevelManager>();
+    ASSERT_TRUE(lm);
+    ASSERT_GE(lm->startingPoints.size(), std::size_t(LevelManager::kFreeModeStarts));
     const NavPoint street = nav().nearest(kMainAvenue, {1.f, 1.f, 1.f});
     QueryOptions o;
     o.includeTriggers = false;
     o.ignore = find("Hero");
     std::vector<Vec3> at;
-    for (const auto& s : starts->children()) {
+    for (int i = 0; i < LevelManager::kFreeModeStarts; ++i) {
+        const Object* s = lm->startingPoints[i].get();
+        ASSERT_TRUE(s);
         SCOPED_TRACE(s->name());
         const Vec3 p = s->transform().position();
         at.push_back(p);
@@ -279,6 +334,37 @@ TEST_F(CityScene, FreeRoamStartsStandOnOpenStreetsSpreadOverTheTown) {
     for (std::size_t i = 0; i < at.size(); ++i)
         for (std::size_t j = i + 1; j < at.size(); ++j)
             EXPECT_GT(glm::length(at[i] - at[j]), 60.f) << "starts " << i + 1 << " and " << j + 1;
+}
+
+// The points a mission sends the hero to stand on the ground they mark (neither
+// floating nor sunk) and on the walkable network from the main avenue, so the hero
+// reaches each on foot as well as by air.
+TEST_F(CityScene, MissionPointsStandOnTheWalkableNetwork) {
+    const char* points[] = {"Level1/Start1",  "Level1/Level2Start", "Level1/DropOff1",
+                            "Level2/Start2",  "Level2/Pickup2",     "Level2/DropOff2",
+                            "Level7/Start7",  "Level7/Pickup7",     "Level7/DropOff7"};
+    const NavPoint street = nav().nearest(kMainAvenue, {1.f, 1.f, 1.f});
+    QueryOptions o;
+    o.includeTriggers = false;
+    o.ignore = find("Hero");
+    std::vector<Vec3> corners;
+    for (const char* path : points) {
+        SCOPED_TRACE(path);
+        Object* levels = find("Levels");
+        Object* point = levels ? levels->findPath(path) : nullptr;
+        ASSERT_TRUE(point);
+        const Vec3 p = point->transform().position();
+        RaycastHit hit;
+        OffTheStreets off(city("Traffic"), city("Walkers"), physics());
+        ASSERT_TRUE(physics().raycast(p + Vec3(0.f, 2.f, 0.f), {0.f, -1.f, 0.f}, 3.f, hit, o));
+        EXPECT_NEAR(hit.point.y, p.y, 0.02f) << hit.object->name();
+        const NavPoint n = nav().nearest(p, {1.f, 0.5f, 1.f});
+        ASSERT_TRUE(n.valid());
+        EXPECT_EQ(n.island, street.island);
+        bool complete = false;
+        EXPECT_TRUE(nav().findPath(kMainAvenue, p, corners, &complete));
+        EXPECT_TRUE(complete);
+    }
 }
 
 }  // namespace

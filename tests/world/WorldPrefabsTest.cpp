@@ -123,8 +123,6 @@ TEST(WorldPrefabs, EveryBlockLoadsWithThePartsItsComponentsNeed) {
       {"prefab": "world/DirectionArrow", "position": [0, 5, 0]},
       {"prefab": "world/Explosion", "position": [0, 0, 20]},
       {"prefab": "world/FreeLook"},
-      {"prefab": "world/Hospital", "position": [0, 0, 40]},
-      {"prefab": "world/GasStation", "position": [30, 0, 40]},
       {"prefab": "world/Music"})");
     s.frames(2);
     EXPECT_EQ(s.find("PickupPoint")->tag(), "Start");
@@ -152,7 +150,6 @@ TEST(WorldPrefabs, EveryBlockLoadsWithThePartsItsComponentsNeed) {
     EXPECT_EQ(errand->trashCan.get(), truck->findPath("TrashCan"));
     EXPECT_EQ(s.find("Barrier")->tag(), "obstacle");
     EXPECT_EQ(s.find("Pole")->tag(), "pole");
-    EXPECT_EQ(s.find("Pump")->tag(), "sno") << "the gas station's pump is what an opening's car strikes";
     EXPECT_EQ(s.find("Music")->tag(), "Music");
     EXPECT_FALSE(s.find("FreeLookCamera")->activeSelf());
 }
