@@ -337,8 +337,9 @@ TEST_F(CityScene, FreeRoamStartsStandOnOpenStreetsSpreadOverTheTown) {
 }
 
 // The points a mission sends the hero to stand on the ground they mark (neither
-// floating nor sunk) and on the walkable network from the main avenue, so the hero
-// reaches each on foot as well as by air.
+// floating nor sunk), with room round them (no lamp post or wall within a metre to
+// stop him short of the trigger), and on the walkable network from the main avenue,
+// so the hero reaches each on foot as well as by air.
 TEST_F(CityScene, MissionPointsStandOnTheWalkableNetwork) {
     const char* points[] = {"Level1/Start1",  "Level1/Level2Start", "Level1/DropOff1",
                             "Level2/Start2",  "Level2/Pickup2",     "Level2/DropOff2",
@@ -358,6 +359,10 @@ TEST_F(CityScene, MissionPointsStandOnTheWalkableNetwork) {
         OffTheStreets off(city("Traffic"), city("Walkers"), physics());
         ASSERT_TRUE(physics().raycast(p + Vec3(0.f, 2.f, 0.f), {0.f, -1.f, 0.f}, 3.f, hit, o));
         EXPECT_NEAR(hit.point.y, p.y, 0.02f) << hit.object->name();
+        for (const Vec3 out : {Vec3(1.f, 0.f, 0.f), Vec3(-1.f, 0.f, 0.f), Vec3(0.f, 0.f, 1.f), Vec3(0.f, 0.f, -1.f)}) {
+            if (physics().sphereCast(p + Vec3(0.f, 1.f, 0.f), 0.25f, out, 1.f, hit, o))
+                ADD_FAILURE() << hit.object->name() << " stands " << hit.distance + 0.25f << " m from it";
+        }
         const NavPoint n = nav().nearest(p, {1.f, 0.5f, 1.f});
         ASSERT_TRUE(n.valid());
         EXPECT_EQ(n.island, street.island);
