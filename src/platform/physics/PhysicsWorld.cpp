@@ -471,6 +471,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->scratchHits.reserve(64);
     impl_->segments.reserve(256);
     impl_->particleSeen.reserve(64);
+    impl_->partlySeen.reserve(16);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -832,6 +833,40 @@ bool PhysicsWorld::Impl::ignored(const ColliderSlot& c, const QueryOptions& opti
     return options.ignore && underOrAt(c.collider->object(), options.ignore);
 }
 
+PhysicsWorld::Impl::Seen PhysicsWorld::Impl::seenOf(const BodySlot& b, const QueryOptions& options) const {
+    if (!options.ignore) return Seen::Whole;
+    // A body's colliders sit on its object or beneath it, so only an ignored object
+    // at or below the body's own can hide part of it.
+    const Object& bodyObject = b.rb->object();
+    if (underOrAt(bodyObject, options.ignore)) return Seen::Nothing;
+    if (!options.ignore->isDescendantOf(bodyObject)) return Seen::Whole;
+    std::size_t hidden = 0;
+    for (const ColliderSlot* c : b.solids) hidden += ignored(*c, options) ? 1 : 0;
+    if (hidden == 0) return Seen::Whole;
+    return hidden == b.solids.size() ? Seen::Nothing : Seen::Part;
+}
+
+// Bullet would test every child of a body's compound shape, the caster's own among
+// them; a probe that starts inside that shape sends Bullet's penetration solver to
+// work on a hit that is thrown away. Deciding here keeps that work from starting.
+bool PhysicsWorld::Impl::wantsNarrowPhase(const btCollisionObject& o, const QueryOptions& options,
+                                          std::vector<const BodySlot*>& partly) const {
+    if (o.getUserIndex() == kRoleCollider) {
+        const auto* c = static_cast<const ColliderSlot*>(o.getUserPointer());
+        if (!options.includeTriggers && c->builtTrigger) return false;
+        return !ignored(*c, options);
+    }
+    if (o.getUserIndex() != kRoleBody) return false;
+    const auto* b = static_cast<const BodySlot*>(o.getUserPointer());
+    switch (seenOf(*b, options)) {
+        case Seen::Whole: return true;
+        case Seen::Nothing: return false;
+        case Seen::Part: break;
+    }
+    if (std::find(partly.begin(), partly.end(), b) == partly.end()) partly.push_back(b);
+    return false;
+}
+
 void PhysicsWorld::Impl::fillHit(RaycastHit& hit, ColliderSlot& c, const btVector3& point, const btVector3& normal,
                                  float distance) const {
     hit.point = toVec(point);
@@ -845,6 +880,24 @@ void PhysicsWorld::Impl::fillHit(RaycastHit& hit, ColliderSlot& c, const btVecto
 
 namespace {
 
+// Runs `test(wrapper, childIndex)` for each child of the partly seen bodies that the
+// query does see, with the child placed in the world as the compound places it.
+template <class Test>
+void testSeenChildren(PhysicsWorld::Impl& im, const QueryOptions& options, Test&& test) {
+    for (const BodySlot* b : im.partlySeen) {
+        const btRigidBody& body = *b->body;
+        const btCompoundShape& compound = *b->compound;
+        for (std::size_t i = 0; i < b->solids.size(); ++i) {
+            if (im.ignored(*b->solids[i], options)) continue;
+            const int child = static_cast<int>(i);
+            const btTransform pose = body.getWorldTransform() * compound.getChildTransform(child);
+            const btCollisionObjectWrapper wrapper(nullptr, compound.getChildShape(child), &body, pose, -1, child);
+            test(wrapper, child);
+        }
+    }
+    im.partlySeen.clear();
+}
+
 // One ray through the world, keeping the nearest hit or every hit.
 struct RayProbe final : btCollisionWorld::RayResultCallback {
     PhysicsWorld::Impl& im;
@@ -854,21 +907,16 @@ struct RayProbe final : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit>* all = nullptr;
     RaycastHit best;
     bool found = false;
+    int child = -1;  // the compound child tested on its own, which Bullet does not name
 
     RayProbe(PhysicsWorld::Impl& w, const QueryOptions& o, const btVector3& f, const btVector3& t, float len)
         : im(w), options(o), from(f), to(t), length(len) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == kRoleCollider) {
-            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
-            if (!options.includeTriggers && c->builtTrigger) return false;
-            return !im.ignored(*c, options);
-        }
-        return o->getUserIndex() == kRoleBody;
+        return im.wantsNarrowPhase(*static_cast<const btCollisionObject*>(proxy->m_clientObject), options, im.partlySeen);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        ColliderSlot* c = im.colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderSlot* c = im.colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : child);
         if (!c || im.ignored(*c, options) || (!options.includeTriggers && c->builtTrigger)) return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (normal.dot(to - from) > 0) normal = -normal;
@@ -887,6 +935,17 @@ struct RayProbe final : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
     }
+
+    void run(btCollisionWorld& world) {
+        im.partlySeen.clear();
+        world.rayTest(from, to, *this);
+        const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+        testSeenChildren(im, options, [&](const btCollisionObjectWrapper& w, int index) {
+            child = index;
+            btCollisionWorld::rayTestSingleInternal(start, end, &w, *this);
+            child = -1;
+        });
+    }
 };
 
 // A ball swept along a ray, nearest hit only.
@@ -897,24 +956,19 @@ struct SweepProbe final : btCollisionWorld::ConvexResultCallback {
     float length;
     RaycastHit best;
     bool found = false;
+    int child = -1;  // as in RayProbe
 
     SweepProbe(PhysicsWorld::Impl& w, const QueryOptions& o, const btVector3& d, float len)
         : im(w), options(o), dir(d), length(len) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == kRoleCollider) {
-            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
-            if (!options.includeTriggers && c->builtTrigger) return false;
-            return !im.ignored(*c, options);
-        }
-        return o->getUserIndex() == kRoleBody;
+        return im.wantsNarrowPhase(*static_cast<const btCollisionObject*>(proxy->m_clientObject), options, im.partlySeen);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         // A shape the ball already overlaps at the start reports at (almost) zero.
         constexpr float kStartOverlap = 1e-4f;
         if (r.m_hitFraction * length < kStartOverlap) return m_closestHitFraction;
-        ColliderSlot* c = im.colliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderSlot* c = im.colliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : child);
         if (!c || im.ignored(*c, options) || (!options.includeTriggers && c->builtTrigger)) return m_closestHitFraction;
         if (found && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
@@ -925,6 +979,16 @@ struct SweepProbe final : btCollisionWorld::ConvexResultCallback {
         found = true;
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
+    }
+
+    void run(btCollisionWorld& world, const btConvexShape& ball, const btTransform& start, const btTransform& end) {
+        im.partlySeen.clear();
+        world.convexSweepTest(&ball, start, end, *this);
+        testSeenChildren(im, options, [&](const btCollisionObjectWrapper& w, int index) {
+            child = index;
+            btCollisionWorld::objectQuerySingleInternal(&ball, start, end, &w, *this, 0.f);
+            child = -1;
+        });
     }
 };
 
@@ -954,7 +1018,7 @@ void PhysicsWorld::Impl::testParticles() {
             float len = 0.f;
             if (!prepareRay(a, b - a, glm::length(b - a), from, to, len)) continue;
             RayProbe probe(*this, opts, from, to, len);
-            world.rayTest(from, to, probe);
+            probe.run(world);
             if (!probe.found) continue;
             const Object* targets[2] = {probe.best.object, probe.best.body ? &probe.best.body->object() : nullptr};
             for (const Object* t : targets) {
@@ -1059,7 +1123,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     float len = 0.f;
     if (!prepareRay(origin, direction, maxDistance, from, to, len)) return false;
     RayProbe probe(im, options, from, to, len);
-    im.world.rayTest(from, to, probe);
+    probe.run(im.world);
     if (probe.found) hit = probe.best;
     return probe.found;
 }
@@ -1074,7 +1138,7 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float ma
     if (!prepareRay(origin, direction, maxDistance, from, to, len)) return 0;
     RayProbe probe(im, options, from, to, len);
     probe.all = &hits;
-    im.world.rayTest(from, to, probe);
+    probe.run(im.world);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.collider->slot_->id < b.collider->slot_->id;
@@ -1097,7 +1161,7 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     start.setOrigin(from);
     end.setOrigin(to);
     SweepProbe probe(im, options, to - from, len);
-    im.world.convexSweepTest(&ball, start, end, probe);
+    probe.run(im.world, ball, start, end);
     if (probe.found) hit = probe.best;
     return probe.found;
 }

@@ -232,6 +232,14 @@ struct PhysicsWorld::Impl {
     // --- resolving Bullet objects back to our slots
     ColliderSlot* colliderOf(const btCollisionObject* o, int childIndex) const;
     bool ignored(const ColliderSlot& c, const QueryOptions& options) const;
+    // How much of a body a query may see once its ignore rule is applied.
+    enum class Seen { Whole, Nothing, Part };
+    Seen seenOf(const BodySlot& b, const QueryOptions& options) const;
+    // Whether a query's broadphase candidate goes on to the narrow phase; a body the
+    // query sees only part of is kept back in `partly`, for its seen children to be
+    // tested one by one.
+    bool wantsNarrowPhase(const btCollisionObject& o, const QueryOptions& options,
+                          std::vector<const BodySlot*>& partly) const;
     void fillHit(RaycastHit& hit, ColliderSlot& c, const btVector3& point, const btVector3& normal, float distance) const;
 
     btDefaultCollisionConfiguration config;
@@ -263,6 +271,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<Vec3, Vec3>> segments;
     std::vector<std::pair<const Object*, const Object*>> particleSeen;
     std::vector<RaycastHit> scratchHits;
+    std::vector<const BodySlot*> partlySeen;  // of the query running now
 };
 
 }  // namespace bp
