@@ -180,9 +180,11 @@ BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Rep
 
 // The verdict does not come from the two benchmark runs above: they run one after
 // the other, and on a shared machine the load can shift between them by more than
-// the difference being judged. Here each sample times one engine frame
-// and one pass of the plain loop back to back, and each side keeps its fastest
-// sample, the one least disturbed by anything else on the machine.
+// the difference being judged. Here each sample times one engine frame and one pass
+// of the plain loop back to back, so both sides of a pair see the same load, and
+// each side keeps its median, as the physics benchmark does. A fastest sample would
+// hang on one lucky moment and swing from run to run; the median of many pairs does
+// not.
 struct DispatchTimes {
     double engineNs;
     double plainNs;
@@ -213,23 +215,25 @@ DispatchTimes compareDispatch(int samples) {
     const std::vector<std::uint64_t> engineBefore = ticksOf(gEngineWorld->components);
     const std::vector<std::uint64_t> plainBefore = ticksOf(gPlainWorld->tickers);
     using Clock = std::chrono::steady_clock;
-    auto engineBest = Clock::duration::max();
-    auto plainBest = Clock::duration::max();
+    std::vector<double> engineNs, plainNs;
+    engineNs.reserve(static_cast<std::size_t>(samples));
+    plainNs.reserve(static_cast<std::size_t>(samples));
     for (int i = 0; i < samples; ++i) {
         const auto t0 = Clock::now();
         engine.runFrame(kFrameDt);
         const auto t1 = Clock::now();
         updateAll(items, kFrameDt);
         const auto t2 = Clock::now();
-        engineBest = std::min(engineBest, t1 - t0);
-        plainBest = std::min(plainBest, t2 - t1);
+        engineNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+        plainNs.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
     }
-    const auto perComponent = [](Clock::duration d) {
-        return std::chrono::duration<double, std::nano>(d).count() / kComponents;
+    const auto perComponent = [](std::vector<double>& ns) {
+        std::nth_element(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(ns.size() / 2), ns.end());
+        return ns[ns.size() / 2] / kComponents;
     };
     const bool ran = allAdvancedBy(gEngineWorld->components, engineBefore, samples) &&
                      allAdvancedBy(gPlainWorld->tickers, plainBefore, samples);
-    return {perComponent(engineBest), perComponent(plainBest), ran};
+    return {perComponent(engineNs), perComponent(plainNs), ran};
 }
 
 // A fresh scene, so nothing the benchmark runs left behind hides an allocation.
@@ -254,7 +258,8 @@ int main(int argc, char** argv) {
     gEngineWorld.reset();
     gPlainWorld.reset();
     const double ratio = t.engineNs / t.plainNs;
-    std::printf("dispatch: engine %.2f ns/component, plain virtual loop %.2f ns/component, ratio %.2f (limit %.2f)\n",
+    std::printf("dispatch, median of paired samples: engine %.2f ns/component, plain virtual loop %.2f ns/component, "
+                "ratio %.2f (limit %.2f)\n",
                 t.engineNs, t.plainNs, ratio, kDispatchLimit);
     if (ratio > kDispatchLimit) status = 1;
     if (!t.everyComponentRan) {

@@ -25,6 +25,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "state/GameConstants.h"
@@ -125,6 +126,20 @@ void BM_GamePlayFrameHeadless(benchmark::State& state) {
     for (auto _ : state) gHeadless->frame();
 }
 BENCHMARK(BM_GamePlayFrameHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The physics world's step alone on the idle city of free roam (the hero standing,
+// traffic and walkers about): what the layer's bookkeeping and Bullet cost together.
+void BM_GamePlayPhysicsStep(benchmark::State& state) {
+    Engine& engine = *gHeadless->engine;
+    PhysicsWorld& world = *engine.system<PhysicsWorld>();
+    for (auto _ : state) {
+        world.physicsStep(engine, 0.02f);
+        world.deliverPhysicsEvents(engine);
+    }
+    state.counters["colliders"] = world.colliderCount();
+    state.counters["bodies"] = world.bodyCount();
+}
+BENCHMARK(BM_GamePlayPhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_GamePlayFrameWindow(benchmark::State& state) {
     if (!gWindowed) {

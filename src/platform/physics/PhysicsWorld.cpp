@@ -164,10 +164,20 @@ PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::homeBodyOf(const Collider& c) 
     return nullptr;
 }
 
-bool PhysicsWorld::Impl::shapeChanged(const ColliderSlot& c) const {
-    const Collider& col = *c.collider;
-    return col.shape() != c.builtShape || col.shapeParameters() != c.builtParams || col.center != c.builtCenter ||
-           col.isTrigger != c.builtTrigger || col.transform().lossyScale() != c.builtScale;
+// A collider's shape numbers as shapeParameters() gives them, without the virtual
+// call: the check before every query reads them for every collider.
+static Vec4 paramsOf(const Collider& c, Collider::Shape kind) {
+    switch (kind) {
+        case Collider::Shape::Box: return {static_cast<const BoxCollider&>(c).size, 0.f};
+        case Collider::Shape::Sphere: return {static_cast<const SphereCollider&>(c).radius, 0.f, 0.f, 0.f};
+        case Collider::Shape::Capsule: break;
+    }
+    const auto& cap = static_cast<const CapsuleCollider&>(c);
+    return {cap.radius, cap.height, static_cast<float>(cap.axis()), 0.f};
+}
+
+static bool sameFields(const ShapeWatch& w, const Collider& c) {
+    return c.isTrigger == w.trigger && c.center == w.center && paramsOf(c, w.kind) == w.params;
 }
 
 void PhysicsWorld::Impl::removeOwn(ColliderSlot& c) {
@@ -248,6 +258,11 @@ void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
     c.builtTrigger = col.isTrigger;
     c.builtScale = col.transform().lossyScale();
     c.childIndex = -1;
+    ShapeWatch& w = watches[c.watch];
+    w.trigger = c.builtTrigger;
+    w.center = c.builtCenter;
+    w.params = c.builtParams;
+    w.own = false;
 
     if (c.body && !c.builtTrigger) {
         listInOrder(c.body->solids, &c);
@@ -263,8 +278,11 @@ void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
         if (c.body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         else flags |= btCollisionObject::CF_STATIC_OBJECT;
         o.setCollisionFlags(flags);
-        o.setFriction(col.dynamicFriction);
-        o.setRestitution(col.bounciness);
+        w.own = true;
+        w.friction = col.dynamicFriction;
+        w.bounciness = col.bounciness;
+        o.setFriction(w.friction);
+        o.setRestitution(w.bounciness);
         shapePose(col, c.lastPos, c.lastRot);
         o.setWorldTransform(toBt(c.lastPos, c.lastRot));
         o.setInterpolationWorldTransform(o.getWorldTransform());
@@ -492,6 +510,13 @@ void PhysicsWorld::addCollider(Collider& c) {
     auto slot = std::make_unique<ColliderSlot>();
     slot->collider = &c;
     slot->id = impl_->nextId++;
+    slot->watch = impl_->watches.size();
+    ShapeWatch w;
+    w.collider = &c;
+    w.object = &c.object();
+    w.slot = slot.get();
+    w.kind = c.shape();
+    impl_->watches.push_back(w);
     c.slot_ = slot.get();
     c.world_ = this;
     impl_->colliders.push_back(std::move(slot));
@@ -511,6 +536,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
     im.removeOwn(*slot);
     c.slot_ = nullptr;
+    const std::size_t at = slot->watch;
+    im.watches.erase(im.watches.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < im.watches.size(); ++i) im.watches[i].slot->watch = i;
     std::erase_if(im.colliders, [slot](const std::unique_ptr<ColliderSlot>& s) { return s.get() == slot; });
 }
 
@@ -571,20 +599,38 @@ void PhysicsWorld::removeJoint(Joint& j) {
 
 // --- stepping -----------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::checkShapes() {
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
-        if (c.built && shapeChanged(c)) {
-            c.built = false;
+// Runs before every step and query, so it reads only what game code may have
+// written straight into the colliders' fields; scale and place in the tree are
+// looked at only where a pose stamp says the object moved.
+void PhysicsWorld::Impl::checkShapes(bool step) {
+    const std::uint64_t since = shapesCheckedAt;
+    shapesCheckedAt = Object::openPoseStamp();
+    for (ShapeWatch& w : watches) {
+        const Collider& col = *w.collider;
+        if (!sameFields(w, col) && w.slot->built) {
+            w.slot->built = false;
             dirty = true;
         }
-        if (c.lineage != lineageOf(c.collider->object())) dirty = homesDirty = true;
+        if (w.object->poseStamp() >= since) {
+            ColliderSlot& c = *w.slot;
+            if (c.built && col.transform().lossyScale() != c.builtScale) {
+                c.built = false;
+                dirty = true;
+            }
+            if (c.lineage != lineageOf(*w.object)) dirty = homesDirty = true;
+        }
+        if (step && w.own && (col.dynamicFriction != w.friction || col.bounciness != w.bounciness)) {
+            w.friction = col.dynamicFriction;
+            w.bounciness = col.bounciness;
+            w.slot->own->setFriction(w.friction);
+            w.slot->own->setRestitution(w.bounciness);
+        }
     }
     flush();
 }
 
 void PhysicsWorld::Impl::checkFields() {
-    checkShapes();
+    checkShapes(true);
     for (auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.body || b.shapeDirty) continue;
@@ -601,15 +647,11 @@ void PhysicsWorld::Impl::checkFields() {
         b.body->setFriction(resting ? first.staticFriction : first.dynamicFriction);
         b.body->setRestitution(first.bounciness);
     }
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
-        if (!c.own || !c.ownInWorld) continue;
-        c.own->setFriction(c.collider->dynamicFriction);
-        c.own->setRestitution(c.collider->bounciness);
-    }
 }
 
 void PhysicsWorld::Impl::syncPoses() {
+    const std::uint64_t since = posesSyncedAt;
+    posesSyncedAt = Object::openPoseStamp();
     for (auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.inWorld) continue;
@@ -637,6 +679,7 @@ void PhysicsWorld::Impl::syncPoses() {
         bool moved = false;
         for (ColliderSlot* c : b.solids) {
             if (&c->collider->object() == &b.rb->object() && c->collider->center == c->builtCenter) continue;
+            if (watches[c->watch].object->poseStamp() < since) continue;
             Vec3 sp;
             Quat sq;
             shapePose(*c->collider, sp, sq);
@@ -653,8 +696,9 @@ void PhysicsWorld::Impl::syncPoses() {
             world.updateSingleAabb(b.body.get());
         }
     }
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
+    for (const ShapeWatch& w : watches) {
+        if (!w.own || w.object->poseStamp() < since) continue;
+        ColliderSlot& c = *w.slot;
         if (!c.ownInWorld) continue;
         Vec3 p;
         Quat q;
@@ -681,17 +725,19 @@ void PhysicsWorld::Impl::writeBack() {
         b.lastRot = tr.rotation();
     }
     // Triggers riding on bodies follow their objects, which have just moved.
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
-        if (!c.ownInWorld || !c.body) continue;
-        Vec3 p;
-        Quat q;
-        shapePose(*c.collider, p, q);
-        if (p == c.lastPos && q == c.lastRot) continue;
-        c.lastPos = p;
-        c.lastRot = q;
-        c.own->setWorldTransform(toBt(p, q));
-        world.updateSingleAabb(c.own.get());
+    for (auto& bp : bodies) {
+        for (ColliderSlot* cp : bp->triggers) {
+            ColliderSlot& c = *cp;
+            if (!c.ownInWorld) continue;
+            Vec3 p;
+            Quat q;
+            shapePose(*c.collider, p, q);
+            if (p == c.lastPos && q == c.lastRot) continue;
+            c.lastPos = p;
+            c.lastRot = q;
+            c.own->setWorldTransform(toBt(p, q));
+            world.updateSingleAabb(c.own.get());
+        }
     }
 }
 
