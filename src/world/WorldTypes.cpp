@@ -8,6 +8,7 @@
 #include "world/ChainBreak.h"
 #include "world/DestinationPoint.h"
 #include "world/DirectionArrowAnim.h"
+#include "world/DriverSeat.h"
 #include "world/GarbageTruck.h"
 #include "world/MyWayPoint.h"
 #include "world/Obstacles.h"
@@ -27,6 +28,7 @@ void registerWorldTypes(Registry& registry) {
     ChainBreak::reflect(registry);
     CarHealth::reflect(registry);
     PlayerCarDriver::reflect(registry);
+    DriverSeat::reflect(registry);
     Traffic::reflect(registry);
     StraightTraffic::reflect(registry);
     MyWayPoint::reflect(registry);
