@@ -4,6 +4,7 @@
 #include "world/AnimationSet.h"
 #include "world/BackLightsEffect.h"
 #include "world/BgSoundController.h"
+#include "world/BriefingOnStart.h"
 #include "world/CarHealth.h"
 #include "world/ChainBreak.h"
 #include "world/DestinationPoint.h"
@@ -37,6 +38,7 @@ void registerWorldTypes(Registry& registry) {
     DirectionArrowAnim::reflect(registry);
     RotateAround::reflect(registry);
     BgSoundController::reflect(registry);
+    BriefingOnStart::reflect(registry);
 }
 
 }  // namespace bp
