@@ -14,6 +14,7 @@ void DriverSeat::onStart() {
     if (PlayerCarDriver* driver = getComponent<PlayerCarDriver>())
         driver->controlType = GameConstants::activeControlType;
     for (const Ref<Object>& o : carHud) world::setActive(o, true);
+    for (const Ref<Object>& o : heroHud) world::setActive(o, false);
 }
 
 // Every frame, not once: level set-up switches the hero on in its own start-up, and
@@ -25,7 +26,8 @@ void DriverSeat::onUpdate(float /*dt*/) {
 }
 
 void DriverSeat::reflect(Registry& r) {
-    r.add<DriverSeat>("DriverSeat").field("gpm", &DriverSeat::gpm).field("carHud", &DriverSeat::carHud);
+    r.add<DriverSeat>("DriverSeat").field("gpm", &DriverSeat::gpm).field("carHud", &DriverSeat::carHud)
+        .field("heroHud", &DriverSeat::heroHud);
 }
 
 }  // namespace bp

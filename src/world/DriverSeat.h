@@ -22,6 +22,7 @@ class DriverSeat : public Component {
 public:
     Ref<GamePlayManager> gpm;
     std::vector<Ref<Object>> carHud;
+    std::vector<Ref<Object>> heroHud;
 
     static void reflect(Registry& registry);
 
