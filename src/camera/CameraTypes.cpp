@@ -1,6 +1,7 @@
 #include "camera/CameraTypes.h"
 
 #include "camera/CameraMovement.h"
+#include "camera/CarChaseCamera.h"
 #include "camera/FreeLookSwitch.h"
 #include "camera/LookAtMe.h"
 #include "camera/MyLookAt.h"
@@ -17,6 +18,7 @@ void registerCameraTypes(Registry& registry) {
     MyLookAt::reflect(registry);
     LookAtMe::reflect(registry);
     FreeLookSwitch::reflect(registry);
+    CarChaseCamera::reflect(registry);
 }
 
 }  // namespace bp

@@ -28,6 +28,11 @@ void ThirdPersonOrbitCamBasic::onCreate() {
     if (player) place();
 }
 
+// Level set-up turns the hero to his start marker after the camera was created, and a
+// cut-scene or a driven car hands the view back long after; each time the camera comes
+// on it turns to look the way the hero faces then.
+void ThirdPersonOrbitCamBasic::onEnable() { reaim_ = true; }
+
 void ThirdPersonOrbitCamBasic::place() {
     placed_ = true;
     const Vec3 hero = player->transform().position();
@@ -52,6 +57,10 @@ void ThirdPersonOrbitCamBasic::place() {
 void ThirdPersonOrbitCamBasic::onLateUpdate(float dt) {
     if (!player) return;
     if (!placed_) place();
+    if (reaim_) {
+        angleH = player->transform().eulerAngles().y;
+        reaim_ = false;
+    }
     const Input& in = engine().input();
     angleH += std::clamp(in.axis("Mouse X"), -1.f, 1.f) * horizontalAimingSpeed;
     angleV += std::clamp(in.axis("Mouse Y"), -1.f, 1.f) * verticalAimingSpeed;

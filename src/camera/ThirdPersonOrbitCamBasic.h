@@ -70,6 +70,7 @@ public:
 
 protected:
     void onCreate() override;
+    void onEnable() override;
     void onLateUpdate(float dt) override;
 
 private:
@@ -96,6 +97,7 @@ private:
     Ref<Camera> camera_;
     Vec3 clearOffset_{0.f};
     bool placed_ = false;
+    bool reaim_ = false;
 };
 
 }  // namespace bp

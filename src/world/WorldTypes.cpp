@@ -4,10 +4,12 @@
 #include "world/AnimationSet.h"
 #include "world/BackLightsEffect.h"
 #include "world/BgSoundController.h"
+#include "world/BriefingOnStart.h"
 #include "world/CarHealth.h"
 #include "world/ChainBreak.h"
 #include "world/DestinationPoint.h"
 #include "world/DirectionArrowAnim.h"
+#include "world/DriverSeat.h"
 #include "world/GarbageTruck.h"
 #include "world/MyWayPoint.h"
 #include "world/Obstacles.h"
@@ -27,6 +29,7 @@ void registerWorldTypes(Registry& registry) {
     ChainBreak::reflect(registry);
     CarHealth::reflect(registry);
     PlayerCarDriver::reflect(registry);
+    DriverSeat::reflect(registry);
     Traffic::reflect(registry);
     StraightTraffic::reflect(registry);
     MyWayPoint::reflect(registry);
@@ -35,6 +38,7 @@ void registerWorldTypes(Registry& registry) {
     DirectionArrowAnim::reflect(registry);
     RotateAround::reflect(registry);
     BgSoundController::reflect(registry);
+    BriefingOnStart::reflect(registry);
 }
 
 }  // namespace bp

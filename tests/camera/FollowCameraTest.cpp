@@ -206,6 +206,29 @@ TEST(FollowCamera, AHeroAssignedAfterCreationIsPickedUpOnTheFirstFrame) {
     EXPECT_NEAR(p.z, 3.f, 1e-3f);
 }
 
+// Level set-up turns the hero to his start marker after the camera exists; the camera
+// looks his way on its first frame and again each time it comes back on (the end of a
+// cut-scene), while a turn by the look axes in between is its own.
+TEST(FollowCamera, EachTimeItComesOnItLooksTheWayTheHeroFaces) {
+    CameraFixture f;
+    f.hero->transform().setEulerAngles(Vec3(0.f, 180.f, 0.f));
+    f.frames(1);
+    EXPECT_NEAR(f.follow->GetH(), 180.f, 1e-3f);
+    EXPECT_GT(f.camObj->transform().position().z, 1.f);  // behind him, to the north
+
+    f.input().setAxis(InputSource::Script, "Mouse X", 1.f);
+    f.frames(5);
+    f.input().setAxis(InputSource::Script, "Mouse X", 0.f);
+    EXPECT_NEAR(f.follow->GetH(), 210.f, 1e-3f);
+
+    f.camObj->setActive(false);
+    f.hero->transform().setEulerAngles(Vec3(0.f, 90.f, 0.f));
+    f.frames(3);
+    f.camObj->setActive(true);
+    f.frames(1);
+    EXPECT_NEAR(f.follow->GetH(), 90.f, 1e-3f);
+}
+
 TEST(FollowCamera, FollowsTheHeroWhereHeIsDrawnSoBothMoveEvenlyAtSixtyFrames) {
     CameraFixture f;
     auto& body = f.hero->addComponent<RigidBody>();
