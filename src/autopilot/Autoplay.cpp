@@ -93,13 +93,30 @@ private:
         out_ << "free roam:\n";
         bot_.begin(engine_, 0);
         const long frames = static_cast<long>(options_.wanderSec / kFrameSec + 0.5);
+        long restarts = 0;
         for (long f = 0; f < frames; ++f) {
             bot_.beforeFrame(engine_);
+            if (bot_.outcome() != Autopilot::Outcome::Playing) {
+                // The scene may run the mission timer in free roam too: its end is
+                // played on from the failure panel's retry, as a player would.
+                GamePlayManager* gpm = engine_.scene().findComponent<GamePlayManager>(true);
+                Object* retry = gpm ? findIn(gpm->levelFailPanel.get(), "RetryButton") : nullptr;
+                if (!tap(retry)) {
+                    err_ << "autoplay: free roam ended (" << outcomeName(bot_.outcome()) << ") with no retry button\n";
+                    return 1;
+                }
+                frame_(kFrameSec);
+                ++f;
+                ++restarts;
+                out_ << "  (retry)\n";
+                bot_.begin(engine_, 0);
+                continue;
+            }
             frame_(kFrameSec);
         }
         const Autopilot::Counts& c = bot_.counts();
         out_ << "free roam: " << options_.wanderSec << " s wandered, " << c.takeOffs << " take-offs, " << c.landings
-             << " landings, " << c.stuck << " times stuck\n";
+             << " landings, " << c.stuck << " times stuck, " << restarts << " retries\n";
         return 0;
     }
 
