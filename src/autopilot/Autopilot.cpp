@@ -135,6 +135,7 @@ struct Autopilot::State {
     bool forceFly = false;
     FlightPhase phase = FlightPhase::TakeOff;
     float cruiseY = 0.f;
+    float cruiseBoost = 0.f;  // metres added over the roofs after being held up
     double flyTapSec = -10.0;
     // Progress watch: the best distance to the goal and when it last improved.
     float bestDist = 1e9f;
@@ -202,6 +203,20 @@ float groundBelow(Engine& engine, const Vec3& p, float fromY, const Object* igno
     q.ignore = ignore;
     if (physics->raycast(Vec3(p.x, fromY, p.z), Vec3(0.f, -1.f, 0.f), fromY + 50.f, hit, q)) return hit.point.y;
     return -50.f;
+}
+
+// Nothing solid between `from` and `to` for a body the hero's size, but `target`
+// (or what it stands in).
+bool lineClear(Engine& engine, const Vec3& from, const Vec3& to, const Object* hero, const Object* target) {
+    PhysicsWorld* physics = engine.system<PhysicsWorld>();
+    const float len = glm::length(to - from);
+    if (!physics || len < 1e-3f) return true;
+    RaycastHit hit;
+    QueryOptions q;
+    q.includeTriggers = false;
+    q.ignore = hero;
+    if (!physics->sphereCast(from + Vec3(0.f, 0.9f, 0.f), 0.4f, to - from, len, hit, q) || !hit.object) return true;
+    return target && (hit.object == target || hit.object->isDescendantOf(*target) || target->isDescendantOf(*hit.object));
 }
 
 }  // namespace
@@ -398,11 +413,12 @@ void Autopilot::beforeFrame(Engine& engine) {
             s.stuckTries = 0;
             s.bestDist = 1e9f;
             s.travel = State::Travel::None;
+            s.cruiseBoost = 0.f;
             if (fighting) s.say(t, "fight " + shortName(target));
         }
     } else if (s.level == 0 && nav && !nav->mesh().empty()) {
         // Free roam: a far point drawn from the seed, flown to now and then.
-        if (!s.haveGoal || s.goalObject || now - s.wanderSinceSec > 90.0 ||
+        if (!s.haveGoal || s.goalObject || now - s.wanderSinceSec > 90.0 || s.stuckTries > 4 ||
             flatLength(s.goal - hero) < 2.5f) {
             const float angle = s.random.range(0.f, 2.f * kPi);
             const float dist = s.random.range(60.f, 160.f);
@@ -416,6 +432,8 @@ void Autopilot::beforeFrame(Engine& engine) {
                 s.planSec = -10.0;
                 s.forceFly = s.random.range(0, 3) == 0;
                 s.stuckTries = 0;
+                s.travel = State::Travel::None;
+                s.cruiseBoost = 0.f;
                 s.bestDist = 1e9f;
                 char where[96];
                 std::snprintf(where, sizeof where, "wander to (%.0f, %.0f)%s", np.position.x, np.position.z,
@@ -475,17 +493,17 @@ void Autopilot::beforeFrame(Engine& engine) {
             std::snprintf(what, sizeof what, "go to %s %s, %.0f m", target ? shortName(target).c_str() : "the point",
                           walk ? "on foot" : "by air", toGoal);
             s.say(t, what);
-            if (want == State::Travel::Fly) {
-                s.phase = State::FlightPhase::TakeOff;
-                // Over the highest thing between here and there, never under the goal.
-                float top = std::max(goal.y, hero.y);
-                const int samples = std::max(2, static_cast<int>(flatLength(goal - hero) / 4.f));
-                for (int i = 0; i <= samples; ++i) {
-                    const Vec3 p = hero + (goal - hero) * (static_cast<float>(i) / samples);
-                    top = std::max(top, groundBelow(engine, p, 300.f, v.hero));
-                }
-                s.cruiseY = top + kCruiseClearance;
+            if (want == State::Travel::Fly) s.phase = State::FlightPhase::TakeOff;
+        }
+        if (want == State::Travel::Fly) {
+            // Over the highest thing between here and there, never under the goal.
+            float top = std::max(goal.y, hero.y - kCruiseClearance);
+            const int samples = std::max(2, static_cast<int>(flatLength(goal - hero) / 4.f));
+            for (int i = 0; i <= samples; ++i) {
+                const Vec3 p = hero + (goal - hero) * (static_cast<float>(i) / samples);
+                top = std::max(top, groundBelow(engine, p, 300.f, v.hero));
             }
+            s.cruiseY = top + kCruiseClearance + s.cruiseBoost;
         }
         s.travel = want;
     }
@@ -522,7 +540,12 @@ void Autopilot::beforeFrame(Engine& engine) {
                 s.planSec = -10.0;
                 s.say(t, "stuck: take to the air");
             }
+        } else if (s.phase == State::FlightPhase::Approach) {
+            // Held up on the way down: let go here and go on from the ground.
+            s.phase = State::FlightPhase::Drop;
+            s.say(t, "stuck coming down: drop");
         } else {
+            s.cruiseBoost += 10.f;
             s.cruiseY += 10.f;
             s.phase = State::FlightPhase::Cruise;
             s.say(t, "stuck in the air: climb higher");
@@ -612,22 +635,46 @@ void Autopilot::beforeFrame(Engine& engine) {
     }
     if (s.phase == State::FlightPhase::TakeOff) s.phase = State::FlightPhase::Cruise;
     const float horiz = flatLength(goal - hero);
-    Vec3 aimAt;
+    Vec3 aimAt = goal;
     if (s.phase == State::FlightPhase::Cruise) {
         aimAt = Vec3(goal.x, s.cruiseY, goal.z);
         if (horiz < std::max(12.f, (hero.y - goal.y) * 0.5f)) s.phase = State::FlightPhase::Approach;
     }
     if (s.phase == State::FlightPhase::Approach) {
-        aimAt = goal + Vec3(0.f, 0.6f, 0.f);
-        if (horiz < 1.2f && hero.y - goal.y > 2.5f) s.phase = State::FlightPhase::Drop;
         if (horiz > 30.f) s.phase = State::FlightPhase::Cruise;
+        const Vec3 into = goal + Vec3(0.f, 0.8f, 0.f);
+        if (lineClear(engine, hero, into, v.hero, target)) {
+            // Nothing between: fly straight into it.
+            aimAt = into;
+        } else {
+            // Come down where nothing overhangs (the goal itself, else a spot beside
+            // it on the hero's side or round it), then walk or hop the rest.
+            Vec3 spot = goal;
+            const Vec3 away = flatDir(hero - goal);
+            const Vec3 side = rightOf(away);
+            const Vec3 tries[] = {Vec3(0.f), away * 6.f, side * 6.f, -side * 6.f, -away * 6.f, away * 12.f};
+            for (const Vec3& off : tries) {
+                const Vec3 p = goal + off;
+                const float ground = groundBelow(engine, p, hero.y + 1.f, v.hero);
+                if (std::fabs(ground - goal.y) < 1.f) {
+                    spot = Vec3(p.x, ground, p.z);
+                    break;
+                }
+            }
+            aimAt = Vec3(spot.x, std::max(hero.y, spot.y + 3.f), spot.z);
+            if (flatLength(spot - hero) < 1.2f) s.phase = State::FlightPhase::Drop;
+        }
     }
     if (s.phase == State::FlightPhase::Drop) {
-        // Right above it: let go and fall the rest of the way.
+        // Right above a clear spot: let go and fall the rest of the way, then plan
+        // afresh from the ground.
         if (now - s.flyTapSec > 1.0 && tapObject(engine, findBelow(v.gpm->mainCanvas.get(), "FlyButton"))) {
             s.flyTapSec = now;
             ++s.counts.landings;
-            s.say(t, "drop onto " + (target ? shortName(target) : std::string("the point")));
+            s.say(t, "drop by " + (target ? shortName(target) : std::string("the point")));
+            s.travel = State::Travel::None;
+            s.forceFly = false;
+            s.bestSec = now;
         }
         apply(*input, c);
         return;
