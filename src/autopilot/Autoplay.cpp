@@ -14,6 +14,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
 
 namespace bp {
@@ -122,6 +123,7 @@ private:
 
     int playAll() {
         std::vector<Row> rows(kLevels + 1);
+        std::vector<bool> chosen(kLevels + 1, false);
         int level = 1;
         bool ok = startLevel(1);
         if (!ok) return 2;
@@ -132,14 +134,19 @@ private:
             if (rows[level].outcome == Autopilot::Outcome::Complete) ok = moveOnFromCompletion(next);
             else ok = skipFromFailure(next);
             if (!ok) {
-                err_ << "autoplay: could not reach level " << next << " from level " << level << "'s panel\n";
-                break;
+                // A player is stuck here; the table still wants the rest, so the
+                // next level is chosen as --autoplay N chooses it, and says so.
+                out_ << "  (level " << next << " could not be reached from level " << level
+                     << "'s panel; started as --autoplay " << next << " starts it)\n";
+                if (!startLevel(next)) return 2;
+                chosen[next] = true;
             }
             level = next;
         }
         out_ << "\n level  outcome    game time  note\n";
         bool all = true;
         for (int l = 1; l <= kLevels; ++l) {
+            if (chosen[l]) rows[l].note += rows[l].note.empty() ? "not unlocked: chosen" : "; not unlocked: chosen";
             printRow(l, rows[l], false);
             all = all && rows[l].played && rows[l].outcome == Autopilot::Outcome::Complete;
         }
@@ -215,9 +222,18 @@ private:
                waitForScene("GamePlay", 30.0);
     }
 
+    // The panel's own advertisement closed first: a player cannot reach the buttons under it.
+    void waitForClearScreen() {
+        for (int f = 0; f < 20 * 60 && coveredByAd(); ++f) {
+            handleInterruptions();
+            frame();
+        }
+    }
+
     bool moveOnFromCompletion(int next) {
         GamePlayManager* gpm = engine_.scene().findComponent<GamePlayManager>(true);
         if (!gpm) return false;
+        waitForClearScreen();
         // The rate-us offer may be over the panel.
         for (int f = 0; f < 10 && gpm->rateUsPanel && gpm->rateUsPanel->activeInHierarchy(); ++f) {
             tap(findIn(gpm->rateUsPanel.get(), "NoThanksButton"));
@@ -242,9 +258,14 @@ private:
     bool skipFromFailure(int next) {
         GamePlayManager* gpm = engine_.scene().findComponent<GamePlayManager>(true);
         if (!gpm) return false;
+        waitForClearScreen();
         out_ << "  (skip level: rewarded video, level " << next << ")\n";
         if (!tap(findIn(gpm->levelFailPanel.get(), "SkipLevelButton"))) return false;
         frame();
+        if (engine_.sceneName() == "GamePlay" && !coveredByAd()) {
+            if (gpm->rewardText) out_ << "  (skip level: " << gpm->rewardText->text << ")\n";
+            return false;
+        }
         return viaLevelList(next);
     }
 
