@@ -26,6 +26,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
@@ -57,6 +58,7 @@ constexpr float kPunchReach = 2.4f;
 // A taps of a dialog or panel button at most this often, as a quick thumb would.
 constexpr double kTapEverySec = 0.3;
 
+Vec3 flat(Vec3 v) { v.y = 0.f; return v; }
 float flatLength(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 Vec3 flatDir(const Vec3& v) {
     const float l = flatLength(v);
@@ -151,6 +153,14 @@ struct Autopilot::State {
     // Free roam.
     double wanderSinceSec = -100.0;
 
+    // At the wheel.
+    Vec3 carLast{0.f};
+    double carLastSec = -1.0;
+    float carSpeed = 0.f;
+    double reverseUntilSec = -1.0;
+    float reverseSteer = 0.f;
+    float swerve = 0.f;  // metres beside the path, while something stands on it
+
     void say(double t, const std::string& what) {
         if (!out) return;
         char stamp[32];
@@ -216,7 +226,177 @@ bool lineClear(Engine& engine, const Vec3& from, const Vec3& to, const Object* h
     q.includeTriggers = false;
     q.ignore = hero;
     if (!physics->sphereCast(from + Vec3(0.f, 0.9f, 0.f), 0.4f, to - from, len, hit, q) || !hit.object) return true;
+    // What stands on the goal itself is no obstacle to reaching it.
+    if (glm::length(hit.point - to) < 1.5f) return true;
     return target && (hit.object == target || hit.object->isDescendantOf(*target) || target->isDescendantOf(*hit.object));
+}
+
+// Drives the player's car to `goal` along a path over the navigation mesh (the
+// streets and bridges are on it): steer for a point some metres down the path, slow
+// for turns, swerve round what stands in the lane, back off when held up.
+void drive(Engine& engine, Autopilot::State& s, Object& car, const PlayerCarDriver& driver, Object* goalObject,
+           double now, double t, Controls& c) {
+    const Vec3 pos = car.transform().position();
+    VehicleController* wheels = car.getComponent<VehicleController>();
+    if (wheels) {
+        s.carSpeed = wheels->speed();
+    } else if (s.carLastSec >= 0.0 && now > s.carLastSec) {
+        s.carSpeed = flatLength(pos - s.carLast) / static_cast<float>(now - s.carLastSec);
+    }
+    s.carLast = pos;
+    s.carLastSec = now;
+    if (!goalObject || !goalObject->activeInHierarchy()) return;
+    const Vec3 goal = goalObject->transform().position();
+    if (goalObject != s.goalObject) {
+        s.goalObject = goalObject;
+        s.planSec = -10.0;
+        s.bestDist = 1e9f;
+        s.bestSec = now;
+        s.say(t, "drive to " + shortName(goalObject));
+    }
+    NavigationSystem* nav = engine.system<NavigationSystem>();
+    if (nav && !nav->mesh().empty() && now - s.planSec > 1.0) {
+        s.planSec = now;
+        const Vec3 ext(4.f, 3.f, 4.f);
+        const NavPoint from = nav->mesh().nearest(pos, ext), to = nav->mesh().nearest(goal, ext);
+        s.corners.clear();
+        if (from.valid() && to.valid()) nav->mesh().findPath(from.position, to.position, s.corners);
+        s.corner = 0;
+    }
+    // The point to steer for: further down the path the faster the car goes, so a
+    // slow turn keeps to the path round a corner instead of cutting it.
+    Vec3 look = goal;
+    std::size_t from = 0;  // the path's segment the car is on
+    if (s.corners.size() >= 2) {
+        // Where on the path the car is: the nearest point of its segments.
+        float best = 1e9f;
+        Vec3 onPath = s.corners[0];
+        for (std::size_t k = 0; k + 1 < s.corners.size(); ++k) {
+            const Vec3 a = flat(s.corners[k]), b = flat(s.corners[k + 1]);
+            const Vec3 ab = b - a;
+            const float l2 = glm::dot(ab, ab);
+            const float u = l2 > 1e-6f ? std::clamp(glm::dot(flat(pos) - a, ab) / l2, 0.f, 1.f) : 0.f;
+            const Vec3 p = a + ab * u;
+            const float d = flatLength(flat(pos) - p);
+            if (d < best) {
+                best = d;
+                onPath = p;
+                from = k + 1;
+            }
+        }
+        float left = std::clamp(std::fabs(s.carSpeed) * 1.2f, 6.f, 14.f);
+        Vec3 prev = onPath;
+        look = s.corners.back();
+        for (std::size_t i = from; i < s.corners.size(); ++i) {
+            const float seg = flatLength(s.corners[i] - prev);
+            if (seg >= left) {
+                look = prev + (flat(s.corners[i]) - prev) * (left / seg);
+                break;
+            }
+            left -= seg;
+            prev = flat(s.corners[i]);
+        }
+    }
+    const Vec3 fwd = flatDir(car.transform().forward());
+    Vec3 want = flatDir(look - pos);
+    float err = yawBetween(fwd, want);
+    // The bend to come decides the speed: what the path does over the next 25 m.
+    float bend = std::fabs(err);
+    {
+        Vec3 prev = pos;
+        float ahead = 0.f;
+        Vec3 dir = fwd;
+        std::size_t i = from;
+        while (i < s.corners.size() && flatLength(s.corners[i] - pos) < 3.f) ++i;
+        for (; i < s.corners.size() && ahead < 25.f; ++i) {
+            const float seg = flatLength(s.corners[i] - prev);
+            if (seg < 3.f) continue;
+            const Vec3 d = flatDir(s.corners[i] - prev);
+            bend = std::max(bend, std::fabs(yawBetween(dir, d)));
+            dir = d;
+            ahead += seg;
+            prev = s.corners[i];
+        }
+    }
+    float target = bend > 50.f ? 5.f : bend > 20.f ? 8.f : 14.f;
+    const float toGoal = flatLength(goal - pos);
+    if (toGoal < 20.f) target = std::min(target, 5.f);
+
+    // What stands in the lane (traffic, roadworks): a line beside the path that is
+    // clear, the path itself first, then the current line, then the nearer side.
+    if (PhysicsWorld* physics = engine.system<PhysicsWorld>()) {
+        auto hits = [&](const Vec3& from, const Vec3& dir, float len, bool triggers) {
+            QueryOptions q;
+            q.includeTriggers = triggers;
+            q.ignore = &car;
+            RaycastHit hit;
+            if (!physics->sphereCast(from, 1.0f, dir, len, hit, q) || !hit.object) return false;
+            // The road's own rise and the kerbs are driven over.
+            if (!hit.isTrigger && hit.normal.y > 0.7f) return false;
+            if (hit.object == goalObject || hit.object->isDescendantOf(*goalObject)) return false;
+            // Of the triggers only the roadworks' barrier and the river's water end the drive.
+            return !hit.isTrigger || hit.object->compareTag("obstacle") || hit.object->compareTag("Water");
+        };
+        auto clearTo = [&](const Vec3& to) {
+            const Vec3 d = flatDir(to - pos);
+            const float len = flatLength(to - pos) + 2.f;
+            const Vec3 from = pos + Vec3(0.f, 0.9f, 0.f);
+            return !hits(from, d, len, false) && !hits(from, d, len, true);
+        };
+        const Vec3 pathDir = flatDir(look - pos);
+        const Vec3 side = rightOf(pathDir);
+        const float offsets[] = {0.f, s.swerve, -3.5f, 3.5f, -5.5f, 5.5f};
+        bool found = false;
+        for (float off : offsets) {
+            if (clearTo(look + side * off)) {
+                if (off != s.swerve) s.say(t, off == 0.f ? "back on the path" : "swerve round what is ahead");
+                s.swerve = off;
+                found = true;
+                break;
+            }
+        }
+        if (!found) target = 0.f;
+        if (s.swerve != 0.f) {
+            want = flatDir(look + side * s.swerve - pos);
+            err = yawBetween(fwd, want);
+            target = std::min(target, 7.f);
+        }
+    }
+    // Held up (against a wall, a kerb, a car): back off a little, wheels the other way.
+    if (toGoal < s.bestDist - 1.f) {
+        s.bestDist = toGoal;
+        s.bestSec = now;
+    }
+    if (now - s.bestSec > 3.0 && now > s.reverseUntilSec) {
+        s.reverseUntilSec = now + 1.5;
+        s.reverseSteer = err > 0.f ? -1.f : 1.f;
+        s.bestSec = now + 1.5;
+        ++s.counts.stuck;
+        s.say(t, "held up: back off");
+    }
+    if (now < s.reverseUntilSec) {
+        c.vertical = -1.f;
+        c.horizontal = s.reverseSteer;
+        return;
+    }
+    c.vertical = s.carSpeed < target - 1.f ? 1.f : s.carSpeed > target + 2.f ? -0.6f : 0.25f;
+    if (std::getenv("BP_AUTOPILOT_TRACE") && static_cast<long>(t * 60.0) % 30 == 0) {
+        char line[200];
+        std::snprintf(line, sizeof line, "trace car (%.1f %.1f %.1f) fwd (%.2f %.2f) speed %.1f target %.1f err %.0f look (%.1f %.1f) corners %zu",
+                      pos.x, pos.y, pos.z, fwd.x, fwd.z, s.carSpeed, target, err, look.x, look.z, s.corners.size());
+        s.say(t, line);
+    }
+    // The wheel and the tilt set the wheels' angle; the buttons swing them full over,
+    // so they are pressed towards the angle wanted and let go near it.
+    const float steer = std::clamp(err / 35.f, -1.f, 1.f);
+    if (driver.controlType == 1 && wheels) {
+        const float now_ = wheels->steering();
+        c.horizontal = now_ < steer - 0.08f ? 1.f : now_ > steer + 0.08f ? -1.f : 0.f;
+        // Let go (which eases back to straight) only when straight is what is wanted.
+        if (c.horizontal == 0.f && std::fabs(steer) > 0.15f) c.horizontal = steer > 0.f ? 1.f : -1.f;
+    } else {
+        c.horizontal = steer;
+    }
 }
 
 }  // namespace
@@ -240,6 +420,9 @@ void Autopilot::begin(Engine& engine, int level) {
     s.lastArrow = nullptr;
     s.knownAlive.clear();
     s.wanderSinceSec = -100.0;
+    s.carLastSec = -1.0;
+    s.carSpeed = 0.f;
+    s.reverseUntilSec = -1.0;
     s.stuckTries = 0;
     s.bestDist = 1e9f;
     if (InputSystem* input = engine.system<InputSystem>()) {
@@ -352,6 +535,16 @@ void Autopilot::beforeFrame(Engine& engine) {
             s.briefingSeen = true;
         }
         s.dialogUp = false;
+    }
+    if (Object* car = engine.scene().findWithTag("playerCar")) {
+        PlayerCarDriver* driver = car->getComponent<PlayerCarDriver>();
+        const bool atWheel = driver && driver->enabled() && !(v.hero && v.hero->activeInHierarchy()) && v.gpm->mainCam &&
+                             v.gpm->mainCam->activeInHierarchy() && v.gpm->mainCanvas && v.gpm->mainCanvas->activeInHierarchy();
+        if (atWheel) {
+            drive(engine, s, *car, *driver, v.arrowTarget, now, t, c);
+            apply(*input, c);
+            return;
+        }
     }
     if (!v.playing || !v.camera) {
         apply(*input, c);
@@ -472,20 +665,30 @@ void Autopilot::beforeFrame(Engine& engine) {
         bool walk = false;
         s.corners.clear();
         s.corner = 0;
-        if (nav && !nav->mesh().empty() && !s.forceFly) {
+        // In the air only the ground right under the hero counts as where he stands.
+        const float below = flying ? groundBelow(engine, hero, hero.y + 0.5f, v.hero) : hero.y;
+        const bool nearGround = !flying || hero.y - below < 3.f;
+        if (nav && !nav->mesh().empty() && !s.forceFly && nearGround) {
             const Vec3 ext(2.f, 3.f, 2.f);
-            const NavPoint from = nav->mesh().nearest(hero, flying ? NavMesh::generousExtents() : ext);
+            const NavPoint from = nav->mesh().nearest(Vec3(hero.x, below, hero.z), ext);
             const NavPoint to = nav->mesh().nearest(goal, ext);
             bool complete = false;
+            // A path that stops short by a step (something stands on the goal, as a
+            // rescued man on his point) is walked, and the last step taken straight.
             if (from.valid() && to.valid() && from.island == to.island &&
-                nav->mesh().findPath(from.position, to.position, s.corners, &complete) && complete) {
+                nav->mesh().findPath(from.position, to.position, s.corners, &complete) && !s.corners.empty() &&
+                (complete || flatLength(s.corners.back() - goal) < 2.5f)) {
                 float len = 0.f;
                 Vec3 prev = hero;
                 for (const Vec3& p : s.corners) { len += glm::length(p - prev); prev = p; }
-                // A fighter goes on foot; in the air a short hop is still flown down.
-                walk = fighting ? len < 3.f * kLongestWalk : len < kLongestWalk && (!flying || hero.y - from.position.y < 4.f);
+                walk = fighting ? len < 3.f * kLongestWalk : len < kLongestWalk;
                 if (s.corners.size() > 1 && flatLength(s.corners[0] - hero) < 0.5f) s.corner = 1;
             }
+        }
+        // On the goal's own level and a few steps from it, straight there on foot.
+        if (!walk && nearGround && !s.forceFly && flatLength(goal - hero) < 6.f && std::fabs(goal.y - hero.y) < 1.5f) {
+            walk = true;
+            s.corners.clear();
         }
         const State::Travel want = walk ? State::Travel::Walk : State::Travel::Fly;
         if (want != s.travel) {

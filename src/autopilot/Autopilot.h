@@ -11,8 +11,14 @@
 // Fights: face the nearest live enemy, throw the shield from range, punch in reach.
 // Level 0 (free roam) wanders between far points drawn from the seed.
 //
+// At the wheel (level 9: the hero stood down, a car tagged "playerCar" with its
+// PlayerCarDriver) it drives the path with the pedal and the steering axis, slows for
+// bends, swerves round what stands in the lane and backs off when held up.
+//
 // Milestones (one line each: game seconds since the level began, what happened) go
-// to the stream given, when there is one.
+// to the stream given, when there is one. With BP_AUTOPILOT_TRACE set in the
+// environment it adds, twice a second, where it is, where it is going and how, which
+// is what tells a level's maker where the bot gets stuck.
 #pragma once
 
 #include <cstdint>
