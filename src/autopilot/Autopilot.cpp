@@ -1,5 +1,7 @@
-// Sections: what the bot sees (Sight), the screens it taps through (panels,
-// dialogs, advertisements), goals, travel on foot, flight, fighting, wandering.
+// Sections: helpers (inputs, casts, the drive), then beforeFrame in its order: what
+// the bot sees, the end of the level, the screens it taps through (advertisements,
+// panels, dialogs), the car, goals (the arrow, enemies, free roam's wandering),
+// planning and being stuck, fighting, on foot, in the air.
 #include "autopilot/Autopilot.h"
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "actors/EnemyAI.h"
 #include "actors/EnemyAI2.h"
 #include "actors/FlyBehaviour.h"
-#include "actors/Player.h"
 #include "camera/MyLookAt.h"
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "mission/DialogScript.h"
@@ -55,7 +56,7 @@ constexpr float kShieldRange = 14.f;
 constexpr float kShieldAimDeg = 9.f;
 // Punches land within the enemies' stop distance (1.8 m for the gangster) and a bit.
 constexpr float kPunchReach = 2.4f;
-// A taps of a dialog or panel button at most this often, as a quick thumb would.
+// Taps on a dialog or a panel button at most this often, as a quick thumb would.
 constexpr double kTapEverySec = 0.3;
 
 Vec3 flat(Vec3 v) { v.y = 0.f; return v; }
@@ -165,7 +166,7 @@ struct Autopilot::State {
         if (!out) return;
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%8.2f s  ", t);
-        *out << stamp << what << '\n';
+        *out << stamp << what << '\n' << std::flush;
     }
 };
 
