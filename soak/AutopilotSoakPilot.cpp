@@ -9,6 +9,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/input/InputSystem.h"
+#include "platform/services/AdsLocalClient.h"
 #include "platform/ui/UiSystem.h"
 
 namespace bp {
@@ -29,28 +31,43 @@ public:
         level_ = level;
         bot_.begin(engine, level);
         restarting_ = false;
+        ended_ = false;
     }
 
     void beforeFrame(Engine& engine, double) override {
         if (restarting_) {
             restarting_ = false;
+            ended_ = false;
             bot_.begin(engine, level_);
         }
         bot_.beforeFrame(engine);
         if (bot_.outcome() == Autopilot::Outcome::Playing) return;
+        const bool won = bot_.outcome() == Autopilot::Outcome::Complete;
+        if (!ended_) {
+            ended_ = true;
+            won ? ++wins_ : ++losses_;
+            endFrames_ = 0;
+        }
         GamePlayManager* gpm = engine.scene().findComponent<GamePlayManager>(true);
         UiSystem* ui = engine.system<UiSystem>();
         if (!gpm || !ui) return;
-        const bool won = bot_.outcome() == Autopilot::Outcome::Complete;
-        won ? ++wins_ : ++losses_;
+        // What covers the panel goes first: its advertisement, the rate-us offer.
+        if (LocalAdsClient* ads = engine.system<LocalAdsClient>(); ads && ads->coversScreen()) {
+            if (ads->fullScreen() == LocalAdsClient::FullScreen::Interstitial && ads->closeButtonWorks())
+                if (InputSystem* input = engine.system<InputSystem>()) input->pressScriptButton("Return");
+            return;
+        }
+        std::string error;
+        if (Object* no = findIn(gpm->rateUsPanel.get(), "NoThanksButton"); no && no->activeInHierarchy()) {
+            ui->tap(*no, error);
+            return;
+        }
         Object* again = won ? findIn(gpm->levelCompletePanel.get(), "ReplayButton")
                             : findIn(gpm->levelFailPanel.get(), "RetryButton");
-        std::string error;
         if (again && again->activeInHierarchy() && ui->tap(*again, error)) {
             restarting_ = true;
-        } else {
-            ++stranded_;
-            bot_.begin(engine, level_);
+        } else if (++endFrames_ == 600) {
+            ++stranded_;  // ten seconds and still nothing to press
         }
     }
 
@@ -66,6 +83,8 @@ private:
     Autopilot bot_{1};
     int level_ = 0;
     bool restarting_ = false;
+    bool ended_ = false;
+    long endFrames_ = 0;
     long wins_ = 0, losses_ = 0, stranded_ = 0;
 };
 
