@@ -146,7 +146,7 @@ private:
         out_ << "\n level  outcome    game time  note\n";
         bool all = true;
         for (int l = 1; l <= kLevels; ++l) {
-            if (chosen[l]) rows[l].note += rows[l].note.empty() ? "not unlocked: chosen" : "; not unlocked: chosen";
+            if (chosen[l]) rows[l].note += rows[l].note.empty() ? "not unlocked: chosen" : " Not unlocked: chosen";
             printRow(l, rows[l], false);
             all = all && rows[l].played && rows[l].outcome == Autopilot::Outcome::Complete;
         }
