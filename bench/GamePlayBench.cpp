@@ -4,10 +4,12 @@
 // navigation bake), what a headless frame of free roam costs (logic, physics,
 // navigation, animation), and, when there is a display, what a frame in a 1280 x 720
 // window costs on whatever renderer it offers (Mesa's software renderer under
-// xvfb-run). Also checks that a steady headless frame allocates nothing, and prints
-// the peak memory.
+// xvfb-run); besides, what the physics world's step alone costs in the headless
+// game. Also checks that a steady frame allocates nothing, and prints the peak memory.
 //
-// Exits non-zero when the scene does not load or a steady frame reaches the heap.
+// Exits non-zero when the scene does not load or a steady frame reaches the heap
+// (in the window: the game's own code; what the graphics driver allocates inside
+// its calls is counted apart).
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "state/GameConstants.h"
@@ -126,6 +129,20 @@ void BM_GamePlayFrameHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlayFrameHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The physics world's step alone on the idle city of free roam (the hero standing,
+// traffic and walkers about): what the layer's bookkeeping and Bullet cost together.
+void BM_GamePlayPhysicsStep(benchmark::State& state) {
+    Engine& engine = *gHeadless->engine;
+    PhysicsWorld& world = *engine.system<PhysicsWorld>();
+    for (auto _ : state) {
+        world.physicsStep(engine, 0.02f);
+        world.deliverPhysicsEvents(engine);
+    }
+    state.counters["colliders"] = world.colliderCount();
+    state.counters["bodies"] = world.bodyCount();
+}
+BENCHMARK(BM_GamePlayPhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
 void BM_GamePlayFrameWindow(benchmark::State& state) {
     if (!gWindowed) {
         state.SkipWithError("no display");
@@ -167,8 +184,16 @@ int main(int argc, char** argv) {
 
     Game windowed;
     const char* display = std::getenv("DISPLAY");
+    alloc::Split windowAllocations;
+    bool windowCounted = false;
     if (display && *display && windowed.open(true, error)) {
         for (int i = 0; i < kWarmUpFrames; ++i) windowed.frame();
+        // The driver's own allocations (its shader compiler is C++) are its business;
+        // the game's must be none.
+        windowAllocations = alloc::countSplitDuring([&] {
+            for (int i = 0; i < 60; ++i) windowed.frame();
+        });
+        windowCounted = true;
         gWindowed = &windowed;
     } else {
         std::printf("GamePlayBench: no window (%s), the windowed frame is skipped\n",
@@ -181,6 +206,11 @@ int main(int argc, char** argv) {
     std::printf("GamePlayBench summary: first load %.0f ms, %llu allocations in 60 steady headless frames, "
                 "peak memory %.0f MB\n",
                 loadMs, static_cast<unsigned long long>(steadyAllocations), peakMegabytes());
+    if (windowCounted)
+        std::printf("GamePlayBench window: %llu allocations by the game and %llu by the libraries it calls (the graphics "
+                    "driver) in 60 steady frames\n",
+                    static_cast<unsigned long long>(windowAllocations.program),
+                    static_cast<unsigned long long>(windowAllocations.libraries));
     gHeadless = gWindowed = nullptr;
-    return steadyAllocations == 0 ? 0 : 1;
+    return steadyAllocations == 0 && windowAllocations.program == 0 ? 0 : 1;
 }
