@@ -8,6 +8,7 @@ BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?= scene prefs script
 SOAK_MINUTES ?= 60
+SOAK_PILOT ?= scripted
 KILLS ?= 1000
 
 
@@ -45,10 +46,11 @@ fuzz: deps
 
 # The gameplay scene through every level for SOAK_MINUTES of game time under the
 # sanitizers, resident memory sampled (soak/Soak.cpp); a one-minute run is in make test.
+# SOAK_PILOT=autopilot has the autopilot play them to their ends.
 soak: deps
 	@test -f build-asan/CMakeCache.txt || cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS) --target brightpath_soak
-	@set -o pipefail; ./build-asan/soak/brightpath_soak --game-minutes $(SOAK_MINUTES) | tee build-asan/soak.log
+	@set -o pipefail; ./build-asan/soak/brightpath_soak --game-minutes $(SOAK_MINUTES) --pilot $(SOAK_PILOT) | tee build-asan/soak.log
 
 # The preferences store killed KILLS times at random moments during saves (make test runs 250).
 crash-test: build

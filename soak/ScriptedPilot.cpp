@@ -116,6 +116,7 @@ private:
 
 std::unique_ptr<SoakPilot> makePilot(const std::string& name) {
     if (name == "scripted") return std::make_unique<ScriptedPilot>();
+    if (name == "autopilot") return makeAutopilotSoakPilot();
     return nullptr;
 }
 

@@ -5,7 +5,7 @@
 // report, and a leak is reported at the exit.
 //
 //   brightpath_soak [--game-minutes M] [--stint-seconds S] [--sample-seconds S]
-//                   [--max-growth-mib N] [--pilot scripted]
+//                   [--max-growth-mib N] [--pilot scripted|autopilot]
 //
 // Exit 0: the run finished and memory did not grow; 1: it grew by more than
 // --max-growth-mib from the end of the first round of levels to the end of the last;
@@ -87,7 +87,7 @@ bool number(const char* s, double& out) {
 
 int usage(const char* why) {
     std::fprintf(stderr, "brightpath_soak: %s\nusage: brightpath_soak [--game-minutes M] [--stint-seconds S] "
-                         "[--sample-seconds S] [--max-growth-mib N] [--pilot scripted]\n", why);
+                         "[--sample-seconds S] [--max-growth-mib N] [--pilot scripted|autopilot]\n", why);
     return 2;
 }
 

@@ -1,8 +1,8 @@
 // SoakPilot: what plays the game during a soak (soak/Soak.cpp). The soak loads the
 // gameplay scene for each level and free roam in turn and runs frames at the fixed
 // frame duration; before every frame it asks the pilot to act. ScriptedPilot plays a
-// fixed cycle of the hero's moves; the autopilot plugs in here by implementing this
-// interface and being returned by makePilot() for its name (`--pilot NAME`).
+// fixed cycle of the hero's moves; the autopilot (`--pilot autopilot`) plays the
+// levels to their ends. makePilot() returns a pilot for its name (`--pilot NAME`).
 #pragma once
 
 #include <memory>
@@ -24,7 +24,9 @@ public:
     virtual std::string summary() const = 0;
 };
 
-// nullptr for a name no pilot answers to.
+// nullptr for a name no pilot answers to ("scripted", "autopilot").
 std::unique_ptr<SoakPilot> makePilot(const std::string& name);
+// The autopilot playing each level to its end and again (AutopilotSoakPilot.cpp).
+std::unique_ptr<SoakPilot> makeAutopilotSoakPilot();
 
 }  // namespace bp

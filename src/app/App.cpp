@@ -12,6 +12,7 @@
 #include "app/GameTypes.h"
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
+#include "autopilot/Autoplay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -122,6 +123,34 @@ int runScript(const CommandLine& cl, Registry& registry) {
     return code;
 }
 
+// The autopilot's run: like a script's, on a fresh store unless --prefs names one, the
+// terminal hearing warnings and errors as in the game.
+int runAutopilot(const CommandLine& cl, Registry& registry) {
+    std::unique_ptr<Window> window;
+    if (cl.window) {
+        std::string error;
+        if (!(window = openWindow(cl, error))) {
+            std::cerr << "brightpath: no window (" << error << ")\n";
+            return 2;
+        }
+    }
+    EngineOptions options;
+    options.headless = !window;
+    options.seed = cl.seed;
+    Engine engine(registry, options);
+    engine.log().echoTo(stderr, cl.verbose ? Log::Level::Info : Log::Level::Warning);
+    if (!cl.prefsPath.empty()) engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
+    installPlatform(engine, platformOptionsFor(cl, window.get()));
+    FramePump pump(engine, window.get());
+    AutoplayOptions ao;
+    ao.level = *cl.autoplay;
+    ao.all = cl.autoplayAll;
+    ao.seed = cl.seed;
+    const int code = runAutoplay(engine, ao, [&pump](float dt) { pump.frame(dt); }, std::cout, std::cerr);
+    if (!cl.prefsPath.empty() && engine.prefs().dirty() && !engine.prefs().save()) return code ? code : 1;
+    return code;
+}
+
 int runGame(const CommandLine& cl, Registry& registry) {
     std::unique_ptr<Window> window;
     std::string windowError;
@@ -191,7 +220,7 @@ PlatformOptions platformOptionsFor(const CommandLine& cl, Window* window) {
     PlatformOptions o;
     o.window = window;
     o.adsOffline = cl.adsOffline;
-    o.openLinks = window && cl.script.empty();
+    o.openLinks = window && cl.script.empty() && !cl.autoplay;
     return o;
 }
 
@@ -213,6 +242,7 @@ int runApp(const std::vector<std::string>& args) {
     Registry registry;
     registerPlatformTypes(registry);
     registerGameTypes(registry);
+    if (cl->autoplay) return runAutopilot(*cl, registry);
     return cl->script.empty() ? runGame(*cl, registry) : runScript(*cl, registry);
 }
 

@@ -18,7 +18,9 @@ std::string usageText() {
            "  --seed N           seed for the random numbers (default 1)\n"
            "  --frames N         run N frames, then quit\n"
            "  --script FILE      play a scenario script headless, print its results\n"
-           "  --window           with --script: play it in a window\n"
+           "  --autoplay N|all   the autopilot plays level N (0: free roam) or all ten\n"
+           "                     in a row, headless; exit 0 when it wins\n"
+           "  --window           with --script or --autoplay: play it in a window\n"
            "  --screenshot FILE  with --frames: write the last frame to FILE (PNG), then quit\n"
            "  --ads MODE         online (default) or offline: no advertisement becomes ready\n"
            "  --verbose          show every diagnostic line, not only warnings and errors\n"
@@ -64,6 +66,7 @@ bool checkFiles(const CommandLine& cl, std::string& error) {
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
+    bool sceneGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
@@ -86,6 +89,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.scene = *v;
+            sceneGiven = true;
         } else if (a == "--window-size") {
             const std::string* v = value("a size such as 1280x480");
             if (!v) return std::nullopt;
@@ -124,6 +128,18 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("a script file");
             if (!v) return std::nullopt;
             cl.script = *v;
+        } else if (a == "--autoplay") {
+            const std::string* v = value("a level number (0 to 10) or all");
+            if (!v) return std::nullopt;
+            int n = -1;
+            if (*v == "all") {
+                cl.autoplayAll = true;
+                n = 1;
+            } else if (!parseNumber(*v, n) || n < 0 || n > 10) {
+                error = "--autoplay takes a level from 1 to 10, 0 for free roam, or all; not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.autoplay = n;
         } else if (a == "--screenshot") {
             const std::string* v = value("a PNG file path");
             if (!v) return std::nullopt;
@@ -141,9 +157,19 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         }
     }
-    if (cl.window && cl.script.empty()) {
-        error = "--window goes with --script";
+    if (cl.window && cl.script.empty() && !cl.autoplay) {
+        error = "--window goes with --script or --autoplay";
         return std::nullopt;
+    }
+    if (cl.autoplay) {
+        // The autopilot plays its own level from the gameplay scene's load, at the
+        // fixed frame step, to its own end.
+        const char* clash = !cl.script.empty() ? "--script" : cl.frames ? "--frames" : !cl.screenshot.empty() ? "--screenshot"
+                          : sceneGiven ? "--scene" : nullptr;
+        if (clash) {
+            error = std::string("--autoplay and ") + clash + " exclude each other";
+            return std::nullopt;
+        }
     }
     if (!cl.screenshot.empty() && (!cl.frames || cl.headless || !cl.script.empty())) {
         error = "--screenshot needs --frames N, a window (no --headless) and no --script";

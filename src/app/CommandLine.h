@@ -10,7 +10,7 @@ namespace bp {
 
 struct CommandLine {
     bool headless = false;
-    bool window = false;       // with --script: play the script in a real window
+    bool window = false;       // with --script or --autoplay: play in a real window
     bool fullscreen = false;
     int windowWidth = 1280;    // --window-size WxH
     int windowHeight = 720;
@@ -20,6 +20,8 @@ struct CommandLine {
     std::uint32_t seed = 1;
     std::optional<long> frames;
     std::string script;
+    std::optional<int> autoplay;  // --autoplay N: level 1..10, 0 free roam
+    bool autoplayAll = false;     // --autoplay all
     std::string screenshot;    // PNG written after the last frame (needs --frames)
     bool adsOffline = false;   // --ads offline: no advertisement ever becomes ready
     bool verbose = false;      // every diagnostic line on the terminal, not only warnings and errors

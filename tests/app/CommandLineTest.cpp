@@ -24,6 +24,14 @@ TEST(CommandLine, GoodLinesParse) {
     ASSERT_TRUE(cl) << error;
     EXPECT_EQ(cl->windowWidth, 1280);
     EXPECT_EQ(cl->windowHeight, 480);
+    cl = parseCommandLine({"--autoplay", "all", "--seed", "3"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->autoplayAll);
+    cl = parseCommandLine({"--autoplay", "0", "--window"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->autoplay, 0);
+    EXPECT_FALSE(cl->autoplayAll);
+    EXPECT_TRUE(cl->window);
 }
 
 TEST(CommandLine, BadLinesAreRefusedWithAReason) {
@@ -51,6 +59,14 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--window-size", "1280x480x2"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "100x100"}, "--window-size takes WIDTHxHEIGHT"},
         {{"--window-size", "99999x480"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--autoplay"}, "--autoplay needs"},
+        {{"--autoplay", "11"}, "--autoplay takes a level from 1 to 10"},
+        {{"--autoplay", "-1"}, "--autoplay takes a level"},
+        {{"--autoplay", "some"}, "--autoplay takes a level"},
+        {{"--autoplay", "3", "--script", "a.bps"}, "--autoplay and --script exclude each other"},
+        {{"--autoplay", "3", "--frames", "10"}, "--autoplay and --frames exclude each other"},
+        {{"--autoplay", "all", "--scene", "MainMenu"}, "--autoplay and --scene exclude each other"},
+        {{"--autoplay", "3", "--window", "--headless"}, "exclude each other"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -1,0 +1,74 @@
+// Autopilot: a bot that plays the gameplay scene through the player's own inputs.
+// Each frame, before the engine runs it, it reads what a player would see (the
+// direction arrow's target, the level's live enemies, which panel or dialog is up,
+// the hero, the camera, the navigation mesh) and answers with the joystick and look
+// axes, the virtual buttons and taps on the HUD and the panels. It never calls a
+// game operation and never writes a position or a field.
+//
+// On foot it follows a path over the navigation mesh; a goal on another island (a
+// roof), far away or not reachable on foot, or a walk that stops making progress, is
+// flown to: take off, climb over what stands between, cruise, drop onto the goal.
+// Fights: face the nearest live enemy, throw the shield from range, punch in reach.
+// Level 0 (free roam) wanders between far points drawn from the seed.
+//
+// At the wheel (level 9: the hero stood down, a car tagged "playerCar" with its
+// PlayerCarDriver) it drives the path with the pedal and the steering axis, slows for
+// bends, swerves round what stands in the lane and backs off when held up.
+//
+// Milestones (one line each: game seconds since the level began, what happened) go
+// to the stream given, when there is one. With BP_AUTOPILOT_TRACE set in the
+// environment it adds, twice a second, where it is, where it is going and how, which
+// is what tells a level's maker where the bot gets stuck.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace bp {
+
+class Engine;
+
+class Autopilot {
+public:
+    enum class Outcome { Playing, Complete, Failed, TimeUp };
+
+    explicit Autopilot(std::uint32_t seed, std::ostream* milestones = nullptr);
+    ~Autopilot();
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
+
+    // The gameplay scene for `level` (1..10, 0 free roam) was just loaded.
+    void begin(Engine& engine, int level);
+    // Reads the frame to come and sets the inputs for it.
+    void beforeFrame(Engine& engine);
+
+    Outcome outcome() const;
+    // Game seconds since begin(); stops at the end of the level.
+    double levelSec() const;
+    // Why the level failed, as the failure panel says it ("" when it did not).
+    const std::string& failReason() const;
+
+    // What the bot did, for summaries.
+    struct Counts {
+        long goalsReached = 0;
+        long takeOffs = 0;
+        long landings = 0;
+        long shieldThrows = 0;
+        long punches = 0;
+        long enemiesDown = 0;
+        long taps = 0;
+        long stuck = 0;
+    };
+    const Counts& counts() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+};
+
+const char* outcomeName(Autopilot::Outcome outcome);
+
+}  // namespace bp
