@@ -400,9 +400,11 @@ bool NavMesh::bake(const std::vector<NavBox>& boxes, const NavBakeSettings& sett
     rcConfig cfg;
     std::memset(&cfg, 0, sizeof(cfg));
     cfg.cs = settings.cellSize;
-    // Half the cell size vertically, the usual Recast ratio; climbs and heights
-    // are whole numbers of it.
-    cfg.ch = settings.cellSize * 0.5f;
+    // Climbs and heights are whole numbers of the cell height, and so is every floor the
+    // agents stand on: half a coarse cell (0.2 m at the city's 0.4) would put them on
+    // a pavement's or a hall's floor 12-15 cm deep. A 5 cm cap keeps feet on the floor
+    // and costs the bake next to nothing (spans are counted per column, not per cell).
+    cfg.ch = std::min(settings.cellSize * 0.5f, 0.05f);
     cfg.walkableSlopeAngle = settings.maxSlope;
     cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(settings.agentHeight / cfg.ch)));
     cfg.walkableClimb = static_cast<int>(std::floor(settings.maxClimb / cfg.ch));
@@ -413,7 +415,7 @@ bool NavMesh::bake(const std::vector<NavBox>& boxes, const NavBakeSettings& sett
     cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = kMaxVertsPerPoly;
     cfg.detailSampleDist = cfg.cs * 6.f;
-    cfg.detailSampleMaxError = cfg.ch;
+    cfg.detailSampleMaxError = settings.cellSize * 0.5f;
     cfg.borderSize = cfg.walkableRadius + 3;
 
     // The heightfield's vertical range: the floors plus headroom above them.

@@ -26,6 +26,31 @@ TEST(NavMeshBake, FlatFloorIsOneIslandWithHeightOnTheTopFace) {
     EXPECT_NEAR(p.position.z, -3.f, 0.01f);
 }
 
+// Agents stand on the mesh, so its height is where their feet go: a pavement, a hall's
+// floor or a roof must not come out a kerb's height deep, even with a coarse cell.
+TEST(NavMeshBake, FloorHeightsHoldAtCoarseCells) {
+    struct Case {
+        float cellSize;
+        float top;
+    };
+    for (const Case c : {Case{0.4f, 0.12f}, Case{0.4f, 0.15f}, Case{0.4f, 8.14f}, Case{0.4f, 92.4f},
+                         Case{0.2f, 0.12f}, Case{0.2f, 24.19f}}) {
+        NavMesh mesh;
+        std::string error;
+        NavBakeSettings settings;
+        settings.cellSize = c.cellSize;
+        // A lower floor elsewhere (a river bed) sets where the bake's height range starts,
+        // so the floor under test does not fall on a whole number of cells by luck.
+        ASSERT_TRUE(mesh.bake({floorBox({0.f, c.top - 0.5f, 0.f}, {10.f, 0.5f, 10.f}),
+                               floorBox({40.f, -2.43f, 0.f}, {10.f, 0.5f, 10.f})},
+                              settings, error))
+            << error;
+        const NavPoint p = mesh.nearest({1.f, c.top + 1.f, 2.f}, NavMesh::generousExtents());
+        ASSERT_TRUE(p.valid());
+        EXPECT_NEAR(p.position.y, c.top, 0.05f) << "cell " << c.cellSize << ", floor top " << c.top;
+    }
+}
+
 TEST(NavMeshBake, ObstacleStandingOnTheFloorIsCarvedOutWithTheAgentRadius) {
     NavMesh mesh;
     std::string error;
