@@ -105,6 +105,10 @@ struct RenderFrame {
     Vec3 fogColor{0.f};
     float fogDensity = 0.f;
     float fadeOpacity = 0.f;
+    // The share of the screen's pixels across which cameras that clear the screen
+    // draw the scene (then stretched to fill it; the UI stays at full size).
+    float renderScale = 1.f;
+    int maxBloomLevels = 5;
 
     void clear() {
         cameras.clear();

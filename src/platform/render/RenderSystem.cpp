@@ -97,6 +97,11 @@ Light* RenderSystem::mainLight() const {
     return nullptr;
 }
 
+void RenderSystem::setQuality(const RenderQuality& q) {
+    quality_.renderScale = std::isfinite(q.renderScale) ? std::clamp(q.renderScale, 0.25f, 1.f) : 1.f;
+    quality_.bloomLevels = std::clamp(q.bloomLevels, 1, 5);
+}
+
 // --- frame hooks --------------------------------------------------------------------
 
 void RenderSystem::loadMaterialsOnce(Engine& engine) {
@@ -248,6 +253,8 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
     }
     for (const ParticleSystem* p : particles_) p->appendBillboards(f.particles);
     f.fadeOpacity = fade_.opacity();
+    f.renderScale = quality_.renderScale;
+    f.maxBloomLevels = quality_.bloomLevels;
 }
 
 }  // namespace bp
