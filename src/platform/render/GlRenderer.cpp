@@ -32,7 +32,7 @@ namespace {
 // --- helpers ---------------------------------------------------------------------
 
 constexpr int kMaxPointLights = 8;
-constexpr int kShadowResolution = 2048;
+constexpr int kMaxShadowResolution = 4096;
 constexpr int kMaxBloomLevels = 5;
 // Casters this far towards the sun beyond the shadowed area still throw shadows
 // into it (tall buildings behind the camera).
@@ -170,7 +170,7 @@ struct GlRenderer::State {
     struct MeshLocs {
         GLint viewProj, camPos, color, emission, glowMask, smoothness, unlit, tex, hasTex, tiling, worldScale, sunDir,
             sunColor, ambTop, ambBottom, pointCount, pointPos, pointColor, shadowOn, shadowMat, shadowMap,
-            shadowStrength, shadowTexel, fogColor, fogDensity, gammaOut;
+            shadowStrength, shadowTexel, fogColor, fogDensity, gammaOut, shininess, pointInvRange2;
     };
     GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, lineProg = 0;
     GLuint downProg = 0, upProg = 0, compositeProg = 0, fadeProg = 0;
@@ -193,9 +193,34 @@ struct GlRenderer::State {
     GLuint lineVao = 0, lineVbo = 0;
 
     GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowRes = 0;
+
+    // The map's size follows the quality; its texture and framebuffer stay.
+    void sizeShadowMap(int res) {
+        res = std::clamp(res, 256, kMaxShadowResolution);
+        if (res == shadowRes) return;
+        shadowRes = res;
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, res, res, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    }
 
     bool floatTargets = false;
     float maxAnisotropy = 0.f;
+    // Streets are seen at grazing angles; without anisotropic filtering they blur
+    // into grey. Each extra sample is paid for in every textured pixel, though.
+    float anisotropy = 8.f;
+
+    void setAnisotropy(float a) {
+        a = std::clamp(a, 1.f, 16.f);
+        if (a == anisotropy) return;
+        anisotropy = a;
+        if (maxAnisotropy <= 1.f) return;
+        for (auto& [name, tex] : textures) {
+            if (!tex) continue;
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(anisotropy, maxAnisotropy));
+        }
+    }
     GLuint hdrFbo = 0, hdrColor = 0, hdrDepth = 0;
     int hdrW = 0, hdrH = 0;
     std::array<Target, kMaxBloomLevels> bloom{};
@@ -216,6 +241,7 @@ struct GlRenderer::State {
     std::vector<LineVertex> lineVerts;
     std::array<Vec4, kMaxPointLights> pointPos{};
     std::array<Vec3, kMaxPointLights> pointColor{};
+    std::array<float, kMaxPointLights> pointInvRange2{};
 
     RenderStats* stats = nullptr;
 
@@ -353,8 +379,7 @@ struct GlRenderer::State {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-            // Streets are seen at grazing angles; without this they blur into grey.
-            if (maxAnisotropy > 1.f) glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(8.f, maxAnisotropy));
+            if (maxAnisotropy > 1.f) glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(anisotropy, maxAnisotropy));
         }
         textures.emplace(m.texture, tex);
         return tex;
@@ -395,7 +420,7 @@ bool GlRenderer::init(std::string& error) {
               u(m, "u_sunColor"),     u(m, "u_ambTop"),       u(m, "u_ambBottom"),  u(m, "u_pointCount"),
               u(m, "u_pointPos"),     u(m, "u_pointColor"),   u(m, "u_shadowOn"),   u(m, "u_shadowMat"),
               u(m, "u_shadowMap"),    u(m, "u_shadowStrength"), u(m, "u_shadowTexel"), u(m, "u_fogColor"),
-              u(m, "u_fogDensity"),   u(m, "u_gammaOut")};
+              u(m, "u_fogDensity"),   u(m, "u_gammaOut"),     u(m, "u_shininess"),  u(m, "u_pointInvRange2")};
     s.depthViewProj = u(s.depthProg, "u_viewProj");
     s.skyInvViewProj = u(s.skyProg, "u_invViewProj");
     s.skyCamPos = u(s.skyProg, "u_camPos");
@@ -496,8 +521,7 @@ bool GlRenderer::init(std::string& error) {
     // The sun's shadow map: depth compared in the lookup, filtered 2 x 2.
     glGenTextures(1, &s.shadowTex);
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowResolution, kShadowResolution, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    s.sizeShadowMap(2048);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -572,7 +596,8 @@ void CameraPass::shadowPass() {
     const float radius = std::max(glm::length(farCorner - centre), glm::length(cam.position - centre));
     const Vec3 dir = glm::normalize(f.sun.direction);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3{0.f, 0.f, 1.f} : Vec3{0.f, 1.f, 0.f};
-    const float texel = 2.f * radius / static_cast<float>(kShadowResolution);
+    s.sizeShadowMap(f.shadowResolution);
+    const float texel = 2.f * radius / static_cast<float>(s.shadowRes);
     const Mat4 rot = glm::lookAtLH(Vec3{0.f}, dir, up);
     Vec4 c = rot * Vec4(centre, 1.f);
     c.x = std::floor(c.x / texel) * texel;
@@ -599,7 +624,7 @@ void CameraPass::shadowPass() {
     std::sort(s.order.begin(), s.order.end());
 
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-    glViewport(0, 0, kShadowResolution, kShadowResolution);
+    glViewport(0, 0, s.shadowRes, s.shadowRes);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -638,7 +663,9 @@ void CameraPass::setMaterial(const Material& m) {
     const Vec3 e = srgbToLinear(m.emission) * m.emissionIntensity;
     glUniform3f(L.emission, e.x, e.y, e.z);
     glUniform1f(L.glowMask, m.glowMask ? 1.f : 0.f);
-    glUniform1f(L.smoothness, std::clamp(m.smoothness, 0.f, 1.f));
+    const float smoothness = std::clamp(m.smoothness, 0.f, 1.f);
+    glUniform1f(L.smoothness, smoothness);
+    glUniform1f(L.shininess, std::exp2(10.f * smoothness + 1.f));
     glUniform1f(L.unlit, m.unlit ? 1.f : 0.f);
     glUniform2f(L.tiling, m.tiling.x, m.tiling.y);
     glUniform1f(L.worldScale, m.worldScale);
@@ -670,9 +697,9 @@ void CameraPass::meshes(bool transparent) {
         }
     }
     if (transparent) {
-        // Farthest first; ties keep the scene order.
-        std::stable_sort(s.transparentOrder.begin(), s.transparentOrder.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Farthest first; ties keep the scene order, as the index breaks them (a
+        // stable sort would take a buffer from the heap every frame).
+        std::sort(s.transparentOrder.begin(), s.transparentOrder.end());
         s.order.clear();
         for (const auto& [depth, i] : s.transparentOrder) s.order.emplace_back(0, i);
     } else {
@@ -692,6 +719,7 @@ void CameraPass::meshes(bool transparent) {
     glUniform1i(L.pointCount, pointCount);
     if (pointCount > 0) {
         glUniform4fv(L.pointPos, pointCount, &s.pointPos[0].x);
+        glUniform1fv(L.pointInvRange2, pointCount, s.pointInvRange2.data());
         glUniform3fv(L.pointColor, pointCount, &s.pointColor[0].x);
     }
     glUniform1f(L.shadowOn, shadowOn ? 1.f : 0.f);
@@ -921,6 +949,7 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    s.setAnisotropy(f.anisotropy);
     // Cameras that clear the screen draw at the render scale into the scene target;
     // overlay cameras (clearing depth or nothing) draw on top at full size, since
     // they must land on the picture already in the window.
@@ -937,10 +966,12 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         ++stats.cameras;
         CameraPass pass{s, f, cam, assetDir, log};
         pass.viewProj = cam.projection * cam.view;
-        pass.culler = ViewCuller(pass.viewProj, cam.position, cam.fovY, cam.rect.w * (scale < 1.f && cam.clear == ClearMode::Color ? sy : 1.f));
+        pass.culler = ViewCuller(pass.viewProj, cam.position, cam.fovY, cam.rect.w * (cam.clear == ClearMode::Color ? sy : 1.f));
         const bool wantsPost = cam.post && f.post.present && cam.clear == ClearMode::Color;
-        const bool scaled = scale < 1.f && cam.clear == ClearMode::Color;
-        const bool offscreen = (wantsPost || scaled) && s.ensureTargets(tw, th);
+        // Without post-processing too: on Mesa's software renderer under X a pass
+        // drawn straight into the window costs several times one drawn into a
+        // target and copied over.
+        const bool offscreen = cam.clear == ClearMode::Color && s.ensureTargets(tw, th);
         const bool post = wantsPost && offscreen;
         pass.gamma = post ? 0.f : 1.f;
         if (offscreen) {
@@ -969,6 +1000,7 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         for (int i = 0; i < count; ++i) {
             const PointLightData& l = f.pointLights[nearest[static_cast<std::size_t>(i)].second];
             s.pointPos[static_cast<std::size_t>(i)] = Vec4(l.position, l.range);
+            s.pointInvRange2[static_cast<std::size_t>(i)] = 1.f / (l.range * l.range);
             s.pointColor[static_cast<std::size_t>(i)] = l.color;
         }
         pass.pointCount = count;

@@ -100,6 +100,8 @@ Light* RenderSystem::mainLight() const {
 void RenderSystem::setQuality(const RenderQuality& q) {
     quality_.renderScale = std::isfinite(q.renderScale) ? std::clamp(q.renderScale, 0.25f, 1.f) : 1.f;
     quality_.bloomLevels = std::clamp(q.bloomLevels, 1, 5);
+    quality_.shadowResolution = std::clamp(q.shadowResolution, 256, 4096);
+    quality_.anisotropy = std::isfinite(q.anisotropy) ? std::clamp(q.anisotropy, 1.f, 16.f) : 8.f;
 }
 
 // --- frame hooks --------------------------------------------------------------------
@@ -255,6 +257,8 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
     f.fadeOpacity = fade_.opacity();
     f.renderScale = quality_.renderScale;
     f.maxBloomLevels = quality_.bloomLevels;
+    f.shadowResolution = quality_.shadowResolution;
+    f.anisotropy = quality_.anisotropy;
 }
 
 }  // namespace bp

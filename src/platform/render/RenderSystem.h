@@ -36,14 +36,18 @@ class Window;
 struct RenderFrame;
 
 // How much of the picture's cost the player pays: the full mode draws the scene at
-// the screen's size with the whole bloom chain; the light mode (the settings'
-// graphics switch) draws it at three quarters of the width and height, stretched,
-// with a short bloom chain, so a phone or a software renderer keeps its frame rate.
+// the screen's size with the whole bloom chain, a 2048-texel shadow map and 8x
+// anisotropic texture filtering; the light mode (the settings' graphics switch)
+// draws it at three quarters of the width and height, stretched, with a short bloom
+// chain, 2x filtering and, where a scene keeps its shadows (the menus), a map of
+// half the size, so a phone or a software renderer keeps its frame rate.
 struct RenderQuality {
-    float renderScale = 1.f;  // 0.25 .. 1
-    int bloomLevels = 5;      // 1 .. 5
+    float renderScale = 1.f;     // 0.25 .. 1
+    int bloomLevels = 5;         // 1 .. 5
+    int shadowResolution = 2048; // 256 .. 4096
+    float anisotropy = 8.f;      // 1 .. 16
     static RenderQuality full() { return {}; }
-    static RenderQuality light() { return {0.75f, 2}; }
+    static RenderQuality light() { return {0.75f, 2, 1024, 2.f}; }
 };
 
 struct RenderStats {
