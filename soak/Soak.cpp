@@ -19,6 +19,11 @@
 // The sanitizer runtime's own count (sanitizer/allocator_interface.h, which not every
 // compiler installs).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+// The sanitizer holds freed blocks back (256 MiB by default) and, with them, the pages
+// of its size classes; over an hour that fills unevenly and reads as resident growth
+// that is not the game's. A smaller hold-back still catches a use after free within
+// the frames that follow, and leaves resident memory a fair measure.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 #endif
 
 #include <algorithm>

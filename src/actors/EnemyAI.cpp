@@ -2,6 +2,7 @@
 
 #include "actors/AnimatorFlags.h"
 #include "actors/CharacterMotion.h"
+#include "actors/EnemyArrows.h"
 #include "mission/GamePlayManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -25,6 +26,7 @@ void EnemyAI::onStart() {
     agent_ = getComponent<NavAgent>();
     // Enemies stand in level prefabs, which cannot name the scene's flow object.
     if (!gpm) gpm = scene().findComponent<GamePlayManager>(true);
+    takeFirstArrow(gpm.get(), object());
 }
 
 void EnemyAI::onUpdate(float dt) {
@@ -66,6 +68,7 @@ void EnemyAI::die() {
     if (AudioSource* s = deathSound.get()) s->play();
     if (Animator* anim = getComponent<Animator>()) anim->setBool(kDeadFlag, true);
     ++GameConstants::enemyDeadCount;
+    handArrowsOn(gpm.get(), object());
     invoke("destroyEnemy", kSinkDelaySec);
 }
 

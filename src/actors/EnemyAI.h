@@ -8,7 +8,8 @@
 // that leaves currentHealth at 0 or below plays deathSound, raises "isDead" and
 // GameConstants::enemyDeadCount; 3 s of game time later the body starts sinking (out
 // of the physics' collision response, so nothing pushes it back up) and 3 s after
-// that the object is destroyed. Every contact and trigger entry is logged.
+// that the object is destroyed. Every contact and trigger entry is logged. At start-up
+// it takes the first direction arrow; at death it hands its arrows on (EnemyArrows.h).
 // Scene fields:
 //   gpm           the scene's GamePlayManager (its player and arrow). Default: the
 //                 scene's own, found at start-up

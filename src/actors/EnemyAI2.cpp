@@ -2,6 +2,7 @@
 
 #include "actors/AnimatorFlags.h"
 #include "actors/CharacterMotion.h"
+#include "actors/EnemyArrows.h"
 #include "actors/MuzzleFire.h"
 #include "mission/GamePlayManager.h"
 #include "platform/anim/Animator.h"
@@ -26,6 +27,7 @@ void EnemyAI2::onStart() {
     // Gunmen stand in level prefabs, which cannot name the scene's flow object or hero.
     if (!gpm) gpm = scene().findComponent<GamePlayManager>(true);
     if (!player && gpm) player = gpm->player;
+    takeFirstArrow(gpm.get(), object());
 }
 
 void EnemyAI2::setGun(bool on) {
@@ -79,6 +81,7 @@ void EnemyAI2::die() {
     if (Animator* anim = getComponent<Animator>()) anim->setBool(kDeadFlag, true);
     ++GameConstants::enemyDeadCount;
     isDead = true;
+    handArrowsOn(gpm.get(), object());
     if (AudioSource* s = deathSound.get()) s->play();
     scene().destroy(object(), kRemoveAfterDeathSec);
 }

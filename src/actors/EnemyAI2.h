@@ -9,6 +9,8 @@
 // "isDead" and GameConstants::enemyDeadCount, plays deathSound and removes the object
 // 5 s of game time later. No sight sweep, no fire damage, no sinking unless the scene
 // or a script sets isSinking (then it goes down 2.5 m/s, out of the physics' way).
+// At start-up it takes the first direction arrow; at death it hands its arrows on
+// (EnemyArrows.h).
 // Scene fields:
 //   gpm            the scene's GamePlayManager (its player and arrow). Default: the
 //                  scene's own, found at start-up

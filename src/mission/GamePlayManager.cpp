@@ -155,6 +155,12 @@ void GamePlayManager::GameOver() {
     engine().log().write("Game Over");
 }
 
+void GamePlayManager::GameOver(FailReason why) {
+    // After the panel of either end is up the call changes nothing, its reason neither.
+    if (!adCheck) GameConstants::noteFailReason(why);
+    GameOver();
+}
+
 void GamePlayManager::LevelComplete() {
     if (adCheck) return;
     setActive(levelCompletePanel, true);
@@ -311,11 +317,15 @@ Animator* heroAnimator(const Ref<Object>& player) {
     Object* hero = player.get();
     return hero ? hero->getComponent<Animator>() : nullptr;
 }
+// The hero's death raises "isDead" on this same animator; from then on the punch
+// and shield controls must not hurt anyone, though the buttons stay on screen.
+bool heroDown(const Animator* anim) { return anim && anim->getBool("isDead"); }
 }  // namespace
 
 void GamePlayManager::togglePunch(bool val) {
     Animator* anim = heroAnimator(player);
     if (val) {
+        if (heroDown(anim)) return;
         if (anim) anim->setBool("punch", true);
         GameConstants::isAttacking = true;
         invoke("resetPunch", punchResetTime);
@@ -330,8 +340,9 @@ void GamePlayManager::resetPunch() {
 }
 
 void GamePlayManager::throwShield() {
-    if (shieldCheck) return;
-    if (Animator* anim = heroAnimator(player)) anim->setBool("throw", true);
+    Animator* anim = heroAnimator(player);
+    if (shieldCheck || heroDown(anim)) return;
+    if (anim) anim->setBool("throw", true);
     invoke("hideShield", kShieldHideSec);
     invoke("resetShield", kShieldResetSec);
     shieldCheck = true;
@@ -428,7 +439,7 @@ void GamePlayManager::reflect(Registry& r) {
         .field("updateCheck", &G::updateCheck)
         .field("objectiveCount", &G::objectiveCount)
         .field("currency", &G::currency);
-    b.op("GameOver", &G::GameOver)
+    b.op("GameOver", static_cast<void (G::*)()>(&G::GameOver))
         .op("LevelComplete", &G::LevelComplete)
         .op("nextLevel", &G::nextLevel)
         .op("toggleRatePanel", &G::toggleRatePanel)

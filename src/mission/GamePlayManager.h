@@ -32,6 +32,7 @@ class AudioSource;
 class LevelManager;
 class Timer;
 class DialogScript;
+enum class FailReason;
 
 class GamePlayManager : public Component {
 public:
@@ -77,6 +78,9 @@ public:
 
     // --- level end --------------------------------------------------------------------
     void GameOver();
+    // GameOver from a trigger that knows why the level failed: the panel names `why`
+    // unless an earlier failure of this level already gave its own reason.
+    void GameOver(FailReason why);
     void LevelComplete();
     void nextLevel();
     void toggleRatePanel(bool val);
@@ -104,6 +108,7 @@ public:
     void loadRewardListener();
 
     // --- abilities --------------------------------------------------------------------
+    // A dead hero (his animator's "isDead" raised) neither punches nor throws.
     void togglePunch(bool val);
     void resetPunch();
     void throwShield();

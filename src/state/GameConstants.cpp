@@ -53,8 +53,12 @@ const std::string GameConstants::moreAppsLink = store_links::kDeveloperPage;
 const std::string GameConstants::rateUsLink = std::string(store_links::kAppDetailsPrefix) + GameConstants::packageName;
 
 void GameConstants::failLevel(FailReason reason) {
-    if (!isLevelFail || failReason == FailReason::None) failReason = reason;
+    noteFailReason(reason);
     isLevelFail = true;
+}
+
+void GameConstants::noteFailReason(FailReason reason) {
+    if (failReason == FailReason::None) failReason = reason;
 }
 
 const char* GameConstants::failMessage(FailReason reason) {

@@ -77,6 +77,9 @@ struct GameConstants {
     // Fails the level for `reason`. The first reason of a level stays: a wreck that
     // ends in the water failed because of the wreck.
     static void failLevel(FailReason reason);
+    // Gives the reason alone, for the triggers that bring up the failure panel
+    // themselves and leave isLevelFail to the others; the first reason stays here too.
+    static void noteFailReason(FailReason reason);
     // The line the failure panel shows for `reason` ("" for None).
     static const char* failMessage(FailReason reason);
 

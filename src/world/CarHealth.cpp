@@ -43,7 +43,7 @@ void CarHealth::onContactBegin(const Contact& contact) {
         if (barValue() > 1.f) {
             lowerBar(kVehicleRamDamage);
         } else if (!oneTimeCheck) {
-            if (g) g->GameOver();
+            if (g) g->GameOver(FailReason::VehicleWrecked);
             oneTimeCheck = true;
         }
     } else if (object().compareTag("Enemy")) {

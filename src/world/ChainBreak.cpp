@@ -9,7 +9,7 @@
 namespace bp {
 
 void ChainBreak::onJointBreak(float force) {
-    GameConstants::isLevelFail = true;
+    GameConstants::failLevel(FailReason::ChainBroke);
     engine().log().write("ChainBreak: the chain broke with a force of " + std::to_string(force));
 }
 

@@ -42,7 +42,7 @@ void DestinationPoint::onUpdate(float dt) {
 void DestinationPoint::onContactBegin(const Contact& contact) {
     engine().log().write("DestinationPoint: contact of " + std::string(contact.otherTag) + " with " + object().tag());
     if (object().compareTag("Water") && contact.otherTag == "Player" && !oneTimeCheck) {
-        if (GamePlayManager* g = gpm.get()) g->GameOver();
+        if (GamePlayManager* g = gpm.get()) g->GameOver(FailReason::Water);
         oneTimeCheck = true;
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/render/MeshRenderer.h"
+#include "state/GameConstants.h"
 #include "world/SceneRefs.h"
 
 namespace bp {
@@ -62,7 +63,7 @@ void Obstacles::changeMaterial2() {
 void Obstacles::LevelFail() {
     if (GamePlayManager* g = gpm.get()) {
         world::setActive(g->mainCanvas, true);
-        g->GameOver();
+        g->GameOver(FailReason::Obstacle);
     }
 }
 

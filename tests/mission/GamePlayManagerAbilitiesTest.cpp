@@ -57,6 +57,21 @@ TEST_F(Abilities, PunchReleaseLeavesTheAttackFlag) {
     EXPECT_TRUE(GameConstants::isAttacking);
 }
 
+// The hero's death raises "isDead" on his animator (the Player's death sequence): from
+// then on neither control may hurt anyone.
+TEST_F(Abilities, ADeadHeroNeitherPunchesNorThrowsTheShield) {
+    f->heroAnim->setBool("isDead", true);
+    f->gpm->togglePunch(true);
+    f->gpm->throwShield();
+    EXPECT_FALSE(flag("punch"));
+    EXPECT_FALSE(GameConstants::isAttacking);
+    EXPECT_FALSE(flag("throw"));
+    at(2.0);
+    EXPECT_EQ(thrownShields(), 0);
+    EXPECT_TRUE(f->shield->activeSelf()) << "the carried shield never left his arm";
+    EXPECT_FALSE(f->gpm->shieldCheckValue());
+}
+
 TEST_F(Abilities, ShieldTapsAtZeroHalfAndNineTenthsThrowTwice) {
     f->gpm->throwShield();
     EXPECT_TRUE(flag("throw"));

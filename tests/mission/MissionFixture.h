@@ -84,6 +84,7 @@ struct MissionFixture {
     std::vector<AudioSource*> accident;
     std::vector<Object*> levels, starts, cutCams;
     UiText* rewardText = nullptr;
+    UiText* failReasonText = nullptr;  // the failure panel's line that says why
     GamePlayManager* gpm = nullptr;
     LevelManager* lm = nullptr;
 
@@ -154,6 +155,7 @@ private:
         rateUsPanel = &obj("RateUsPanel", nullptr, false);
         tutorialPanel = &obj("TutorialPanel", nullptr);
         rewardText = &obj("RewardText", completePanel).addComponent<UiText>();
+        failReasonText = &obj("FailReasonText", failPanel).addComponent<UiText>();
         shield = &obj("Shield", hero);
         shieldPOS = &obj("ShieldPoint", hero);
         shieldPOS->transform().setLocalPosition(Vec3(0.f, 1.f, 0.5f));
@@ -192,6 +194,7 @@ private:
         gpm->rateUsPanel = rateUsPanel;
         gpm->tutorialPanel = tutorialPanel;
         gpm->rewardText = rewardText;
+        gpm->failReasonText = failReasonText;
         gpm->nextBtn = nextBtn;
         gpm->shield = shield;
         gpm->shieldPrefab = shieldTemplate;

@@ -341,6 +341,9 @@ void InputSystem::updateControllers(Input& input) {
         move = {largest(move.x, m.x), largest(move.y, m.y)};
         look = {largest(look.x, l.x), largest(look.y, l.y)};
     }
+    // A script's "Pad NAME" is that button of a pad: B flies in play as the real one does.
+    for (int b = 0; b < kPadButtons; ++b)
+        held[b] = held[b] || scriptHeld(kPadNames[static_cast<std::size_t>(b)]);
     const float dpadX = static_cast<float>(held[SDL_CONTROLLER_BUTTON_DPAD_RIGHT]) -
                         static_cast<float>(held[SDL_CONTROLLER_BUTTON_DPAD_LEFT]);
     const float dpadY = static_cast<float>(held[SDL_CONTROLLER_BUTTON_DPAD_UP]) -
@@ -354,10 +357,7 @@ void InputSystem::updateControllers(Input& input) {
     input.setButton(InputSource::Controller, "Sprint", held[SDL_CONTROLLER_BUTTON_LEFTSHOULDER]);
     input.setButton(InputSource::Controller, "Escape", held[SDL_CONTROLLER_BUTTON_BACK]);
     // In the menus B steps back too; in play it is the flight button and stays off "Escape".
-    // A script pressing those pad buttons steps back as the pad would.
-    input.setButton(InputSource::Controller, "Back",
-                    held[SDL_CONTROLLER_BUTTON_BACK] || held[SDL_CONTROLLER_BUTTON_B] || scriptHeld("Pad Back") ||
-                        scriptHeld("Pad B"));
+    input.setButton(InputSource::Controller, "Back", held[SDL_CONTROLLER_BUTTON_BACK] || held[SDL_CONTROLLER_BUTTON_B]);
     for (int b = 0; b < kPadButtons; ++b)
         input.setButton(InputSource::Controller, kPadNames[static_cast<std::size_t>(b)], held[b]);
 }

@@ -19,7 +19,8 @@
 //                Input::lastDevice and controllerConnected; scripts count as none
 //   "Pointer"    held while any finger is down (primary mouse button or a touch)
 //   scripts      setScriptAxis, holdScriptButton, pressScriptButton; "Pointer" is a
-//                finger at the script pointer (the centre of the screen unless set)
+//                finger at the script pointer (the centre of the screen unless set);
+//                "Pad NAME" is that pad button with all it means ("Pad B" flies too)
 //   focus        the window losing the focus, being minimised, or the app going to
 //                the background lets go of everything held and shows as lostFocus()
 //                for one frame (a game pauses itself then)

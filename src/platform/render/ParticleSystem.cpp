@@ -185,6 +185,10 @@ void ParticleSystem::step(float dt) {
     const float perSec = rate > 0.f ? rate : p.ratePerSec;
     if (emitting && perSec > 0.f) {
         emitAccumulator_ += perSec * dt;
+        // More than a full system's worth in one frame cannot be spawned anyway, and a
+        // scene's huge (or infinite) rate must not overflow the count.
+        const float most = static_cast<float>(capacity());
+        if (!(emitAccumulator_ < most)) emitAccumulator_ = most;
         const int n = static_cast<int>(emitAccumulator_);
         emitAccumulator_ -= static_cast<float>(n);
         if (n > 0) spawn(p, n);

@@ -166,6 +166,17 @@ TEST_F(Scripts, PressLastsOneFrame) {
         frame();
         EXPECT_FALSE(in().released(name));
     }
+    // A script's pad button is the pad's, with every meaning the pad gives it.
+    const std::pair<const char*, const char*> pad[] = {
+        {"Pad A", "Jump"}, {"Pad B", "Fly"}, {"Pad B", "Back"}, {"Pad Back", "Escape"}, {"Pad LeftShoulder", "Sprint"}};
+    for (const auto& [button, meaning] : pad) {
+        SCOPED_TRACE(button);
+        input->pressScriptButton(button);
+        frame();
+        EXPECT_TRUE(in().pressed(meaning));
+        frame();
+        EXPECT_TRUE(in().released(meaning));
+    }
     // A script's arrow key steers like the real one.
     input->pressScriptButton("Left");
     frame();
