@@ -111,6 +111,11 @@ int mixerVolume(float volume, bool mute) {
 
 // Runs on the opener's thread: nothing here touches the sources or the engine.
 AudioSystem::Opened AudioSystem::openDevice(std::shared_ptr<const AudioClipBank> clips) {
+    // SDL keeps per-thread data (its error text) for a thread it did not start
+    // until told this thread is done with it.
+    struct ThreadDone {
+        ~ThreadDone() { SDL_TLSCleanup(); }
+    } threadDone;
     Opened out;
     out.clips = clips ? std::move(clips) : AudioClipBank::synthesize();
     CatchSoundLibraryLines catcher(out.notes);
