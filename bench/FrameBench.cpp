@@ -38,6 +38,9 @@ constexpr float kFrameDt = 1.f / 60.f;
 // override to drop out of their frame lists.
 constexpr int kWarmUpFrames = 8;
 constexpr double kDispatchLimit = 1.50;
+// Pairs for the verdict: enough that its median moves by a few hundredths at most
+// between runs on a loaded machine, in about a quarter of a second.
+constexpr int kDispatchSamples = 5000;
 
 // --- the engine side -------------------------------------------------------------------
 
@@ -180,12 +183,15 @@ BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Rep
 
 // The verdict does not come from the two benchmark runs above: they run one after
 // the other, and on a shared machine the load can shift between them by more than
-// the difference being judged. Here each sample times one engine frame
-// and one pass of the plain loop back to back, and each side keeps its fastest
-// sample, the one least disturbed by anything else on the machine.
+// the difference being judged. Here each sample times one engine frame and one pass
+// of the plain loop back to back, so both sides of a pair see the same load, and
+// the verdict is the median of the pairs' ratios (each side's median is printed
+// too, as the physics benchmark gives them). A fastest sample would hang on one
+// lucky moment and swing from run to run; the median of many pairs does not.
 struct DispatchTimes {
-    double engineNs;
+    double engineNs;     // median per component
     double plainNs;
+    double ratio;        // median of the pairs' ratios: the verdict
     bool everyComponentRan;
 };
 
@@ -213,23 +219,27 @@ DispatchTimes compareDispatch(int samples) {
     const std::vector<std::uint64_t> engineBefore = ticksOf(gEngineWorld->components);
     const std::vector<std::uint64_t> plainBefore = ticksOf(gPlainWorld->tickers);
     using Clock = std::chrono::steady_clock;
-    auto engineBest = Clock::duration::max();
-    auto plainBest = Clock::duration::max();
+    std::vector<double> engineNs, plainNs, ratios;
+    engineNs.reserve(static_cast<std::size_t>(samples));
+    plainNs.reserve(static_cast<std::size_t>(samples));
+    ratios.reserve(static_cast<std::size_t>(samples));
     for (int i = 0; i < samples; ++i) {
         const auto t0 = Clock::now();
         engine.runFrame(kFrameDt);
         const auto t1 = Clock::now();
         updateAll(items, kFrameDt);
         const auto t2 = Clock::now();
-        engineBest = std::min(engineBest, t1 - t0);
-        plainBest = std::min(plainBest, t2 - t1);
+        engineNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+        plainNs.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
+        ratios.push_back(engineNs.back() / std::max(plainNs.back(), 1.0));
     }
-    const auto perComponent = [](Clock::duration d) {
-        return std::chrono::duration<double, std::nano>(d).count() / kComponents;
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
     };
     const bool ran = allAdvancedBy(gEngineWorld->components, engineBefore, samples) &&
                      allAdvancedBy(gPlainWorld->tickers, plainBefore, samples);
-    return {perComponent(engineBest), perComponent(plainBest), ran};
+    return {median(engineNs) / kComponents, median(plainNs) / kComponents, median(ratios), ran};
 }
 
 // A fresh scene, so nothing the benchmark runs left behind hides an allocation.
@@ -250,12 +260,13 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     int status = 0;
-    const DispatchTimes t = compareDispatch(1000);
+    const DispatchTimes t = compareDispatch(kDispatchSamples);
     gEngineWorld.reset();
     gPlainWorld.reset();
-    const double ratio = t.engineNs / t.plainNs;
-    std::printf("dispatch: engine %.2f ns/component, plain virtual loop %.2f ns/component, ratio %.2f (limit %.2f)\n",
-                t.engineNs, t.plainNs, ratio, kDispatchLimit);
+    const double ratio = t.ratio;
+    std::printf("dispatch, median of %d paired samples: engine %.2f ns/component, plain virtual loop %.2f ns/component, "
+                "ratio %.2f (limit %.2f; ratio of the medians %.2f)\n",
+                kDispatchSamples, t.engineNs, t.plainNs, ratio, kDispatchLimit, t.engineNs / t.plainNs);
     if (ratio > kDispatchLimit) status = 1;
     if (!t.everyComponentRan) {
         std::printf("dispatch: some components were not updated once per frame\n");

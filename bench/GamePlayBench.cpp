@@ -6,10 +6,13 @@
 // when there is a display, what a frame in a 1280 x 720 window costs on whatever
 // renderer it offers (Mesa's software renderer under xvfb-run), for free roam and
 // for the main menu's wide city view, in the full (/0) and the light (/1) graphics
-// mode. Also checks that steady frames allocate nothing, headless and in the window,
-// and prints the peak memory.
+// mode; besides, what the physics world's step alone costs in the headless game.
+// Also checks that steady frames allocate nothing, headless and in the window, and
+// prints the peak memory.
 //
-// Exits non-zero when the scene does not load or a steady frame reaches the heap.
+// Exits non-zero when the scene does not load or a steady frame reaches the heap
+// (in the window: the game's own code; what the graphics driver allocates inside
+// its calls is counted apart).
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +34,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "state/GameConstants.h"
@@ -141,6 +145,20 @@ void BM_GamePlayFrameHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlayFrameHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The physics world's step alone on the idle city of free roam (the hero standing,
+// traffic and walkers about): what the layer's bookkeeping and Bullet cost together.
+void BM_GamePlayPhysicsStep(benchmark::State& state) {
+    Engine& engine = *gHeadless->engine;
+    PhysicsWorld& world = *engine.system<PhysicsWorld>();
+    for (auto _ : state) {
+        world.physicsStep(engine, 0.02f);
+        world.deliverPhysicsEvents(engine);
+    }
+    state.counters["colliders"] = world.colliderCount();
+    state.counters["bodies"] = world.bodyCount();
+}
+BENCHMARK(BM_GamePlayPhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
 // The settings panel's own switch, as a player would use it (the light mode is true).
 bool setLightMode(Engine& engine, bool light) {
     for (const auto& root : engine.scene().roots()) {
@@ -234,12 +252,16 @@ int main(int argc, char** argv) {
 
     Game windowed;
     const char* display = std::getenv("DISPLAY");
-    std::uint64_t windowAllocations = 0;
+    alloc::Split windowAllocations;
+    bool windowCounted = false;
     if (display && *display && windowed.open(true, error)) {
         for (int i = 0; i < kWarmUpFrames; ++i) windowed.frame();
-        windowAllocations = alloc::countDuring([&] {
+        // The driver's own allocations (its shader compiler is C++) are its business;
+        // the game's must be none.
+        windowAllocations = alloc::countSplitDuring([&] {
             for (int i = 0; i < 60; ++i) windowed.frame();
         });
+        windowCounted = true;
         gWindowed = &windowed;
     } else {
         std::printf("GamePlayBench: no window (%s), the windowed frame is skipped\n",
@@ -250,11 +272,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("GamePlayBench summary: first load %.0f ms, %llu allocations in 60 steady headless frames, "
-                "%llu in 60 windowed ones, peak memory %.0f MB\n",
-                loadMs, static_cast<unsigned long long>(steadyAllocations), static_cast<unsigned long long>(windowAllocations),
-                peakMegabytes());
+                "peak memory %.0f MB\n",
+                loadMs, static_cast<unsigned long long>(steadyAllocations), peakMegabytes());
+    if (windowCounted)
+        std::printf("GamePlayBench window: %llu allocations by the game and %llu by the libraries it calls (the graphics "
+                    "driver) in 60 steady frames\n",
+                    static_cast<unsigned long long>(windowAllocations.program),
+                    static_cast<unsigned long long>(windowAllocations.libraries));
     gHeadless = gWindowed = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(gNavCache, ignored);
-    return steadyAllocations == 0 && windowAllocations == 0 ? 0 : 1;
+    return steadyAllocations == 0 && windowAllocations.program == 0 ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 // the engine layer costs: syncing transforms, trigger and contact bookkeeping,
 // agent write-back.
 //
-// Exits non-zero when the engine's step costs more than 1.2 times the bare one,
+// Exits non-zero when the engine's step costs more than 1.05 times the bare one,
 // or when a step of the settled scene allocates on the heap.
 
 #include <benchmark/benchmark.h>
@@ -47,7 +47,7 @@ namespace {
 using bp::Vec3;
 
 constexpr float kStepSec = 0.02f;
-constexpr double kRatioLimit = 1.2;
+constexpr double kRatioLimit = 1.05;
 constexpr int kRetargetEverySteps = 60;
 
 // --- the city, as plain data both sides are built from ---------------------------------

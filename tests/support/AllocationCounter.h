@@ -17,6 +17,17 @@ std::uint64_t stopCounting();
 // How many allocations `work` made.
 std::uint64_t countDuring(const std::function<void()>& work);
 
+// Counts as startCounting()/stopCounting() do, and splits the count by who asked:
+// the program's own code, or a shared library it called into other than the C and
+// C++ runtimes (the graphics driver, which compiles shaders with a C++ compiler of
+// its own). Slow, since it looks at the call stack of every allocation: for
+// measuring, not for timed loops.
+struct Split {
+    std::uint64_t program = 0;
+    std::uint64_t libraries = 0;
+};
+Split countSplitDuring(const std::function<void()>& work);
+
 void* countedMalloc(std::size_t size);
 void countedFree(void* p);
 

@@ -38,10 +38,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const Vec3& world) {
     localPosition_ = owner_.parent_ ? owner_.parent_->transform_.inverseTransformPoint(world) : world;
+    changed();
 }
 
 void Transform::setRotation(const Quat& world) {
     localRotation_ = glm::normalize(owner_.parent_ ? glm::inverse(owner_.parent_->transform_.rotation()) * world : world);
+    changed();
 }
 
 void Transform::translate(const Vec3& delta, bool local) {
@@ -139,6 +141,13 @@ Object* Object::findPath(std::string_view path) const {
     return const_cast<Object*>(o);
 }
 
+void Object::stampPose() {
+    const std::uint64_t now = poseClock_.load(std::memory_order_relaxed);
+    poseStamp_ = now;
+    for (const auto& c : children_)
+        if (c->poseStamp_ != now) c->stampPose();
+}
+
 bool Object::isDescendantOf(const Object& other) const {
     for (const Object* p = parent_; p; p = p->parent_)
         if (p == &other) return true;
@@ -154,6 +163,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     if (newParent) newParent->children_.push_back(std::move(self));
     else scene_->roots_.push_back(std::move(self));
     if (keepWorld) transform_.setPositionAndRotation(worldPos, worldRot);
+    stampPose();
     const bool attachedNow = newParent ? newParent->attached_ : true;
     if (attachedNow != attached_) scene_->markAttached(*this, attachedNow);
     if (attached_) scene_->applyActivation(*this, newParent ? newParent->activeInHierarchy_ : true);
@@ -163,6 +173,7 @@ Object& Object::addChild(std::unique_ptr<Object> child) {
     Object& ref = *child;
     ref.parent_ = this;
     children_.push_back(std::move(child));
+    ref.stampPose();
     if (attached_) {
         scene_->markAttached(ref, true);
         scene_->applyActivation(ref, activeInHierarchy_);

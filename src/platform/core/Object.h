@@ -5,6 +5,8 @@
 // the end of a frame.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,11 +31,11 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; changed(); }
+    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); changed(); }
+    void setLocalScale(const Vec3& s) { localScale_ = s; changed(); }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); changed(); }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -75,6 +77,7 @@ private:
     // The rigid motion from the simulated to the drawn world that the nearest body
     // at or above this object asks for; false when there is none to apply.
     bool drawnCorrection(Vec3& fromPosition, Quat& turn, Vec3& toPosition) const;
+    inline void changed();
 
     Object& owner_;
     Vec3 localPosition_{0.f};
@@ -165,6 +168,15 @@ public:
     void setDrawnPose(const DrawnPose* pose) { drawnPose_ = pose; }
     const DrawnPose* drawnPose() const { return drawnPose_; }
 
+    // Pose stamps, so systems that copy world poses (the physics world's scenery)
+    // look again only at what moved instead of recomputing every pose. An object's
+    // stamp is the pose clock's value when its world pose or scale last changed, by
+    // its own transform, an ancestor's or a move in the tree; never older than its
+    // parent's. A system opens a new stamp when it copies poses and next time looks
+    // only at objects whose stamp is at least that one.
+    std::uint64_t poseStamp() const { return poseStamp_; }
+    static std::uint64_t openPoseStamp() { return poseClock_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 private:
     friend class Scene;
     friend class Transform;
@@ -182,11 +194,21 @@ private:
     bool destroyRequested_ = false;
     bool removed_ = false;           // destroyed; leaves its list at the end of the destruction pass
     bool persistent_ = false;        // survives scene loads (roots only)
+    // Stamps the object and everything beneath it with the clock's value now; an
+    // object already holding it has its whole subtree stamped.
+    void stampPose();
+    static inline std::atomic<std::uint64_t> poseClock_{1};
+
     Object* parent_ = nullptr;
+    std::uint64_t poseStamp_ = poseClock_.load(std::memory_order_relaxed);
     const DrawnPose* drawnPose_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};
 };
+
+inline void Transform::changed() {
+    if (owner_.poseStamp_ != Object::poseClock_.load(std::memory_order_relaxed)) owner_.stampPose();
+}
 
 }  // namespace bp

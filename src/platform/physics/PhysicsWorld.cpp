@@ -164,10 +164,20 @@ PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::homeBodyOf(const Collider& c) 
     return nullptr;
 }
 
-bool PhysicsWorld::Impl::shapeChanged(const ColliderSlot& c) const {
-    const Collider& col = *c.collider;
-    return col.shape() != c.builtShape || col.shapeParameters() != c.builtParams || col.center != c.builtCenter ||
-           col.isTrigger != c.builtTrigger || col.transform().lossyScale() != c.builtScale;
+// A collider's shape numbers as shapeParameters() gives them, without the virtual
+// call: the check before every query reads them for every collider.
+static Vec4 paramsOf(const Collider& c, Collider::Shape kind) {
+    switch (kind) {
+        case Collider::Shape::Box: return {static_cast<const BoxCollider&>(c).size, 0.f};
+        case Collider::Shape::Sphere: return {static_cast<const SphereCollider&>(c).radius, 0.f, 0.f, 0.f};
+        case Collider::Shape::Capsule: break;
+    }
+    const auto& cap = static_cast<const CapsuleCollider&>(c);
+    return {cap.radius, cap.height, static_cast<float>(cap.axis()), 0.f};
+}
+
+static bool sameFields(const ShapeWatch& w, const Collider& c) {
+    return c.isTrigger == w.trigger && c.center == w.center && paramsOf(c, w.kind) == w.params;
 }
 
 void PhysicsWorld::Impl::removeOwn(ColliderSlot& c) {
@@ -248,6 +258,11 @@ void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
     c.builtTrigger = col.isTrigger;
     c.builtScale = col.transform().lossyScale();
     c.childIndex = -1;
+    ShapeWatch& w = watches[c.watch];
+    w.trigger = c.builtTrigger;
+    w.center = c.builtCenter;
+    w.params = c.builtParams;
+    w.own = false;
 
     if (c.body && !c.builtTrigger) {
         listInOrder(c.body->solids, &c);
@@ -263,8 +278,11 @@ void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
         if (c.body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         else flags |= btCollisionObject::CF_STATIC_OBJECT;
         o.setCollisionFlags(flags);
-        o.setFriction(col.dynamicFriction);
-        o.setRestitution(col.bounciness);
+        w.own = true;
+        w.friction = col.dynamicFriction;
+        w.bounciness = col.bounciness;
+        o.setFriction(w.friction);
+        o.setRestitution(w.bounciness);
         shapePose(col, c.lastPos, c.lastRot);
         o.setWorldTransform(toBt(c.lastPos, c.lastRot));
         o.setInterpolationWorldTransform(o.getWorldTransform());
@@ -471,6 +489,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->scratchHits.reserve(64);
     impl_->segments.reserve(256);
     impl_->particleSeen.reserve(64);
+    impl_->partlySeen.reserve(16);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -491,6 +510,13 @@ void PhysicsWorld::addCollider(Collider& c) {
     auto slot = std::make_unique<ColliderSlot>();
     slot->collider = &c;
     slot->id = impl_->nextId++;
+    slot->watch = impl_->watches.size();
+    ShapeWatch w;
+    w.collider = &c;
+    w.object = &c.object();
+    w.slot = slot.get();
+    w.kind = c.shape();
+    impl_->watches.push_back(w);
     c.slot_ = slot.get();
     c.world_ = this;
     impl_->colliders.push_back(std::move(slot));
@@ -510,6 +536,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
     im.removeOwn(*slot);
     c.slot_ = nullptr;
+    const std::size_t at = slot->watch;
+    im.watches.erase(im.watches.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < im.watches.size(); ++i) im.watches[i].slot->watch = i;
     std::erase_if(im.colliders, [slot](const std::unique_ptr<ColliderSlot>& s) { return s.get() == slot; });
 }
 
@@ -570,20 +599,38 @@ void PhysicsWorld::removeJoint(Joint& j) {
 
 // --- stepping -----------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::checkShapes() {
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
-        if (c.built && shapeChanged(c)) {
-            c.built = false;
+// Runs before every step and query, so it reads only what game code may have
+// written straight into the colliders' fields; scale and place in the tree are
+// looked at only where a pose stamp says the object moved.
+void PhysicsWorld::Impl::checkShapes(bool step) {
+    const std::uint64_t since = shapesCheckedAt;
+    shapesCheckedAt = Object::openPoseStamp();
+    for (ShapeWatch& w : watches) {
+        const Collider& col = *w.collider;
+        if (!sameFields(w, col) && w.slot->built) {
+            w.slot->built = false;
             dirty = true;
         }
-        if (c.lineage != lineageOf(c.collider->object())) dirty = homesDirty = true;
+        if (w.object->poseStamp() >= since) {
+            ColliderSlot& c = *w.slot;
+            if (c.built && col.transform().lossyScale() != c.builtScale) {
+                c.built = false;
+                dirty = true;
+            }
+            if (c.lineage != lineageOf(*w.object)) dirty = homesDirty = true;
+        }
+        if (step && w.own && (col.dynamicFriction != w.friction || col.bounciness != w.bounciness)) {
+            w.friction = col.dynamicFriction;
+            w.bounciness = col.bounciness;
+            w.slot->own->setFriction(w.friction);
+            w.slot->own->setRestitution(w.bounciness);
+        }
     }
     flush();
 }
 
 void PhysicsWorld::Impl::checkFields() {
-    checkShapes();
+    checkShapes(true);
     for (auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.body || b.shapeDirty) continue;
@@ -600,15 +647,11 @@ void PhysicsWorld::Impl::checkFields() {
         b.body->setFriction(resting ? first.staticFriction : first.dynamicFriction);
         b.body->setRestitution(first.bounciness);
     }
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
-        if (!c.own || !c.ownInWorld) continue;
-        c.own->setFriction(c.collider->dynamicFriction);
-        c.own->setRestitution(c.collider->bounciness);
-    }
 }
 
 void PhysicsWorld::Impl::syncPoses() {
+    const std::uint64_t since = posesSyncedAt;
+    posesSyncedAt = Object::openPoseStamp();
     for (auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.inWorld) continue;
@@ -636,6 +679,7 @@ void PhysicsWorld::Impl::syncPoses() {
         bool moved = false;
         for (ColliderSlot* c : b.solids) {
             if (&c->collider->object() == &b.rb->object() && c->collider->center == c->builtCenter) continue;
+            if (watches[c->watch].object->poseStamp() < since) continue;
             Vec3 sp;
             Quat sq;
             shapePose(*c->collider, sp, sq);
@@ -652,8 +696,9 @@ void PhysicsWorld::Impl::syncPoses() {
             world.updateSingleAabb(b.body.get());
         }
     }
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
+    for (const ShapeWatch& w : watches) {
+        if (!w.own || w.object->poseStamp() < since) continue;
+        ColliderSlot& c = *w.slot;
         if (!c.ownInWorld) continue;
         Vec3 p;
         Quat q;
@@ -680,17 +725,19 @@ void PhysicsWorld::Impl::writeBack() {
         b.lastRot = tr.rotation();
     }
     // Triggers riding on bodies follow their objects, which have just moved.
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
-        if (!c.ownInWorld || !c.body) continue;
-        Vec3 p;
-        Quat q;
-        shapePose(*c.collider, p, q);
-        if (p == c.lastPos && q == c.lastRot) continue;
-        c.lastPos = p;
-        c.lastRot = q;
-        c.own->setWorldTransform(toBt(p, q));
-        world.updateSingleAabb(c.own.get());
+    for (auto& bp : bodies) {
+        for (ColliderSlot* cp : bp->triggers) {
+            ColliderSlot& c = *cp;
+            if (!c.ownInWorld) continue;
+            Vec3 p;
+            Quat q;
+            shapePose(*c.collider, p, q);
+            if (p == c.lastPos && q == c.lastRot) continue;
+            c.lastPos = p;
+            c.lastRot = q;
+            c.own->setWorldTransform(toBt(p, q));
+            world.updateSingleAabb(c.own.get());
+        }
     }
 }
 
@@ -832,6 +879,40 @@ bool PhysicsWorld::Impl::ignored(const ColliderSlot& c, const QueryOptions& opti
     return options.ignore && underOrAt(c.collider->object(), options.ignore);
 }
 
+PhysicsWorld::Impl::Seen PhysicsWorld::Impl::seenOf(const BodySlot& b, const QueryOptions& options) const {
+    if (!options.ignore) return Seen::Whole;
+    // A body's colliders sit on its object or beneath it, so only an ignored object
+    // at or below the body's own can hide part of it.
+    const Object& bodyObject = b.rb->object();
+    if (underOrAt(bodyObject, options.ignore)) return Seen::Nothing;
+    if (!options.ignore->isDescendantOf(bodyObject)) return Seen::Whole;
+    std::size_t hidden = 0;
+    for (const ColliderSlot* c : b.solids) hidden += ignored(*c, options) ? 1 : 0;
+    if (hidden == 0) return Seen::Whole;
+    return hidden == b.solids.size() ? Seen::Nothing : Seen::Part;
+}
+
+// Bullet would test every child of a body's compound shape, the caster's own among
+// them; a probe that starts inside that shape sends Bullet's penetration solver to
+// work on a hit that is thrown away. Deciding here keeps that work from starting.
+bool PhysicsWorld::Impl::wantsNarrowPhase(const btCollisionObject& o, const QueryOptions& options,
+                                          std::vector<const BodySlot*>& partly) const {
+    if (o.getUserIndex() == kRoleCollider) {
+        const auto* c = static_cast<const ColliderSlot*>(o.getUserPointer());
+        if (!options.includeTriggers && c->builtTrigger) return false;
+        return !ignored(*c, options);
+    }
+    if (o.getUserIndex() != kRoleBody) return false;
+    const auto* b = static_cast<const BodySlot*>(o.getUserPointer());
+    switch (seenOf(*b, options)) {
+        case Seen::Whole: return true;
+        case Seen::Nothing: return false;
+        case Seen::Part: break;
+    }
+    if (std::find(partly.begin(), partly.end(), b) == partly.end()) partly.push_back(b);
+    return false;
+}
+
 void PhysicsWorld::Impl::fillHit(RaycastHit& hit, ColliderSlot& c, const btVector3& point, const btVector3& normal,
                                  float distance) const {
     hit.point = toVec(point);
@@ -845,6 +926,24 @@ void PhysicsWorld::Impl::fillHit(RaycastHit& hit, ColliderSlot& c, const btVecto
 
 namespace {
 
+// Runs `test(wrapper, childIndex)` for each child of the partly seen bodies that the
+// query does see, with the child placed in the world as the compound places it.
+template <class Test>
+void testSeenChildren(PhysicsWorld::Impl& im, const QueryOptions& options, Test&& test) {
+    for (const BodySlot* b : im.partlySeen) {
+        const btRigidBody& body = *b->body;
+        const btCompoundShape& compound = *b->compound;
+        for (std::size_t i = 0; i < b->solids.size(); ++i) {
+            if (im.ignored(*b->solids[i], options)) continue;
+            const int child = static_cast<int>(i);
+            const btTransform pose = body.getWorldTransform() * compound.getChildTransform(child);
+            const btCollisionObjectWrapper wrapper(nullptr, compound.getChildShape(child), &body, pose, -1, child);
+            test(wrapper, child);
+        }
+    }
+    im.partlySeen.clear();
+}
+
 // One ray through the world, keeping the nearest hit or every hit.
 struct RayProbe final : btCollisionWorld::RayResultCallback {
     PhysicsWorld::Impl& im;
@@ -854,21 +953,16 @@ struct RayProbe final : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit>* all = nullptr;
     RaycastHit best;
     bool found = false;
+    int child = -1;  // the compound child tested on its own, which Bullet does not name
 
     RayProbe(PhysicsWorld::Impl& w, const QueryOptions& o, const btVector3& f, const btVector3& t, float len)
         : im(w), options(o), from(f), to(t), length(len) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == kRoleCollider) {
-            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
-            if (!options.includeTriggers && c->builtTrigger) return false;
-            return !im.ignored(*c, options);
-        }
-        return o->getUserIndex() == kRoleBody;
+        return im.wantsNarrowPhase(*static_cast<const btCollisionObject*>(proxy->m_clientObject), options, im.partlySeen);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        ColliderSlot* c = im.colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderSlot* c = im.colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : child);
         if (!c || im.ignored(*c, options) || (!options.includeTriggers && c->builtTrigger)) return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (normal.dot(to - from) > 0) normal = -normal;
@@ -887,6 +981,17 @@ struct RayProbe final : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
     }
+
+    void run(btCollisionWorld& world) {
+        im.partlySeen.clear();
+        world.rayTest(from, to, *this);
+        const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+        testSeenChildren(im, options, [&](const btCollisionObjectWrapper& w, int index) {
+            child = index;
+            btCollisionWorld::rayTestSingleInternal(start, end, &w, *this);
+            child = -1;
+        });
+    }
 };
 
 // A ball swept along a ray, nearest hit only.
@@ -897,24 +1002,19 @@ struct SweepProbe final : btCollisionWorld::ConvexResultCallback {
     float length;
     RaycastHit best;
     bool found = false;
+    int child = -1;  // as in RayProbe
 
     SweepProbe(PhysicsWorld::Impl& w, const QueryOptions& o, const btVector3& d, float len)
         : im(w), options(o), dir(d), length(len) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == kRoleCollider) {
-            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
-            if (!options.includeTriggers && c->builtTrigger) return false;
-            return !im.ignored(*c, options);
-        }
-        return o->getUserIndex() == kRoleBody;
+        return im.wantsNarrowPhase(*static_cast<const btCollisionObject*>(proxy->m_clientObject), options, im.partlySeen);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         // A shape the ball already overlaps at the start reports at (almost) zero.
         constexpr float kStartOverlap = 1e-4f;
         if (r.m_hitFraction * length < kStartOverlap) return m_closestHitFraction;
-        ColliderSlot* c = im.colliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderSlot* c = im.colliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : child);
         if (!c || im.ignored(*c, options) || (!options.includeTriggers && c->builtTrigger)) return m_closestHitFraction;
         if (found && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
@@ -925,6 +1025,16 @@ struct SweepProbe final : btCollisionWorld::ConvexResultCallback {
         found = true;
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
+    }
+
+    void run(btCollisionWorld& world, const btConvexShape& ball, const btTransform& start, const btTransform& end) {
+        im.partlySeen.clear();
+        world.convexSweepTest(&ball, start, end, *this);
+        testSeenChildren(im, options, [&](const btCollisionObjectWrapper& w, int index) {
+            child = index;
+            btCollisionWorld::objectQuerySingleInternal(&ball, start, end, &w, *this, 0.f);
+            child = -1;
+        });
     }
 };
 
@@ -954,7 +1064,7 @@ void PhysicsWorld::Impl::testParticles() {
             float len = 0.f;
             if (!prepareRay(a, b - a, glm::length(b - a), from, to, len)) continue;
             RayProbe probe(*this, opts, from, to, len);
-            world.rayTest(from, to, probe);
+            probe.run(world);
             if (!probe.found) continue;
             const Object* targets[2] = {probe.best.object, probe.best.body ? &probe.best.body->object() : nullptr};
             for (const Object* t : targets) {
@@ -1059,7 +1169,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     float len = 0.f;
     if (!prepareRay(origin, direction, maxDistance, from, to, len)) return false;
     RayProbe probe(im, options, from, to, len);
-    im.world.rayTest(from, to, probe);
+    probe.run(im.world);
     if (probe.found) hit = probe.best;
     return probe.found;
 }
@@ -1074,7 +1184,7 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float ma
     if (!prepareRay(origin, direction, maxDistance, from, to, len)) return 0;
     RayProbe probe(im, options, from, to, len);
     probe.all = &hits;
-    im.world.rayTest(from, to, probe);
+    probe.run(im.world);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.collider->slot_->id < b.collider->slot_->id;
@@ -1097,7 +1207,7 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     start.setOrigin(from);
     end.setOrigin(to);
     SweepProbe probe(im, options, to - from, len);
-    im.world.convexSweepTest(&ball, start, end, probe);
+    probe.run(im.world, ball, start, end);
     if (probe.found) hit = probe.best;
     return probe.found;
 }

@@ -30,7 +30,10 @@
 // Colliders and bodies that become live are built lazily, before the next physics
 // step or query, at the pose their objects have then. Poses of existing static and
 // kinematic colliders are taken at every step (and by syncTransforms()); a query
-// between steps sees them where the last step left them.
+// between steps sees them where the last step left them. Scenery costs nothing
+// while it stays put: only colliders whose objects' pose stamps (Object::poseStamp)
+// say they moved are looked at, and a collider's own fields are compared with what
+// it was built from.
 //
 // Drawn motion. After each step the world keeps every body's pose at that step and
 // the one before; once a frame (afterPhysics) it hands the body's object the pose

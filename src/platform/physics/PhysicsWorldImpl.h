@@ -76,11 +76,28 @@ struct ColliderSlot {
     Vec3 builtScale{1.f};
     Vec3 builtCenter{0.f};
     bool builtTrigger = false;
+    std::size_t watch = 0;          // its entry in PhysicsWorld::Impl::watches
     // The pose last handed to Bullet: the shape's world pose for an own object, its
     // pose relative to the body for a compound child.
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
     bool isTrigger() const { return builtTrigger; }
+};
+
+// What the check before every step and query compares a collider's fields with,
+// kept side by side for all colliders so that check streams through them instead
+// of visiting every slot.
+struct ShapeWatch {
+    const Collider* collider = nullptr;
+    const Object* object = nullptr;   // the collider's, for its pose stamp
+    ColliderSlot* slot = nullptr;
+    Collider::Shape kind = Collider::Shape::Box;  // a collider never changes its kind
+    bool trigger = false;
+    bool own = false;                 // has a Bullet object of its own, which takes the material
+    Vec3 center{0.f};
+    Vec4 params{0.f};
+    float friction = -1.f;
+    float bounciness = -1.f;
 };
 
 struct BodySlot {
@@ -213,11 +230,11 @@ struct PhysicsWorld::Impl {
     void detachVehicle(VehicleSlot& v);
     void dropPairsOf(std::uint32_t colliderId);
     BodySlot* homeBodyOf(const Collider& c) const;
-    bool shapeChanged(const ColliderSlot& c) const;
     void setGravity(const Vec3& g);
 
     // --- stepping
-    void checkShapes();
+    // `step`: also hands changed materials to Bullet, which only steps read.
+    void checkShapes(bool step = false);
     void checkFields();
     void syncPoses();
     void writeBack();
@@ -232,6 +249,14 @@ struct PhysicsWorld::Impl {
     // --- resolving Bullet objects back to our slots
     ColliderSlot* colliderOf(const btCollisionObject* o, int childIndex) const;
     bool ignored(const ColliderSlot& c, const QueryOptions& options) const;
+    // How much of a body a query may see once its ignore rule is applied.
+    enum class Seen { Whole, Nothing, Part };
+    Seen seenOf(const BodySlot& b, const QueryOptions& options) const;
+    // Whether a query's broadphase candidate goes on to the narrow phase; a body the
+    // query sees only part of is kept back in `partly`, for its seen children to be
+    // tested one by one.
+    bool wantsNarrowPhase(const btCollisionObject& o, const QueryOptions& options,
+                          std::vector<const BodySlot*>& partly) const;
     void fillHit(RaycastHit& hit, ColliderSlot& c, const btVector3& point, const btVector3& normal, float distance) const;
 
     btDefaultCollisionConfiguration config;
@@ -249,8 +274,13 @@ struct PhysicsWorld::Impl {
     std::uint32_t nextId = 1;
     bool dirty = false;          // something waits for flush()
     bool homesDirty = false;     // bodies came or went: colliders may move to another body
+    // Pose stamps opened by the last shape check and the last pose sync: objects
+    // stamped older have not moved since (Object::poseStamp).
+    std::uint64_t shapesCheckedAt = 0;
+    std::uint64_t posesSyncedAt = 0;
 
     std::vector<std::unique_ptr<ColliderSlot>> colliders;  // in order of entry
+    std::vector<physics_detail::ShapeWatch> watches;       // in the same order
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<std::unique_ptr<JointSlot>> joints;
     std::vector<std::unique_ptr<VehicleSlot>> vehicles;
@@ -263,6 +293,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<Vec3, Vec3>> segments;
     std::vector<std::pair<const Object*, const Object*>> particleSeen;
     std::vector<RaycastHit> scratchHits;
+    std::vector<const BodySlot*> partlySeen;  // of the query running now
 };
 
 }  // namespace bp

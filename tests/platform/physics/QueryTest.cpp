@@ -5,6 +5,8 @@
 namespace bp::test {
 namespace {
 
+bool underOrAtIgnored(const Object& o, const Object* ignore) { return ignore && (&o == ignore || o.isDescendantOf(*ignore)); }
+
 // An eye at the origin looking down +Z at a target, with a wall and a trigger
 // volume on the way.
 struct Queries : PhysicsFixture, ::testing::Test {
@@ -140,6 +142,76 @@ TEST_F(Grounded, SphereCastSeesTheGroundButNotTheShapeItStartsIn) {
     ASSERT_TRUE(world->sphereCast(Vec3(0.f, 2.f, 0.f), 0.5f, kRight, 10.f, hit));
     EXPECT_EQ(hit.object, scene().find("Post"));
     EXPECT_NEAR(hit.distance, 2.25f, 0.02f);
+}
+
+// A car whose body holds three colliders: its own box, a turret on top and a gun in
+// front, each on an object of its own beneath the car. Casts that ignore part of
+// the car still see the rest of it, and a cast from inside the car that ignores it
+// finds the ground.
+struct IgnoredParts : PhysicsFixture, ::testing::Test {
+    Object* car = nullptr;
+    Object* turret = nullptr;
+    Object* gun = nullptr;
+    Object* antenna = nullptr;
+    IgnoredParts() {
+        ground();
+        car = &box("Car", Vec3(0.f, 1.f, 0.f), Vec3(2.f, 1.f, 4.f));
+        body(*car, false, false);
+        turret = &box("Turret", Vec3(0.f, 2.f, 0.f), Vec3(1.f), car);
+        gun = &box("Gun", Vec3(0.f, 1.f, 3.f), Vec3(0.5f), car);
+        antenna = &scene().createObject("Antenna", turret);
+    }
+};
+
+TEST_F(IgnoredParts, CastsSkipWhatTheyIgnoreAndSeeTheRestOfTheBody) {
+    enum class Cast { Ray, RayAll, Ball };
+    struct Case {
+        const char* what;
+        Cast cast;
+        Object* IgnoredParts::*ignore;
+        Vec3 origin;
+        Vec3 direction;
+        const char* expected;  // the first object hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"a ray from inside the car", Cast::Ray, &IgnoredParts::car, Vec3(0.f, 1.f, 0.f), -kUp, "Ground", 1.f},
+        {"a ball from inside the car", Cast::Ball, &IgnoredParts::car, Vec3(0.f, 1.5f, 0.f), -kUp, "Ground", 1.1f},
+        {"every hit from inside the car", Cast::RayAll, &IgnoredParts::car, Vec3(0.f, 2.f, 0.f), -kUp, "Ground", 2.f},
+        {"a ray past the ignored turret", Cast::Ray, &IgnoredParts::turret, Vec3(0.f, 5.f, 0.f), -kUp, "Car", 3.5f},
+        {"a ball past the ignored turret", Cast::Ball, &IgnoredParts::turret, Vec3(0.f, 5.f, 0.f), -kUp, "Car", 3.1f},
+        {"every hit past the ignored turret", Cast::RayAll, &IgnoredParts::turret, Vec3(0.f, 5.f, 0.f), -kUp, "Car", 3.5f},
+        {"a ray past the ignored gun", Cast::Ray, &IgnoredParts::gun, Vec3(0.f, 1.f, 10.f), -kForward, "Car", 8.f},
+        {"a ray down on the turret, gun ignored", Cast::Ray, &IgnoredParts::gun, Vec3(0.f, 5.f, 0.f), -kUp, "Turret", 2.5f},
+        {"a ball down on the turret, gun ignored", Cast::Ball, &IgnoredParts::gun, Vec3(0.f, 5.f, 0.f), -kUp, "Turret", 2.1f},
+        {"a ray on the turret, antenna ignored", Cast::Ray, &IgnoredParts::antenna, Vec3(0.f, 5.f, 0.f), -kUp, "Turret", 2.5f},
+        {"a ray at the gun, nothing ignored", Cast::Ray, nullptr, Vec3(0.f, 1.f, 10.f), -kForward, "Gun", 6.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QueryOptions q;
+        q.includeTriggers = false;
+        q.ignore = c.ignore ? this->*c.ignore : nullptr;
+        RaycastHit hit;
+        std::vector<RaycastHit> hits;
+        bool found = false;
+        switch (c.cast) {
+            case Cast::Ray: found = world->raycast(c.origin, c.direction, 20.f, hit, q); break;
+            case Cast::Ball: found = world->sphereCast(c.origin, 0.4f, c.direction, 20.f, hit, q); break;
+            case Cast::RayAll:
+                found = world->raycastAll(c.origin, c.direction, 20.f, hits, q) > 0;
+                if (found) hit = hits.front();
+                for (const RaycastHit& h : hits)
+                    EXPECT_FALSE(underOrAtIgnored(*h.object, q.ignore)) << h.object->name() << " is ignored";
+                break;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(hit.object->name(), c.expected);
+        EXPECT_EQ(hit.collider, hit.object->getComponent<Collider>()) << "the hit names the collider struck";
+        const bool onCar = hit.object == car || hit.object->isDescendantOf(*car);
+        EXPECT_EQ(hit.body, onCar ? car->getComponent<RigidBody>() : nullptr);
+        EXPECT_NEAR(hit.distance, c.distance, 0.02f);
+    }
 }
 
 TEST_F(Queries, CapsuleAxisChangeRebuildsTheShape) {

@@ -1,0 +1,90 @@
+// Scenery is looked at again only where something changed: the world follows pose
+// stamps for moves and compares the colliders' own fields. A static collider moved,
+// turned, scaled or reshaped in any way game code can do it is where it should be
+// by the next step, after steps in which nothing moved.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PhysicsFixture.h"
+
+namespace bp::test {
+namespace {
+
+// A post 1 m square and 2 m tall stands half a metre above a rack at x = 0; a second rack waits at
+// x = 10. Rays straight down tell where the post's top is.
+struct Scenery : PhysicsFixture {
+    Object* rack = nullptr;
+    Object* otherRack = nullptr;
+    Object* post = nullptr;
+    Scenery() {
+        ground();
+        rack = &scene().createObject("Rack");
+        otherRack = &scene().createObject("OtherRack");
+        otherRack->transform().setPosition(Vec3(10.f, 0.f, 0.f));
+        post = &box("Post", Vec3(0.f, 1.5f, 0.f), Vec3(1.f, 2.f, 1.f), rack);
+        steps(5);  // every pose stamp is old now
+    }
+    // Height of what a ray from 10 m up meets at (x, z), 0 for the ground.
+    float topAt(float x, float z = 0.f) {
+        RaycastHit hit;
+        if (!world->raycast(Vec3(x, 10.f, z), -kUp, 20.f, hit)) return -1.f;
+        return hit.object == post ? hit.point.y : 0.f;
+    }
+};
+
+TEST(SceneryChange, AStaticColliderChangedAnyWayIsSeenByTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<void(Scenery&)> change;
+        float x;       // where the post's top is looked for
+        float height;  // what is seen there
+        float atOldPlace;  // what is seen at x = 0 then
+    };
+    const Case cases[] = {
+        {"its parent moved", [](Scenery& s) { s.rack->transform().setPosition(Vec3(4.f, 0.f, 0.f)); }, 4.f, 2.5f, 0.f},
+        {"its parent lifted", [](Scenery& s) { s.rack->transform().translate(Vec3(0.f, 1.f, 0.f)); }, 0.f, 3.5f, 3.5f},
+        {"its parent turned on its side",
+         [](Scenery& s) { s.rack->transform().setLocalEulerAngles(Vec3(0.f, 0.f, 90.f)); }, -1.5f, 0.5f, 0.f},
+        {"its parent scaled", [](Scenery& s) { s.rack->transform().setLocalScale(Vec3(2.f, 2.f, 1.f)); }, 0.9f, 5.f, 5.f},
+        {"moved under another parent", [](Scenery& s) { s.post->setParent(s.otherRack, false); }, 10.f, 2.5f, 0.f},
+        {"moved itself", [](Scenery& s) { s.post->transform().setLocalPosition(Vec3(-3.f, 1.5f, 0.f)); }, -3.f, 2.5f, 0.f},
+        {"made taller", [](Scenery& s) { s.post->getComponent<BoxCollider>()->size = Vec3(1.f, 3.f, 1.f); }, 0.f, 3.f, 3.f},
+        {"its center moved",
+         [](Scenery& s) { s.post->getComponent<BoxCollider>()->center = Vec3(2.f, 0.f, 0.f); }, 2.f, 2.5f, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenery s;
+        ASSERT_NEAR(s.topAt(0.f), 2.5f, 1e-3f);
+        c.change(s);
+        s.steps(1);
+        EXPECT_NEAR(s.topAt(c.x), c.height, 1e-3f);
+        EXPECT_NEAR(s.topAt(0.f), c.atOldPlace, 1e-3f) << "nothing is left behind";
+    }
+}
+
+TEST(SceneryChange, BodiesAndTriggersFeelScenerysParentMove) {
+    Scenery s;
+    // A crate rests on the post; a trigger zone hangs from the second rack.
+    Object& crate = s.box("Crate", Vec3(0.f, 3.f, 0.f));
+    s.body(crate);
+    Object& zone = s.box("Zone", Vec3(10.f, 20.f, 0.f), Vec3(2.f), s.otherRack);
+    zone.getComponent<BoxCollider>()->isTrigger = true;
+    Touches& heard = s.touches(zone);
+    s.steps(50);
+    ASSERT_NEAR(crate.transform().position().y, 3.f, 0.05f) << "the crate came to rest on the post";
+    ASSERT_EQ(heard.enters, 0);
+
+    // The rack is pulled away under the crate, and the zone lowered onto it.
+    s.rack->transform().setPosition(Vec3(0.f, 0.f, 5.f));
+    s.otherRack->transform().setPosition(Vec3(0.f, -18.f, 0.f));
+    s.steps(1);
+    EXPECT_LT(crate.transform().position().y, 3.f) << "the crate falls as soon as the post is gone";
+    EXPECT_EQ(heard.enters, 1) << "the lowered zone holds the crate";
+    s.steps(60);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f) << "down on the ground";
+}
+
+}  // namespace
+}  // namespace bp::test
