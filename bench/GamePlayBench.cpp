@@ -1,9 +1,12 @@
 // The gameplay scene with the whole city, as the game runs it: how long the scene takes to load headless (objects, colliders and the
-// navigation bake), what a headless frame of free roam costs (logic, physics,
-// navigation, animation), and, when there is a display, what a frame in a 1280 x 720
-// window costs on whatever renderer it offers (Mesa's software renderer under
-// xvfb-run); besides, what the physics world's step alone costs in the headless
-// game. Also checks that a steady frame allocates nothing, and prints the peak memory.
+// navigation mesh: baked, /0, or read from the cache a run before left, /1), what a
+// headless frame of free roam costs (logic, physics, navigation, animation), and,
+// when there is a display, what a frame in a 1280 x 720 window costs on whatever
+// renderer it offers (Mesa's software renderer under xvfb-run), for free roam and
+// for the main menu's wide city view, in the full (/0) and the light (/1) graphics
+// mode; besides, what the physics world's step alone costs in the headless game.
+// Also checks that steady frames allocate nothing, headless and in the window, and
+// prints the peak memory.
 //
 // Exits non-zero when the scene does not load or a steady frame reaches the heap
 // (in the window: the game's own code; what the graphics driver allocates inside
@@ -19,12 +22,16 @@
 #include <memory>
 #include <string>
 
+#include <filesystem>
+
 #include "app/GameTypes.h"
+#include "frontend/Settings.h"
 #include "app/PlatformSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
+#include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
@@ -47,7 +54,7 @@ struct Game {
     std::unique_ptr<Engine> engine;
 
     // Free roam with a fixed seed.
-    bool open(bool windowed, std::string& error) {
+    bool open(bool windowed, std::string& error, PlatformOptions po = {}) {
         GameConstants::resetAll();
         GameConstants::activeMode = 0;
         registerPlatformTypes(registry);
@@ -63,9 +70,14 @@ struct Game {
         eo.headless = !window;
         eo.seed = 7;
         engine = std::make_unique<Engine>(registry, eo);
-        PlatformOptions po;
         po.window = window.get();
         installPlatform(*engine, po);
+        return start(error);
+    }
+
+    // The scene afresh, the hero on the main avenue by the bank and the gas station,
+    // where most of the town is in view, after the level set-up's own placement.
+    bool start(std::string& error) {
         if (!engine->loadSceneNow("GamePlay", error)) return false;
         // After the level set-up's random placement, the hero stands at level 2's start,
         // the free-roam spot on the main avenue by the bank and the gas station, where
@@ -94,26 +106,32 @@ struct Game {
     }
 };
 
+std::string gNavCache;
+
 void BM_LoadGamePlay(benchmark::State& state) {
     Registry registry;
     registerPlatformTypes(registry);
     registerGameTypes(registry);
+    const bool cached = state.range(0) == 1;
     for (auto _ : state) {
         state.PauseTiming();
         GameConstants::resetAll();
         GameConstants::activeMode = 0;
         EngineOptions eo;
         auto engine = std::make_unique<Engine>(registry, eo);
-        installPlatform(*engine, {});
+        PlatformOptions po;
+        if (cached) po.navCacheDir = gNavCache;
+        installPlatform(*engine, po);
         state.ResumeTiming();
         std::string error;
         if (!engine->loadSceneNow("GamePlay", error)) state.SkipWithError(error.c_str());
         state.PauseTiming();
+        if (cached && !engine->system<NavigationSystem>()->meshFromCache()) state.SkipWithError("the cache was not used");
         engine.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadGamePlay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LoadGamePlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 Game* gHeadless = nullptr;
 Game* gWindowed = nullptr;
@@ -137,17 +155,50 @@ void BM_GamePlayPhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlayPhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_GamePlayFrameWindow(benchmark::State& state) {
+// The settings panel's own switch, as a player would use it (the light mode is true).
+bool setLightMode(Engine& engine, bool light) {
+    for (const auto& root : engine.scene().roots()) {
+        Settings* settings = root->getComponentInChildren<Settings>(true);
+        if (settings) {
+            settings->toggleShadows(light);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Free roam (/0) or the main menu (/1), full (/0) or light mode (/1).
+void BM_FrameWindow(benchmark::State& state) {
     if (!gWindowed) {
         state.SkipWithError("no display");
         return;
     }
+    Engine& engine = *gWindowed->engine;
+    // Each case from the same start, so all four measure the same view.
+    std::string error;
+    const bool loaded = state.range(0) == 0 ? gWindowed->start(error) : engine.loadSceneNow("MainMenu", error);
+    if (!loaded) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (!setLightMode(engine, state.range(1) == 1)) {
+        state.SkipWithError("no settings panel in the scene");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) gWindowed->frame();
     for (auto _ : state) gWindowed->frame();
-    const RenderStats& st = gWindowed->engine->system<RenderSystem>()->stats();
+    const RenderStats& st = engine.system<RenderSystem>()->stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = st.drawCalls;
     state.counters["meshesDrawn"] = st.meshesDrawn;
+    state.counters["sceneWidth"] = st.sceneWidth;
 }
-BENCHMARK(BM_GamePlayFrameWindow)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_FrameWindow)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"menu", "light"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0);
 
 double peakMegabytes() {
     rusage u{};
@@ -171,6 +222,18 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 60; ++i) headless.frame();
     });
     gHeadless = &headless;
+
+    // A cache folder of this run's own, filled by one bake before the cached loads.
+    gNavCache = (std::filesystem::temp_directory_path() / ("bp-bench-navcache-" + std::to_string(::getpid()))).string();
+    {
+        Game warm;
+        PlatformOptions po;
+        po.navCacheDir = gNavCache;
+        if (!warm.open(false, error, po)) {
+            std::fprintf(stderr, "GamePlayBench: the scene did not load: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     Game windowed;
     const char* display = std::getenv("DISPLAY");
@@ -202,5 +265,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(windowAllocations.program),
                     static_cast<unsigned long long>(windowAllocations.libraries));
     gHeadless = gWindowed = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove_all(gNavCache, ignored);
     return steadyAllocations == 0 && windowAllocations.program == 0 ? 0 : 1;
 }

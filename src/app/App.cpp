@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -106,7 +107,9 @@ int runScript(const CommandLine& cl, Registry& registry) {
         if (!engine.log().openFile(logPathBeside(cl.prefsPath), error)) std::cerr << "brightpath: " << error << "\n";
         engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
     }
-    installPlatform(engine, platformOptionsFor(cl, window.get()));
+    PlatformOptions platform = platformOptionsFor(cl, window.get());
+    platform.navCacheDir = navCacheDirBeside(cl.prefsPath);
+    installPlatform(engine, platform);
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
     driver.setFrameRunner([&pump](float dt) { pump.frame(dt); });
@@ -140,7 +143,10 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     Engine engine(registry, options);
     engine.log().echoTo(stderr, cl.verbose ? Log::Level::Info : Log::Level::Warning);
     if (!cl.prefsPath.empty()) engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
-    installPlatform(engine, platformOptionsFor(cl, window.get()));
+    // As a script's: a baked mesh is kept only beside a store the run was given.
+    PlatformOptions platform = platformOptionsFor(cl, window.get());
+    platform.navCacheDir = navCacheDirBeside(cl.prefsPath);
+    installPlatform(engine, platform);
     FramePump pump(engine, window.get());
     AutoplayOptions ao;
     ao.level = *cl.autoplay;
@@ -151,7 +157,11 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     return code;
 }
 
-int runGame(const CommandLine& cl, Registry& registry) {
+using StartClock = std::chrono::steady_clock;
+
+double msSince(StartClock::time_point t) { return std::chrono::duration<double, std::milli>(StartClock::now() - t).count(); }
+
+int runGame(const CommandLine& cl, Registry& registry, StartClock::time_point started) {
     std::unique_ptr<Window> window;
     std::string windowError;
     if (!cl.headless) {
@@ -170,14 +180,18 @@ int runGame(const CommandLine& cl, Registry& registry) {
     engine.log().write("assets from " + engine.assetDir());
     if (!cl.headless && !window) engine.log().warning("no window (" + windowError + "); running headless");
     engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
-    installPlatform(engine, platformOptionsFor(cl, window.get()));
+    PlatformOptions platform = platformOptionsFor(cl, window.get());
+    platform.navCacheDir = navCacheDirBeside(prefsPath);
+    installPlatform(engine, platform);
     if (window) Screen::keepAwake(true);
 
+    const double platformMs = msSince(started);
     std::string error;
     if (!engine.loadSceneNow(cl.scene, error)) {
         engine.log().error(error);
         return 1;
     }
+    const double sceneMs = msSince(started);
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
 
@@ -198,6 +212,12 @@ int runGame(const CommandLine& cl, Registry& registry) {
             last = now;
         }
         pump.frame(dt);
+        if (frame == 0) {
+            char line[160];
+            std::snprintf(line, sizeof line, "start-up: first frame shown %.0f ms after start (platform ready at %.0f ms, scene at %.0f ms)",
+                          msSince(started), platformMs, sceneMs);
+            engine.log().write(line);
+        }
     }
     int code = 0;
     if (!cl.screenshot.empty() && window) {
@@ -225,6 +245,7 @@ PlatformOptions platformOptionsFor(const CommandLine& cl, Window* window) {
 }
 
 int runApp(const std::vector<std::string>& args) {
+    const StartClock::time_point started = StartClock::now();
     std::string error;
     const std::optional<CommandLine> cl = parseCommandLine(args, error);
     if (!cl) {
@@ -243,7 +264,7 @@ int runApp(const std::vector<std::string>& args) {
     registerPlatformTypes(registry);
     registerGameTypes(registry);
     if (cl->autoplay) return runAutopilot(*cl, registry);
-    return cl->script.empty() ? runGame(*cl, registry) : runScript(*cl, registry);
+    return cl->script.empty() ? runGame(*cl, registry, started) : runScript(*cl, registry);
 }
 
 }  // namespace bp

@@ -19,11 +19,16 @@
 #include "platform/services/AdsTypes.h"
 #include "platform/core/Links.h"
 #include "platform/services/SystemBrowser.h"
-#include "platform/services/SystemBrowser.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 
 namespace bp {
+
+std::string navCacheDirBeside(const std::string& prefsPath) {
+    if (prefsPath.empty()) return {};
+    const std::size_t slash = prefsPath.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : prefsPath.substr(0, slash + 1)) + "navmesh-cache";
+}
 
 void registerPlatformTypes(Registry& registry) {
     registerPhysicsTypes(registry);
@@ -74,7 +79,9 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     engine.addSystem(std::move(input));
     engine.addSystem(std::move(ui));
     engine.addSystem(std::make_unique<PhysicsWorld>());
-    engine.addSystem(std::make_unique<NavigationSystem>());
+    auto nav = std::make_unique<NavigationSystem>();
+    nav->setCache(NavMeshCache(options.navCacheDir));
+    engine.addSystem(std::move(nav));
     engine.addSystem(std::make_unique<AnimationSystem>());
     engine.addSystem(std::make_unique<AudioSystem>(options.window != nullptr, options.clips));
     engine.addSystem(std::make_unique<RenderSystem>(options.window));

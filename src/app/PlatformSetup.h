@@ -26,7 +26,14 @@ struct PlatformOptions {
     // The synthesized clips, when a run starts many engines (fuzzing, soaks) and should
     // make them once; null makes a fresh bank.
     std::shared_ptr<const AudioClipBank> clips;
+    // Where baked navigation meshes are kept between runs; empty bakes every time.
+    std::string navCacheDir;
 };
+
+// The navigation cache's folder beside the preferences file: the user's data
+// folder is the one place that is written for both the installed game and a
+// build, and it is the player's own, so nothing is shared between users.
+std::string navCacheDirBeside(const std::string& prefsPath);
 
 void registerPlatformTypes(Registry& registry);
 void installPlatform(Engine& engine, const PlatformOptions& options);

@@ -7,6 +7,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Light.h"
 #include "platform/render/PostProcessLayer.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/services/AdsClient.h"
 #include "platform/core/Prefs.h"
 #include "platform/ui/UiText.h"
@@ -72,6 +73,10 @@ void Settings::toggleShadows(bool val) {
         for (const Ref<PostProcessLayer>& layer : PPL)
             if (PostProcessLayer* l = layer.get()) l->setEnabled(!val);
     }
+    // Every scene draws the cheaper picture in the light mode, the menus' wide city
+    // views too; only the gameplay scene also drops the shadows and the post-processing.
+    if (RenderSystem* render = engine().system<RenderSystem>())
+        render->setQuality(val ? RenderQuality::light() : RenderQuality::full());
     Prefs& prefs = engine().prefs();
     prefs.setInt(GameConstants::isShadowActive, val ? 1 : 0);
     prefs.save();

@@ -5,6 +5,7 @@
 // currency every frame, and adds 200 coins for each completed rewarded video.
 // Only in the gameplay scene (isGP) does the graphics switch touch the light and
 // the post-processing; elsewhere it stores the choice for the next gameplay start.
+// In every scene it sets the render system's quality (RenderQuality::light/full).
 // Both saved choices are applied again whenever a scene with the panel starts.
 // Scene fields (references, default none, but isGP):
 //   isGP                       true in the gameplay scene. Default false

@@ -124,10 +124,11 @@ TEST_F(AppRun, GameWithAnUnreadablePreferencesFileRunsAndLeavesItAlone) {
     EXPECT_NE(r.err.find("is not a regular file; it is left as it is, and progress will not be saved"), std::string::npos)
         << r.err;
     EXPECT_EQ(slurp(data / "brightpath" / "prefs.json" / "inside"), "keep");
-    // The run's own log file may stand beside it; nothing else may.
+    // The run's own log file and its navigation meshes may stand beside it; nothing else may.
     for (const auto& entry : fs::directory_iterator(data / "brightpath")) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "prefs.json" || name.starts_with("brightpath.log")) << name << " was moved aside or written beside it";
+        EXPECT_TRUE(name == "prefs.json" || name.starts_with("brightpath.log") || name == "navmesh-cache")
+            << name << " was moved aside or written beside it";
     }
 }
 

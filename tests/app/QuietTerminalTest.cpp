@@ -63,7 +63,8 @@ TEST(QuietTerminal, AHeadlessRunPrintsNoInfoLinesButTheLogFileBesideThePrefsHasT
 
     const GameRun verbose = runGame("--headless --frames 30 --scene GamePlay --verbose --prefs '" + prefs.string() + "'");
     ASSERT_EQ(verbose.code, 0) << verbose.output;
-    EXPECT_NE(verbose.output.find("navigation: baked"), std::string::npos) << verbose.output;
+    // The second run finds the mesh the first one baked beside the preferences.
+    EXPECT_NE(verbose.output.find("read from the cache"), std::string::npos) << verbose.output;
     EXPECT_NE(readAll(s.dir / "brightpath.log.old").find("navigation: baked"), std::string::npos)
         << "the run before is kept";
 }

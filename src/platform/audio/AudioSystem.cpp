@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <chrono>
 #include <mutex>
 
 #include <SDL2/SDL.h>
@@ -108,37 +109,72 @@ int mixerVolume(float volume, bool mute) {
 
 }  // namespace
 
-AudioSystem::AudioSystem(bool openDevice, std::shared_ptr<const AudioClipBank> clips)
-    : clips_(clips ? std::move(clips) : AudioClipBank::synthesize()) {
-    sources_.reserve(64);
-    if (!openDevice) return;
-
-    CatchSoundLibraryLines catcher(deviceNotes_);
+// Runs on the opener's thread: nothing here touches the sources or the engine.
+AudioSystem::Opened AudioSystem::openDevice(std::shared_ptr<const AudioClipBank> clips) {
+    // SDL keeps per-thread data (its error text) for a thread it did not start
+    // until told this thread is done with it.
+    struct ThreadDone {
+        ~ThreadDone() { SDL_TLSCleanup(); }
+    } threadDone;
+    Opened out;
+    out.clips = clips ? std::move(clips) : AudioClipBank::synthesize();
+    CatchSoundLibraryLines catcher(out.notes);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        deviceError_ = SDL_GetError();
-        return;
+        out.error = SDL_GetError();
+        return out;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        deviceError_ = Mix_GetError();
+        out.error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return out;
     }
     Mix_AllocateChannels(kChannels);
     auto device = std::make_unique<Device>();
     for (const AudioClipInfo& c : audioClipTable()) {
-        const std::vector<std::uint8_t> wav = wavFile(clips_->samples(c.id));
+        const std::vector<std::uint8_t> wav = wavFile(out.clips->samples(c.id));
         Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
         if (!chunk) {
-            deviceError_ = std::string("clip \"") + c.name + "\": " + Mix_GetError();
+            out.error = std::string("clip \"") + c.name + "\": " + Mix_GetError();
             for (Mix_Chunk* loaded : device->chunks)
                 if (loaded) Mix_FreeChunk(loaded);
             Mix_CloseAudio();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return;
+            return out;
         }
         device->chunks[static_cast<std::size_t>(c.id)] = chunk;
     }
-    device_ = std::move(device);
+    out.device = std::move(device);
+    return out;
+}
+
+AudioSystem::AudioSystem(bool openDevice, std::shared_ptr<const AudioClipBank> clips) : clips_(std::move(clips)) {
+    sources_.reserve(64);
+    if (!openDevice) return;
+    // Probing the sound devices and making the clips take longer than the first
+    // frame: both happen beside it, and the sources catch up once the device is there.
+    opening_ = std::async(std::launch::async, &AudioSystem::openDevice, clips_);
+}
+
+void AudioSystem::adoptDevice(bool wait) {
+    if (!opening_.valid()) return;
+    if (!wait && opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    Opened opened = opening_.get();
+    if (!clips_) clips_ = std::move(opened.clips);
+    device_ = std::move(opened.device);
+    deviceError_ = std::move(opened.error);
+    deviceNotes_ = std::move(opened.notes);
+    deviceSettled_ = true;
+}
+
+void AudioSystem::waitForDevice() { adoptDevice(true); }
+
+const AudioClipBank& AudioSystem::clips() const {
+    // Headless runs never need the samples, so they are made only when asked for.
+    if (!clips_) {
+        if (opening_.valid()) const_cast<AudioSystem*>(this)->waitForDevice();
+        if (!clips_) clips_ = AudioClipBank::synthesize();
+    }
+    return *clips_;
 }
 
 AudioSystem::~AudioSystem() {
@@ -146,6 +182,7 @@ AudioSystem::~AudioSystem() {
         s->system_ = nullptr;
         s->channel_ = -1;
     }
+    waitForDevice();
     if (!device_) return;
     Mix_HaltChannel(-1);
     for (Mix_Chunk* chunk : device_->chunks) Mix_FreeChunk(chunk);
@@ -156,7 +193,8 @@ AudioSystem::~AudioSystem() {
 bool AudioSystem::deviceOpen() const { return device_ != nullptr; }
 
 void AudioSystem::beginFrame(Engine& engine) {
-    if (reported_) return;
+    adoptDevice(false);
+    if (reported_ || !deviceSettled_) return;
     reported_ = true;
     for (const std::string& note : deviceNotes_) engine.log().write(note);
     deviceNotes_.clear();

@@ -1,5 +1,7 @@
-// AudioSystem: synthesizes the clips once when it is made and, when it has an
-// audio device, plays the sources through SDL2_mixer channels. Without a device
+// AudioSystem: plays the sources through SDL2_mixer channels when it has an audio
+// device. The device is opened and the clips synthesized on a thread of their own
+// while the game starts; until it is there (a few frames) the sources play on
+// silently and are started on the mixer the frame it arrives. Without a device
 // (headless, or none present) the sources keep exactly the same state, silently;
 // the log then has one warning, and the sound library's own lines as info.
 //
@@ -13,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,16 +34,21 @@ public:
     static constexpr int kChannels = 24;
 
     // `openDevice` false (headless) never touches SDL's audio subsystem. Without a
-    // bank the clips are synthesized here.
+    // bank the clips are synthesized beside the device's opening, or headless
+    // when clips() first asks for them.
     explicit AudioSystem(bool openDevice, std::shared_ptr<const AudioClipBank> clips = nullptr);
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
+    // What the frames see: false until the background opening has finished.
     bool deviceOpen() const;
-    // Why there is no device ("" when there is one or none was asked for).
+    // Why there is no device ("" when there is one, none was asked for, or the
+    // opening has not finished).
     const std::string& deviceError() const { return deviceError_; }
-    const AudioClipBank& clips() const { return *clips_; }
+    // Blocks until the device's opening has finished (tests; the destructor).
+    void waitForDevice();
+    const AudioClipBank& clips() const;
 
     void beginFrame(Engine& engine) override;
     void animate(Engine& engine, float dt) override;
@@ -57,6 +65,15 @@ public:
 private:
     friend class AudioSource;
     struct Device;
+    struct Opened {
+        std::shared_ptr<const AudioClipBank> clips;
+        std::unique_ptr<Device> device;
+        std::string error;
+        std::vector<std::string> notes;
+    };
+    static Opened openDevice(std::shared_ptr<const AudioClipBank> clips);
+    // Takes over what the opener made, once it is done (or waits for it).
+    void adoptDevice(bool wait);
 
     void attach(AudioSource& source);
     void detach(AudioSource& source);
@@ -64,7 +81,9 @@ private:
     void release(AudioSource& source);
     int freeChannel() const;
 
-    std::shared_ptr<const AudioClipBank> clips_;
+    mutable std::shared_ptr<const AudioClipBank> clips_;
+    std::future<Opened> opening_;
+    bool deviceSettled_ = false;
     std::vector<AudioSource*> sources_;
     std::array<AudioSource*, kChannels> owner_{};
     std::unique_ptr<Device> device_;

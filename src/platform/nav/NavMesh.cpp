@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <type_traits>
 
 #include <DetourCommon.h>
 #include <DetourNavMeshBuilder.h>
@@ -508,6 +510,128 @@ bool NavMesh::bake(const std::vector<NavBox>& boxes, const NavBakeSettings& sett
     data->boundsMax = bmax;
     data_ = std::move(data);
     stats_.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    return true;
+}
+
+// --- bytes -----------------------------------------------------------------------
+
+namespace {
+
+// The length Detour's addTile reads from a tile, worked out from the counts in its
+// header (the layout dtCreateNavMeshData writes); it does not check them itself.
+bool tileLengthMatches(const unsigned char* tile, std::size_t n) {
+    if (n < sizeof(dtMeshHeader)) return false;
+    dtMeshHeader h;
+    std::memcpy(&h, tile, sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
+    const int counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                          h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    for (int c : counts)
+        if (c < 0 || c > (1 << 24)) return false;
+    const auto a4 = [](std::size_t x) { return (x + 3) & ~std::size_t{3}; };
+    const std::size_t need = a4(sizeof(dtMeshHeader)) + a4(sizeof(float) * 3 * std::size_t(h.vertCount)) +
+                             a4(sizeof(dtPoly) * std::size_t(h.polyCount)) + a4(sizeof(dtLink) * std::size_t(h.maxLinkCount)) +
+                             a4(sizeof(dtPolyDetail) * std::size_t(h.detailMeshCount)) +
+                             a4(sizeof(float) * 3 * std::size_t(h.detailVertCount)) + a4(4 * std::size_t(h.detailTriCount)) +
+                             a4(sizeof(dtBVNode) * std::size_t(h.bvNodeCount)) +
+                             a4(sizeof(dtOffMeshConnection) * std::size_t(h.offMeshConCount));
+    return need <= n;
+}
+
+struct ByteWriter {
+    std::vector<std::uint8_t>& out;
+    template <class T>
+    void put(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+        out.insert(out.end(), p, p + sizeof(T));
+    }
+    void bytes(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
+};
+
+struct ByteReader {
+    const std::uint8_t* at;
+    std::size_t left;
+    template <class T>
+    bool get(T& v) {
+        if (left < sizeof(T)) return false;
+        std::memcpy(&v, at, sizeof(T));
+        at += sizeof(T);
+        left -= sizeof(T);
+        return true;
+    }
+};
+
+}  // namespace
+
+void NavMesh::writeTo(std::vector<std::uint8_t>& out) const {
+    ByteWriter w{out};
+    w.put(settings_);
+    w.put(stats_.tiles);
+    w.put(stats_.polygons);
+    w.put(stats_.islands);
+    const std::uint8_t present = data_ ? 1 : 0;
+    w.put(present);
+    if (!data_) return;
+    w.put(data_->boundsMin);
+    w.put(data_->boundsMax);
+    w.put(data_->islandCount);
+    const dtNavMesh& mesh = *data_->mesh;
+    w.put(*mesh.getParams());
+    std::int32_t tiles = 0;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i)
+        if (const dtMeshTile* t = mesh.getTile(i); t && t->header && t->dataSize > 0) ++tiles;
+    w.put(tiles);
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* t = mesh.getTile(i);
+        if (!t || !t->header || t->dataSize <= 0) continue;
+        w.put(static_cast<std::int32_t>(t->dataSize));
+        w.bytes(t->data, static_cast<std::size_t>(t->dataSize));
+    }
+}
+
+bool NavMesh::readFrom(const std::uint8_t* bytes, std::size_t size, std::string& error) {
+    clear();
+    auto fail = [&](const std::string& why) {
+        clear();
+        error = why;
+        return false;
+    };
+    ByteReader r{bytes, size};
+    std::uint8_t present = 0;
+    if (!r.get(settings_) || !r.get(stats_.tiles) || !r.get(stats_.polygons) || !r.get(stats_.islands) || !r.get(present))
+        return fail("navigation mesh bytes end early");
+    if (!present) return r.left == 0 ? true : fail("navigation mesh bytes run on past an empty mesh");
+    auto data = std::make_unique<MeshData>();
+    dtNavMeshParams np;
+    std::int32_t tiles = 0;
+    if (!r.get(data->boundsMin) || !r.get(data->boundsMax) || !r.get(data->islandCount) || !r.get(np) || !r.get(tiles))
+        return fail("navigation mesh bytes end early");
+    if (tiles < 0 || tiles > np.maxTiles || data->islandCount < 0) return fail("navigation mesh bytes hold impossible counts");
+    data->mesh = dtAllocNavMesh();
+    data->query = dtAllocNavMeshQuery();
+    if (!data->mesh || !data->query) return fail("out of memory for the navigation mesh");
+    if (dtStatusFailed(data->mesh->init(&np))) return fail("navigation mesh could not be set up");
+    for (std::int32_t i = 0; i < tiles; ++i) {
+        std::int32_t n = 0;
+        if (!r.get(n) || n <= 0 || static_cast<std::size_t>(n) > r.left) return fail("navigation tile bytes end early");
+        auto* tile = static_cast<unsigned char*>(dtAlloc(static_cast<std::size_t>(n), DT_ALLOC_PERM));
+        if (!tile) return fail("out of memory for the navigation mesh");
+        std::memcpy(tile, r.at, static_cast<std::size_t>(n));
+        if (!tileLengthMatches(tile, static_cast<std::size_t>(n))) {
+            dtFree(tile);
+            return fail("navigation tile " + std::to_string(i) + " is shorter than its header says");
+        }
+        r.at += n;
+        r.left -= static_cast<std::size_t>(n);
+        if (dtStatusFailed(data->mesh->addTile(tile, n, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(tile);
+            return fail("navigation tile " + std::to_string(i) + " is not a Detour tile");
+        }
+    }
+    if (r.left != 0) return fail("navigation mesh bytes run on past the last tile");
+    if (dtStatusFailed(data->query->init(data->mesh, kQueryNodes))) return fail("navigation query could not be set up");
+    data_ = std::move(data);
     return true;
 }
 

@@ -8,6 +8,8 @@
 // (m, 2), maxClimb (m, 0.4), maxSlope (degrees, 45), cellSize (m, 0.2).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,13 @@ public:
     // nearest to it and `complete` is false. Returns false when either end is off
     // the mesh.
     bool findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners, bool* complete = nullptr) const;
+
+    // The mesh as bytes (Detour's tiles with their island flags, the bounds and the
+    // settings it was baked with), and back. readFrom checks every length and hands
+    // each tile to Detour, which checks its own header; false, with the mesh left
+    // empty and `error` saying why, for bytes that are not a whole mesh.
+    void writeTo(std::vector<std::uint8_t>& out) const;
+    bool readFrom(const std::uint8_t* bytes, std::size_t size, std::string& error);
 
     // The baked mesh for the crowd (Detour types stay in the nav sources).
     nav_detail::MeshData* data() const { return data_.get(); }

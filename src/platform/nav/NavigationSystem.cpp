@@ -6,6 +6,7 @@
 #include "platform/nav/NavigationSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -166,15 +167,27 @@ bool NavigationSystem::bakeFromScene(Engine& engine) {
     impl_->reset();
     bakedBoxes_.clear();
     if (source_) source_(engine, bakedBoxes_);
-    std::string error;
-    if (!mesh_.bake(bakedBoxes_, settings_, error)) {
-        engine.log().error("navigation: scene \"" + engine.sceneName() + "\": " + error);
-        return false;
-    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::uint64_t key = NavMeshCache::keyFor(bakedBoxes_, settings_);
+    std::string why;
+    meshFromCache_ = cache_.load(key, mesh_, why) == NavMeshCache::Lookup::Loaded;
+    if (!why.empty()) engine.log().warning("navigation: cached mesh " + why + "; baking it again");
     const NavBakeStats& s = mesh_.stats();
     char line[200];
-    std::snprintf(line, sizeof line, "navigation: baked %d polygons in %d tiles, %d islands, from %zu colliders in %.1f ms",
-                  s.polygons, s.tiles, s.islands, bakedBoxes_.size(), s.milliseconds);
+    if (meshFromCache_) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::snprintf(line, sizeof line, "navigation: %d polygons in %d tiles, %d islands, from %zu colliders read from the cache in %.1f ms",
+                      s.polygons, s.tiles, s.islands, bakedBoxes_.size(), ms);
+    } else {
+        std::string error;
+        if (!mesh_.bake(bakedBoxes_, settings_, error)) {
+            engine.log().error("navigation: scene \"" + engine.sceneName() + "\": " + error);
+            return false;
+        }
+        if (!cache_.store(key, mesh_, error)) engine.log().warning("navigation: the baked mesh is not cached: " + error);
+        std::snprintf(line, sizeof line, "navigation: baked %d polygons in %d tiles, %d islands, from %zu colliders in %.1f ms",
+                      s.polygons, s.tiles, s.islands, bakedBoxes_.size(), s.milliseconds);
+    }
     engine.log().write(line);
     if (mesh_.empty()) return true;
     if (!impl_->make(*mesh_.data(), std::max(kInitialCrowdSize, static_cast<int>(agents_.size()) * 2))) {

@@ -8,6 +8,8 @@
 // the defaults). The bake reads the scene's static colliders (NavSceneGeometry.h)
 // at load, and once more at the first physics step, so floors that the level's
 // start-up switches on are walked too; rebuild() bakes again on request.
+// With a cache folder (setCache) a mesh whose geometry and settings were baked
+// before is read from there instead (NavMeshCache.h).
 #pragma once
 
 #include <functional>
@@ -16,6 +18,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavSceneGeometry.h"
 
 namespace bp {
@@ -34,6 +37,10 @@ public:
 
     const NavMesh& mesh() const { return mesh_; }
     const NavBakeSettings& settings() const { return settings_; }
+    void setCache(NavMeshCache cache) { cache_ = std::move(cache); }
+    const NavMeshCache& cache() const { return cache_; }
+    // Whether the mesh now in use came from the cache (false: baked).
+    bool meshFromCache() const { return meshFromCache_; }
     // Bakes again from the scene now; agents are put back on the new mesh and keep
     // their destinations. Returns false (and logs why) when the bake failed.
     bool rebuild(Engine& engine);
@@ -65,6 +72,8 @@ private:
     std::vector<NavBox> scratchBoxes_;
     std::vector<NavAgent*> agents_;
     bool recheckGeometry_ = false;
+    NavMeshCache cache_;
+    bool meshFromCache_ = false;
     std::unique_ptr<Impl> impl_;
 };
 

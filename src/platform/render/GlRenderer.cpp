@@ -23,6 +23,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Patterns.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/ViewCulling.h"
 
 namespace bp {
 
@@ -31,7 +32,7 @@ namespace {
 // --- helpers ---------------------------------------------------------------------
 
 constexpr int kMaxPointLights = 8;
-constexpr int kShadowResolution = 2048;
+constexpr int kMaxShadowResolution = 4096;
 constexpr int kMaxBloomLevels = 5;
 // Casters this far towards the sun beyond the shadowed area still throw shadows
 // into it (tall buildings behind the camera).
@@ -81,30 +82,66 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-struct Plane {
-    Vec3 n;
-    float d;
-};
-
-// The six planes of a view-projection's frustum, normalised, pointing inwards.
-std::array<Plane, 6> frustumPlanes(const Mat4& m) {
-    const glm::mat4 t = glm::transpose(m);
-    const Vec4 rows[4] = {t[0], t[1], t[2], t[3]};
-    const Vec4 raw[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
-                         rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
-    std::array<Plane, 6> out{};
-    for (int i = 0; i < 6; ++i) {
-        const Vec3 n(raw[i]);
-        const float len = std::max(glm::length(n), 1e-12f);
-        out[static_cast<std::size_t>(i)] = {n / len, raw[i].w / len};
-    }
-    return out;
+float srgbToLinearByte(int byte) {
+    const float c = static_cast<float>(byte) / 255.f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-bool sphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
-    for (const Plane& p : planes)
-        if (glm::dot(p.n, c) + p.d < -r) return false;
-    return true;
+// sRGB bytes to linear light, so a mip level averages light, not encoded values.
+const std::array<float, 256>& srgbByteToLinear() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = srgbToLinearByte(i);
+        return t;
+    }();
+    return table;
+}
+
+std::uint8_t linearToSrgbByte(float v) {
+    v = std::clamp(v, 0.f, 1.f);
+    const float c = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.f / 2.4f) - 0.055f;
+    return static_cast<std::uint8_t>(std::lround(c * 255.f));
+}
+
+// The next mip level of an sRGB RGBA8 image: each texel the mean of the 2 x 2 (or
+// 2 x 1 at an odd edge) beneath it. The driver's own glGenerateMipmap costs more
+// than a hundred milliseconds for the city's textures on a software renderer;
+// this is a millisecond.
+void halveSrgbImage(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst, int& dw, int& dh) {
+    const std::array<float, 256>& lin = srgbByteToLinear();
+    dw = std::max(1, w / 2);
+    dh = std::max(1, h / 2);
+    dst.resize(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4);
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            const std::size_t at[4] = {(static_cast<std::size_t>(y0) * w + x0) * 4, (static_cast<std::size_t>(y0) * w + x1) * 4,
+                                       (static_cast<std::size_t>(y1) * w + x0) * 4, (static_cast<std::size_t>(y1) * w + x1) * 4};
+            std::uint8_t* out = &dst[(static_cast<std::size_t>(y) * dw + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                float sum = 0.f;
+                for (std::size_t a : at) sum += lin[src[a + c]];
+                out[c] = linearToSrgbByte(sum * 0.25f);
+            }
+            int alpha = 0;
+            for (std::size_t a : at) alpha += src[a + 3];
+            out[3] = static_cast<std::uint8_t>((alpha + 2) / 4);
+        }
+}
+
+// The bound texture gets the image and every level below it down to 1 x 1.
+void uploadWithMipmaps(int w, int h, std::vector<std::uint8_t> pixels) {
+    std::vector<std::uint8_t> next;
+    for (int level = 0;; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (w == 1 && h == 1) break;
+        int nw = 0, nh = 0;
+        halveSrgbImage(pixels, w, h, next, nw, nh);
+        pixels.swap(next);
+        w = nw;
+        h = nh;
+    }
 }
 
 struct MeshRange {
@@ -133,7 +170,7 @@ struct GlRenderer::State {
     struct MeshLocs {
         GLint viewProj, camPos, color, emission, glowMask, smoothness, unlit, tex, hasTex, tiling, worldScale, sunDir,
             sunColor, ambTop, ambBottom, pointCount, pointPos, pointColor, shadowOn, shadowMat, shadowMap,
-            shadowStrength, shadowTexel, fogColor, fogDensity, gammaOut;
+            shadowStrength, shadowTexel, fogColor, fogDensity, gammaOut, shininess, pointInvRange2;
     };
     GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, lineProg = 0;
     GLuint downProg = 0, upProg = 0, compositeProg = 0, fadeProg = 0;
@@ -156,9 +193,34 @@ struct GlRenderer::State {
     GLuint lineVao = 0, lineVbo = 0;
 
     GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowRes = 0;
+
+    // The map's size follows the quality; its texture and framebuffer stay.
+    void sizeShadowMap(int res) {
+        res = std::clamp(res, 256, kMaxShadowResolution);
+        if (res == shadowRes) return;
+        shadowRes = res;
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, res, res, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    }
 
     bool floatTargets = false;
     float maxAnisotropy = 0.f;
+    // Streets are seen at grazing angles; without anisotropic filtering they blur
+    // into grey. Each extra sample is paid for in every textured pixel, though.
+    float anisotropy = 8.f;
+
+    void setAnisotropy(float a) {
+        a = std::clamp(a, 1.f, 16.f);
+        if (a == anisotropy) return;
+        anisotropy = a;
+        if (maxAnisotropy <= 1.f) return;
+        for (auto& [name, tex] : textures) {
+            if (!tex) continue;
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(anisotropy, maxAnisotropy));
+        }
+    }
     GLuint hdrFbo = 0, hdrColor = 0, hdrDepth = 0;
     int hdrW = 0, hdrH = 0;
     std::array<Target, kMaxBloomLevels> bloom{};
@@ -179,6 +241,7 @@ struct GlRenderer::State {
     std::vector<LineVertex> lineVerts;
     std::array<Vec4, kMaxPointLights> pointPos{};
     std::array<Vec3, kMaxPointLights> pointColor{};
+    std::array<float, kMaxPointLights> pointInvRange2{};
 
     RenderStats* stats = nullptr;
 
@@ -311,14 +374,12 @@ struct GlRenderer::State {
             glGenTextures(1, &tex);
             glBindTexture(GL_TEXTURE_2D, tex);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            glGenerateMipmap(GL_TEXTURE_2D);
+            uploadWithMipmaps(w, h, std::move(pixels));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-            // Streets are seen at grazing angles; without this they blur into grey.
-            if (maxAnisotropy > 1.f) glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(8.f, maxAnisotropy));
+            if (maxAnisotropy > 1.f) glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(anisotropy, maxAnisotropy));
         }
         textures.emplace(m.texture, tex);
         return tex;
@@ -359,7 +420,7 @@ bool GlRenderer::init(std::string& error) {
               u(m, "u_sunColor"),     u(m, "u_ambTop"),       u(m, "u_ambBottom"),  u(m, "u_pointCount"),
               u(m, "u_pointPos"),     u(m, "u_pointColor"),   u(m, "u_shadowOn"),   u(m, "u_shadowMat"),
               u(m, "u_shadowMap"),    u(m, "u_shadowStrength"), u(m, "u_shadowTexel"), u(m, "u_fogColor"),
-              u(m, "u_fogDensity"),   u(m, "u_gammaOut")};
+              u(m, "u_fogDensity"),   u(m, "u_gammaOut"),     u(m, "u_shininess"),  u(m, "u_pointInvRange2")};
     s.depthViewProj = u(s.depthProg, "u_viewProj");
     s.skyInvViewProj = u(s.skyProg, "u_invViewProj");
     s.skyCamPos = u(s.skyProg, "u_camPos");
@@ -460,8 +521,7 @@ bool GlRenderer::init(std::string& error) {
     // The sun's shadow map: depth compared in the lookup, filtered 2 x 2.
     glGenTextures(1, &s.shadowTex);
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowResolution, kShadowResolution, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    s.sizeShadowMap(2048);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -510,7 +570,7 @@ struct CameraPass {
     const std::string& assetDir;
     Log& log;
     Mat4 viewProj{1.f};
-    std::array<Plane, 6> planes{};
+    ViewCuller culler{};
     bool shadowOn = false;
     Mat4 shadowMatrix{1.f};
     float shadowTexel = 0.f;
@@ -536,7 +596,8 @@ void CameraPass::shadowPass() {
     const float radius = std::max(glm::length(farCorner - centre), glm::length(cam.position - centre));
     const Vec3 dir = glm::normalize(f.sun.direction);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3{0.f, 0.f, 1.f} : Vec3{0.f, 1.f, 0.f};
-    const float texel = 2.f * radius / static_cast<float>(kShadowResolution);
+    s.sizeShadowMap(f.shadowResolution);
+    const float texel = 2.f * radius / static_cast<float>(s.shadowRes);
     const Mat4 rot = glm::lookAtLH(Vec3{0.f}, dir, up);
     Vec4 c = rot * Vec4(centre, 1.f);
     c.x = std::floor(c.x / texel) * texel;
@@ -550,19 +611,20 @@ void CameraPass::shadowPass() {
     shadowMatrix = bias * lightViewProj;
     shadowTexel = texel;
 
-    const std::array<Plane, 6> lightPlanes = frustumPlanes(lightViewProj);
+    const std::array<ViewPlane, 6> lightPlanes = frustumPlanes(lightViewProj);
     s.order.clear();
     for (std::uint32_t i = 0; i < f.draws.size(); ++i) {
         const MeshDraw& d = f.draws[i];
         if (!d.castShadows || d.transparent) continue;
         const InstanceBounds& b = f.bounds[d.instance];
-        if (!sphereVisible(lightPlanes, b.centre, b.radius)) continue;
+        // Narrower than a texel of the map: no shadow that could be seen.
+        if (2.f * b.radius < texel || !sphereVisible(lightPlanes, b.centre, b.radius)) continue;
         s.order.emplace_back(static_cast<std::uint64_t>(d.mesh), i);
     }
     std::sort(s.order.begin(), s.order.end());
 
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-    glViewport(0, 0, kShadowResolution, kShadowResolution);
+    glViewport(0, 0, s.shadowRes, s.shadowRes);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -601,7 +663,9 @@ void CameraPass::setMaterial(const Material& m) {
     const Vec3 e = srgbToLinear(m.emission) * m.emissionIntensity;
     glUniform3f(L.emission, e.x, e.y, e.z);
     glUniform1f(L.glowMask, m.glowMask ? 1.f : 0.f);
-    glUniform1f(L.smoothness, std::clamp(m.smoothness, 0.f, 1.f));
+    const float smoothness = std::clamp(m.smoothness, 0.f, 1.f);
+    glUniform1f(L.smoothness, smoothness);
+    glUniform1f(L.shininess, std::exp2(10.f * smoothness + 1.f));
     glUniform1f(L.unlit, m.unlit ? 1.f : 0.f);
     glUniform2f(L.tiling, m.tiling.x, m.tiling.y);
     glUniform1f(L.worldScale, m.worldScale);
@@ -618,19 +682,24 @@ void CameraPass::meshes(bool transparent) {
         const MeshDraw& d = f.draws[i];
         if (d.transparent != transparent) continue;
         const InstanceBounds& b = f.bounds[d.instance];
-        if (!sphereVisible(planes, b.centre, b.radius)) continue;
+        if (!culler.visible(b.centre, b.radius)) continue;
         if (transparent) {
             s.transparentOrder.emplace_back(-glm::dot(b.centre - cam.position, cam.forward), i);
         } else {
-            // Material first, then mesh: one batch per pair, in the same order every frame.
-            const std::uint64_t key = (static_cast<std::uint64_t>(d.material->id) << 8) | static_cast<std::uint64_t>(d.mesh);
-            s.order.emplace_back(key, i);
+            // Material first, then mesh: one batch per pair, in the same order every
+            // frame. Inside a batch nearest first, so the depth test throws away the
+            // hidden fragments of the rest before they are shaded.
+            const float depth = std::max(0.f, glm::dot(b.centre - cam.position, cam.forward) + b.radius);
+            std::uint32_t depthBits = 0;
+            std::memcpy(&depthBits, &depth, sizeof depthBits);  // non-negative floats sort as their bits
+            const std::uint64_t batch = (static_cast<std::uint64_t>(d.material->id) << 8) | static_cast<std::uint64_t>(d.mesh);
+            s.order.emplace_back((batch << 32) | depthBits, i);
         }
     }
     if (transparent) {
-        // Farthest first; ties keep the scene order.
-        std::stable_sort(s.transparentOrder.begin(), s.transparentOrder.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Farthest first; ties keep the scene order, as the index breaks them (a
+        // stable sort would take a buffer from the heap every frame).
+        std::sort(s.transparentOrder.begin(), s.transparentOrder.end());
         s.order.clear();
         for (const auto& [depth, i] : s.transparentOrder) s.order.emplace_back(0, i);
     } else {
@@ -650,6 +719,7 @@ void CameraPass::meshes(bool transparent) {
     glUniform1i(L.pointCount, pointCount);
     if (pointCount > 0) {
         glUniform4fv(L.pointPos, pointCount, &s.pointPos[0].x);
+        glUniform1fv(L.pointInvRange2, pointCount, s.pointInvRange2.data());
         glUniform3fv(L.pointColor, pointCount, &s.pointColor[0].x);
     }
     glUniform1f(L.shadowOn, shadowOn ? 1.f : 0.f);
@@ -683,7 +753,7 @@ void CameraPass::meshes(bool transparent) {
         const MeshDraw& first = f.draws[s.order[start].second];
         std::size_t end = start + 1;
         if (!transparent)
-            while (end < s.order.size() && s.order[end].first == s.order[start].first) ++end;
+            while (end < s.order.size() && (s.order[end].first >> 32) == (s.order[start].first >> 32)) ++end;
         if (first.material != current) {
             setMaterial(*first.material);
             current = first.material;
@@ -788,20 +858,24 @@ void CameraPass::lines() {
 
 // --- post-processing ------------------------------------------------------------------
 
-void postProcess(GlRenderer::State& s, const RenderFrame& f, const CameraData& cam) {
+// Fewer levels (the light mode) keep the glow round bright things but lose its
+// widest, faintest reach.
+void postProcess(GlRenderer::State& s, const RenderFrame& f, const CameraData& cam, RenderStats& stats) {
     const PostData& p = f.post;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(s.emptyVao);
-    const bool bloom = p.bloom > 0.f && s.bloomLevels > 0;
+    const int levels = std::min(s.bloomLevels, std::max(1, f.maxBloomLevels));
+    const bool bloom = p.bloom > 0.f && levels > 0;
     if (bloom) {
+        stats.bloomLevels = levels;
         glUseProgram(s.downProg);
         glUniform1i(s.downSrc, 0);
         glActiveTexture(GL_TEXTURE0);
         GLuint src = s.hdrColor;
         int sw = s.hdrW, sh = s.hdrH;
-        for (int i = 0; i < s.bloomLevels; ++i) {
+        for (int i = 0; i < levels; ++i) {
             const Target& t = s.bloom[static_cast<std::size_t>(i)];
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
             glViewport(0, 0, t.w, t.h);
@@ -819,7 +893,7 @@ void postProcess(GlRenderer::State& s, const RenderFrame& f, const CameraData& c
         glUniform1i(s.upSrc, 0);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
-        for (int i = s.bloomLevels - 1; i > 0; --i) {
+        for (int i = levels - 1; i > 0; --i) {
             const Target& from = s.bloom[static_cast<std::size_t>(i)];
             const Target& to = s.bloom[static_cast<std::size_t>(i - 1)];
             glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
@@ -841,7 +915,9 @@ void postProcess(GlRenderer::State& s, const RenderFrame& f, const CameraData& c
     glBindTexture(GL_TEXTURE_2D, s.hdrColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloom ? s.bloom[0].color : s.hdrColor);
-    glUniform2f(s.compSize, static_cast<float>(s.hdrW), static_cast<float>(s.hdrH));
+    // The scene target may be smaller than the screen: it is sampled across the
+    // whole screen, so the picture is stretched to fill it.
+    glUniform2f(s.compSize, f.screen.x, f.screen.y);
     glUniform4f(s.compRect, cam.rect.x, cam.rect.y, cam.rect.z, cam.rect.w);
     // Bloom is scaled down: at strength 1 a lamp's halo should read as a glow, not fog.
     glUniform1f(s.compStrength, bloom ? p.bloom * 0.25f : 0.f);
@@ -873,21 +949,41 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    s.setAnisotropy(f.anisotropy);
+    // Cameras that clear the screen draw at the render scale into the scene target;
+    // overlay cameras (clearing depth or nothing) draw on top at full size, since
+    // they must land on the picture already in the window.
+    const float scale = std::isfinite(f.renderScale) ? std::clamp(f.renderScale, 0.25f, 1.f) : 1.f;
+    const int tw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+    const int th = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+    const float sx = static_cast<float>(tw) / static_cast<float>(w), sy = static_cast<float>(th) / static_cast<float>(h);
+    stats.sceneWidth = w;
+    stats.sceneHeight = h;
+
     // The nearest point lights to the camera light every mesh of it.
     for (const CameraData& cam : f.cameras) {
         if (cam.rect.z < 1.f || cam.rect.w < 1.f) continue;
         ++stats.cameras;
         CameraPass pass{s, f, cam, assetDir, log};
         pass.viewProj = cam.projection * cam.view;
-        pass.planes = frustumPlanes(pass.viewProj);
-        const bool post = cam.post && f.post.present && cam.clear == ClearMode::Color && s.ensureTargets(w, h);
+        pass.culler = ViewCuller(pass.viewProj, cam.position, cam.fovY, cam.rect.w * (cam.clear == ClearMode::Color ? sy : 1.f));
+        const bool wantsPost = cam.post && f.post.present && cam.clear == ClearMode::Color;
+        // Without post-processing too: on Mesa's software renderer under X a pass
+        // drawn straight into the window costs several times one drawn into a
+        // target and copied over.
+        const bool offscreen = cam.clear == ClearMode::Color && s.ensureTargets(tw, th);
+        const bool post = wantsPost && offscreen;
         pass.gamma = post ? 0.f : 1.f;
+        if (offscreen) {
+            stats.sceneWidth = tw;
+            stats.sceneHeight = th;
+        }
 
         std::array<std::pair<float, std::uint32_t>, kMaxPointLights> nearest{};
         int count = 0;
         for (std::uint32_t i = 0; i < f.pointLights.size(); ++i) {
             const PointLightData& l = f.pointLights[i];
-            if (!sphereVisible(pass.planes, l.position, l.range)) continue;
+            if (!sphereVisible(pass.culler.planes, l.position, l.range)) continue;
             const float d = glm::length(l.position - cam.position) - l.range;
             if (count < kMaxPointLights) {
                 nearest[static_cast<std::size_t>(count++)] = {d, i};
@@ -904,6 +1000,7 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         for (int i = 0; i < count; ++i) {
             const PointLightData& l = f.pointLights[nearest[static_cast<std::size_t>(i)].second];
             s.pointPos[static_cast<std::size_t>(i)] = Vec4(l.position, l.range);
+            s.pointInvRange2[static_cast<std::size_t>(i)] = 1.f / (l.range * l.range);
             s.pointColor[static_cast<std::size_t>(i)] = l.color;
         }
         pass.pointCount = count;
@@ -911,9 +1008,11 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         pass.shadowOn = f.sun.present && f.sun.shadows;
         if (pass.shadowOn) pass.shadowPass();
 
-        glBindFramebuffer(GL_FRAMEBUFFER, post ? s.hdrFbo : 0);
-        const auto rx = static_cast<GLint>(cam.rect.x), ry = static_cast<GLint>(cam.rect.y);
-        const auto rw = static_cast<GLsizei>(cam.rect.z), rh = static_cast<GLsizei>(cam.rect.w);
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? s.hdrFbo : 0);
+        const float kx = offscreen ? sx : 1.f, ky = offscreen ? sy : 1.f;
+        const auto rx = static_cast<GLint>(std::lround(cam.rect.x * kx)), ry = static_cast<GLint>(std::lround(cam.rect.y * ky));
+        const auto rw = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(cam.rect.z * kx)));
+        const auto rh = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(cam.rect.w * ky)));
         glViewport(rx, ry, rw, rh);
         glEnable(GL_SCISSOR_TEST);
         glScissor(rx, ry, rw, rh);
@@ -933,8 +1032,17 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         pass.lines();
         glDisable(GL_SCISSOR_TEST);
         if (post) {
-            postProcess(s, f, cam);
+            postProcess(s, f, cam, stats);
             stats.postProcessed = true;
+        } else if (offscreen) {
+            // Already in screen colours: only stretched into the window.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.hdrFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(rx, ry, rx + rw, ry + rh, static_cast<GLint>(cam.rect.x), static_cast<GLint>(cam.rect.y),
+                              static_cast<GLint>(cam.rect.x + cam.rect.z), static_cast<GLint>(cam.rect.y + cam.rect.w),
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            ++stats.drawCalls;
         }
     }
     stats.particles = static_cast<int>(f.particles.size());

@@ -54,6 +54,7 @@ uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform float u_glowMask;
 uniform float u_smoothness;
+uniform float u_shininess;
 uniform float u_unlit;
 uniform sampler2D u_tex;
 uniform float u_hasTex;
@@ -65,6 +66,7 @@ uniform vec3 u_ambTop;
 uniform vec3 u_ambBottom;
 uniform int u_pointCount;
 uniform vec4 u_pointPos[8];
+uniform float u_pointInvRange2[8];
 uniform vec3 u_pointColor[8];
 uniform float u_shadowOn;
 uniform mat4 u_shadowMat;
@@ -116,21 +118,23 @@ void main() {
                 shadow = mix(1.0, lit, u_shadowStrength);
             }
         }
-        float shininess = exp2(10.0 * u_smoothness + 1.0);
+        float shininess = u_shininess;
         float specularScale = u_smoothness * u_smoothness;
         vec3 H = normalize(L + V);
         float specular = pow(max(dot(n, H), 0.0), shininess) * specularScale;
         vec3 ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
         color = albedo * ambient + (albedo * ndl + specular * ndl) * u_sunColor * shadow;
+        // Squared distances throughout: one inverse square root per light instead of
+        // a length, a square root and two divisions (the renderer pays for every
+        // light in every pixel, in range or not).
         for (int i = 0; i < u_pointCount; ++i) {
             vec3 d = u_pointPos[i].xyz - v_worldPos;
-            float dist = length(d);
-            float r = u_pointPos[i].w;
-            if (dist < r) {
-                vec3 l = d / max(dist, 1e-4);
-                float k = dist / r;
-                float att = (1.0 - k * k);
-                att = att * att / (1.0 + 4.0 * k * k);
+            float dist2 = dot(d, d);
+            float k2 = dist2 * u_pointInvRange2[i];
+            if (k2 < 1.0) {
+                vec3 l = d * inversesqrt(max(dist2, 1e-8));
+                float att = (1.0 - k2);
+                att = att * att / (1.0 + 4.0 * k2);
                 float pdl = max(dot(n, l), 0.0);
                 vec3 ph = normalize(l + V);
                 float ps = pow(max(dot(n, ph), 0.0), shininess) * specularScale;

@@ -105,6 +105,12 @@ struct RenderFrame {
     Vec3 fogColor{0.f};
     float fogDensity = 0.f;
     float fadeOpacity = 0.f;
+    // The share of the screen's pixels across which cameras that clear the screen
+    // draw the scene (then stretched to fill it; the UI stays at full size).
+    float renderScale = 1.f;
+    int maxBloomLevels = 5;
+    int shadowResolution = 2048;  // texels on a side of the sun's shadow map
+    float anisotropy = 8.f;       // most texture samples along a surface seen edge-on
 
     void clear() {
         cameras.clear();

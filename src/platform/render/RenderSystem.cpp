@@ -97,6 +97,13 @@ Light* RenderSystem::mainLight() const {
     return nullptr;
 }
 
+void RenderSystem::setQuality(const RenderQuality& q) {
+    quality_.renderScale = std::isfinite(q.renderScale) ? std::clamp(q.renderScale, 0.25f, 1.f) : 1.f;
+    quality_.bloomLevels = std::clamp(q.bloomLevels, 1, 5);
+    quality_.shadowResolution = std::clamp(q.shadowResolution, 256, 4096);
+    quality_.anisotropy = std::isfinite(q.anisotropy) ? std::clamp(q.anisotropy, 1.f, 16.f) : 8.f;
+}
+
 // --- frame hooks --------------------------------------------------------------------
 
 void RenderSystem::loadMaterialsOnce(Engine& engine) {
@@ -248,6 +255,10 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
     }
     for (const ParticleSystem* p : particles_) p->appendBillboards(f.particles);
     f.fadeOpacity = fade_.opacity();
+    f.renderScale = quality_.renderScale;
+    f.maxBloomLevels = quality_.bloomLevels;
+    f.shadowResolution = quality_.shadowResolution;
+    f.anisotropy = quality_.anisotropy;
 }
 
 }  // namespace bp

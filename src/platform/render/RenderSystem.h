@@ -35,6 +35,21 @@ class Sky;
 class Window;
 struct RenderFrame;
 
+// How much of the picture's cost the player pays: the full mode draws the scene at
+// the screen's size with the whole bloom chain, a 2048-texel shadow map and 8x
+// anisotropic texture filtering; the light mode (the settings' graphics switch)
+// draws it at three quarters of the width and height, stretched, with a short bloom
+// chain, 2x filtering and, where a scene keeps its shadows (the menus), a map of
+// half the size, so a phone or a software renderer keeps its frame rate.
+struct RenderQuality {
+    float renderScale = 1.f;     // 0.25 .. 1
+    int bloomLevels = 5;         // 1 .. 5
+    int shadowResolution = 2048; // 256 .. 4096
+    float anisotropy = 8.f;      // 1 .. 16
+    static RenderQuality full() { return {}; }
+    static RenderQuality light() { return {0.75f, 2, 1024, 2.f}; }
+};
+
 struct RenderStats {
     int drawCalls = 0;        // graphics draw calls of the last drawn frame, every pass
     int cameras = 0;          // cameras drawn
@@ -42,6 +57,9 @@ struct RenderStats {
     int shadowPasses = 0;
     int particles = 0;
     bool postProcessed = false;
+    int sceneWidth = 0;       // the size the scene was drawn at (the scene target's, or the screen's)
+    int sceneHeight = 0;
+    int bloomLevels = 0;      // bloom levels drawn
 };
 
 class RenderSystem : public EngineSystem {
@@ -52,6 +70,9 @@ public:
     CameraFade& fade() { return fade_; }
     MaterialLibrary& materials() { return materials_; }
     Window* window() const { return window_; }
+
+    void setQuality(const RenderQuality& q);
+    const RenderQuality& quality() const { return quality_; }
 
     int drawCalls() const { return stats_.drawCalls; }
     const RenderStats& stats() const { return stats_; }
@@ -96,6 +117,7 @@ private:
     MaterialLibrary materials_;
     bool materialsLoaded_ = false;
     RenderStats stats_;
+    RenderQuality quality_;
     std::uint64_t activations_ = 0;
 
     std::vector<Camera*> cameras_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -32,6 +33,30 @@ constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2190, 0x2193, 0x21BA, 0x21
 
 bool gWindowOpen = false;
 
+// The font atlas, rasterized on a thread of its own while SDL opens the window and
+// its context (it needs neither). At 64 px there is no use in oversampling: the
+// glyphs are only ever drawn at that size or smaller.
+ImFontAtlas* buildFontAtlas() {
+    auto* atlas = IM_NEW(ImFontAtlas)();
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    if (!atlas->AddFontFromFileTTF(kFontPath, kFontPixels, &config, kGlyphRanges)) atlas->AddFontDefault();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+    return atlas;
+}
+
+// Waits for the atlas on every way out of Window::create, so none is left behind.
+struct FontAtlasJob {
+    std::future<ImFontAtlas*> job = std::async(std::launch::async, &buildFontAtlas);
+    ImFontAtlas* take() { return job.valid() ? job.get() : nullptr; }
+    ~FontAtlasJob() {
+        if (ImFontAtlas* left = take()) IM_DELETE(left);
+    }
+};
+
 }  // namespace
 
 struct Window::Impl {
@@ -44,6 +69,7 @@ struct Window::Impl {
     GLuint captureColor = 0;
     int captureW = 0, captureH = 0;
     bool captured = false;
+    ImFontAtlas* fonts = nullptr;  // shared with the ImGui context, which does not own it
 
     ~Impl() {
         if (imguiReady) {
@@ -51,6 +77,7 @@ struct Window::Impl {
             ImGui_ImplSDL2_Shutdown();
             ImGui::DestroyContext();
         }
+        if (fonts) IM_DELETE(fonts);
         if (context) {
             if (captureFbo) glDeleteFramebuffers(1, &captureFbo);
             if (captureColor) glDeleteRenderbuffers(1, &captureColor);
@@ -100,6 +127,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string& erro
         error = "window size " + std::to_string(o.width) + " x " + std::to_string(o.height) + " is not drawable";
         return nullptr;
     }
+    FontAtlasJob fontJob;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no video: ") + SDL_GetError();
         return nullptr;
@@ -152,12 +180,12 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string& erro
     }
 
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    impl->fonts = fontJob.take();
+    ImGui::CreateContext(impl->fonts);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    if (ImFont* font = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, nullptr, kGlyphRanges)) io.FontDefault = font;
-    else io.Fonts->AddFontDefault();
+    io.FontDefault = impl->fonts->Fonts.empty() ? nullptr : impl->fonts->Fonts[0];
     if (!ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->context)) {
         error = "cannot set up the UI input";
         ImGui::DestroyContext();

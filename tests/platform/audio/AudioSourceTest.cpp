@@ -241,6 +241,7 @@ struct WithDevice : ::testing::Test {
 
 TEST_F(WithDevice, MixerChannelsFollowPlayPauseVolumeMuteAndStop) {
     AudioFixture f(true);
+    f.audio->waitForDevice();
     if (!f.audio->deviceOpen()) GTEST_SKIP() << "no dummy audio driver: " << f.audio->deviceError();
     AudioSource& music = f.source("Music", "music", true);
     AudioSource& click = f.source("Click", "click");
@@ -278,8 +279,28 @@ TEST_F(WithDevice, MixerChannelsFollowPlayPauseVolumeMuteAndStop) {
     EXPECT_EQ(f.audio->channelState(music).channel, -1);
 }
 
+// The device opens beside the first frames: what was played before it was there
+// starts on the mixer the frame it arrives, a loop from its start and a one-shot
+// that still has time to run, and nothing is lost on the way.
+TEST_F(WithDevice, SoundsPlayedBeforeTheDeviceOpenedStartWhenItArrives) {
+    AudioFixture f(true);
+    AudioSource& music = f.source("Music", "music", true);
+    AudioSource& shot = f.source("Shot", "gunshot");
+    music.play();
+    shot.play();
+    EXPECT_FALSE(f.audio->deviceOpen()) << "the frames see the device only once they take it over";
+    EXPECT_EQ(f.audio->channelState(music).channel, -1);
+    f.audio->waitForDevice();
+    if (!f.audio->deviceOpen()) GTEST_SKIP() << "no dummy audio driver: " << f.audio->deviceError();
+    f.frames(1);
+    EXPECT_TRUE(f.audio->channelState(music).sounding);
+    EXPECT_TRUE(f.audio->channelState(shot).sounding);
+    EXPECT_EQ(f.audio->clips().samples(AudioClipId::Music).size(), audioClipSampleCount(AudioClipId::Music));
+}
+
 TEST_F(WithDevice, MoreSoundsThanChannelsKeepTheirStateAndTakeFreedChannels) {
     AudioFixture f(true);
+    f.audio->waitForDevice();
     if (!f.audio->deviceOpen()) GTEST_SKIP() << "no dummy audio driver: " << f.audio->deviceError();
     std::vector<AudioSource*> all;
     for (int i = 0; i < AudioSystem::kChannels + 4; ++i) {

@@ -208,6 +208,87 @@ TEST_F(RenderWindow, AResizedWindowDrawsAtItsNewSize) {
     EXPECT_GT(img.dominated(2), 300);
 }
 
+// The light mode's smaller scene target: the 3D picture is drawn at the scale and
+// stretched over the window; the UI drawn over it stays at full size, exactly where
+// it was, with hard edges; with post-processing off the picture is stretched too.
+TEST_F(RenderWindow, RenderScaleShrinksTheSceneTargetButNotTheUi) {
+    stillScene();
+    window->setKeepLastFrame(true);
+    auto frameWithUi = [&] {
+        for (int i = 0; i < 2; ++i) {
+            window->pollEvents(nullptr);
+            window->beginFrame();
+            world->engine->setScreenSize(window->drawableSize());
+            world->engine->runFrame(kFrameSec);
+            ImGui::GetForegroundDrawList()->AddRectFilled({21.f, 21.f}, {121.f, 71.f}, IM_COL32(255, 0, 255, 255));
+            window->present();
+        }
+        Image img;
+        std::string error;
+        EXPECT_TRUE(window->readLastFrame(img.rgba, img.w, img.h, error)) << error;
+        return img;
+    };
+    const Image full = frameWithUi();
+    EXPECT_EQ(world->render->stats().sceneWidth, kWidth);
+    const int redFull = full.dominated(0);
+
+    for (const bool post : {true, false}) {
+        SCOPED_TRACE(post ? "post-processed" : "straight to the window");
+        PostProcessLayer* layer = find<PostProcessLayer>("MainCamera");
+        ASSERT_NE(layer, nullptr);
+        layer->setEnabled(post);
+        world->render->setQuality({0.5f, 5});
+        const Image half = frameWithUi();
+        EXPECT_EQ(world->render->stats().sceneWidth, kWidth / 2);
+        EXPECT_EQ(world->render->stats().sceneHeight, kHeight / 2);
+        EXPECT_EQ(world->render->stats().postProcessed, post);
+        ASSERT_EQ(half.w, kWidth);
+        ASSERT_EQ(half.h, kHeight);
+        // The same picture, coarser: the red cube covers about as much of it.
+        EXPECT_NEAR(half.dominated(0), redFull, redFull / 5);
+        EXPECT_GT(half.at(kWidth / 2, 2)[2], half.at(kWidth / 2, 2)[0] + 30) << "sky overhead";
+        // The UI rectangle: every pixel inside magenta, the ones just outside not.
+        for (int y = 21; y < 71; y += 7)
+            for (int x = 21; x < 121; x += 9) {
+                const std::uint8_t* p = half.at(x, y);
+                ASSERT_TRUE(p[0] == 255 && p[1] == 0 && p[2] == 255) << x << "," << y;
+            }
+        for (const auto& [x, y] : {std::pair{20, 40}, std::pair{121, 40}, std::pair{60, 20}, std::pair{60, 71}}) {
+            const std::uint8_t* p = half.at(x, y);
+            EXPECT_FALSE(p[0] == 255 && p[1] == 0 && p[2] == 255) << x << "," << y;
+        }
+    }
+    world->render->setQuality(RenderQuality::full());
+    frameWithUi();
+    EXPECT_EQ(world->render->stats().sceneWidth, kWidth);
+}
+
+TEST_F(RenderWindow, LightModeDrawsAShorterBloomChain) {
+    stillScene();
+    draw(2);
+    ASSERT_TRUE(world->render->stats().postProcessed);
+    const int fullLevels = world->render->stats().bloomLevels;
+    EXPECT_EQ(fullLevels, 5);
+    world->render->setQuality(RenderQuality::light());
+    draw(2);
+    EXPECT_EQ(world->render->stats().bloomLevels, RenderQuality::light().bloomLevels);
+    EXPECT_LT(world->render->stats().drawCalls, 100);
+}
+
+// An object moved behind the camera is no longer sent to the driver.
+TEST_F(RenderWindow, ObjectsBehindTheCameraAreNotDrawn) {
+    stillScene();
+    draw(1);
+    const int before = world->render->stats().meshesDrawn;
+    Object* cube = world->scene().find("RedCube");
+    ASSERT_NE(cube, nullptr);
+    Object* cam = world->scene().find("MainCamera");
+    ASSERT_NE(cam, nullptr);
+    cube->transform().setPosition(cam->transform().position() - cam->transform().forward() * 5.f);
+    draw(1);
+    EXPECT_EQ(world->render->stats().meshesDrawn, before - 1);
+}
+
 TEST_F(RenderWindow, ClosingTheWindowEndsTheLoopForGood) {
     EXPECT_TRUE(window->pollEvents(nullptr));
     SDL_Event quit{};
