@@ -950,6 +950,7 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
     }
 
     s.setAnisotropy(f.anisotropy);
+    stats.anisotropy = s.maxAnisotropy > 1.f ? std::min(s.anisotropy, s.maxAnisotropy) : 1.f;
     // Cameras that clear the screen draw at the render scale into the scene target;
     // overlay cameras (clearing depth or nothing) draw on top at full size, since
     // they must land on the picture already in the window.

@@ -39,15 +39,18 @@ struct RenderFrame;
 // the screen's size with the whole bloom chain, a 2048-texel shadow map and 8x
 // anisotropic texture filtering; the light mode (the settings' graphics switch)
 // draws it at three quarters of the width and height, stretched, with a short bloom
-// chain, 2x filtering and, where a scene keeps its shadows (the menus), a map of
-// half the size, so a phone or a software renderer keeps its frame rate.
+// chain, plain trilinear filtering and, where a scene keeps its shadows (the menus),
+// a map of half the size, so a phone or a software renderer keeps its frame rate.
+// Anisotropic filtering is the dearest of these on a software renderer: even 2x
+// cost the menu's city view about a third of its frame there, more than its
+// shadows, bloom and UI together.
 struct RenderQuality {
     float renderScale = 1.f;     // 0.25 .. 1
     int bloomLevels = 5;         // 1 .. 5
     int shadowResolution = 2048; // 256 .. 4096
     float anisotropy = 8.f;      // 1 .. 16
     static RenderQuality full() { return {}; }
-    static RenderQuality light() { return {0.75f, 2, 1024, 2.f}; }
+    static RenderQuality light() { return {0.75f, 2, 1024, 1.f}; }
 };
 
 struct RenderStats {
@@ -60,6 +63,7 @@ struct RenderStats {
     int sceneWidth = 0;       // the size the scene was drawn at (the scene target's, or the screen's)
     int sceneHeight = 0;
     int bloomLevels = 0;      // bloom levels drawn
+    float anisotropy = 0.f;   // the texture filtering the frame sampled with (1: none beyond trilinear)
 };
 
 class RenderSystem : public EngineSystem {

@@ -275,6 +275,21 @@ TEST_F(RenderWindow, LightModeDrawsAShorterBloomChain) {
     EXPECT_LT(world->render->stats().drawCalls, 100);
 }
 
+// The light mode samples textures without anisotropic filtering, and the full mode
+// gets its filtering back on the textures already loaded.
+TEST_F(RenderWindow, LightModeDropsAnisotropicFiltering) {
+    stillScene();
+    draw(2);
+    const float full = world->render->stats().anisotropy;
+    EXPECT_GE(full, 1.f);
+    world->render->setQuality(RenderQuality::light());
+    draw(2);
+    EXPECT_EQ(world->render->stats().anisotropy, 1.f);
+    world->render->setQuality(RenderQuality::full());
+    draw(2);
+    EXPECT_EQ(world->render->stats().anisotropy, full);
+}
+
 // An object moved behind the camera is no longer sent to the driver.
 TEST_F(RenderWindow, ObjectsBehindTheCameraAreNotDrawn) {
     stillScene();
