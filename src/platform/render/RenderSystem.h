@@ -39,15 +39,17 @@ struct RenderFrame;
 // the screen's size with the whole bloom chain, a 2048-texel shadow map and 8x
 // anisotropic texture filtering; the light mode (the settings' graphics switch)
 // draws it at three quarters of the width and height, stretched, with a short bloom
-// chain, 2x filtering and, where a scene keeps its shadows (the menus), a map of
-// half the size, so a phone or a software renderer keeps its frame rate.
+// chain, plain (not anisotropic) filtering and, where a scene keeps its shadows (the
+// menus), a map of half the size, so a phone or a software renderer keeps its frame
+// rate. Not 2x: Mesa's software sampler took 900 ms a frame at 2x over the main
+// avenue's view where 1x took 28 ms and 4x 40 ms.
 struct RenderQuality {
     float renderScale = 1.f;     // 0.25 .. 1
     int bloomLevels = 5;         // 1 .. 5
     int shadowResolution = 2048; // 256 .. 4096
     float anisotropy = 8.f;      // 1 .. 16
     static RenderQuality full() { return {}; }
-    static RenderQuality light() { return {0.75f, 2, 1024, 2.f}; }
+    static RenderQuality light() { return {0.75f, 2, 1024, 1.f}; }
 };
 
 struct RenderStats {
