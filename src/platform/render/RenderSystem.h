@@ -39,10 +39,11 @@ struct RenderFrame;
 // the screen's size with the whole bloom chain, a 2048-texel shadow map and 8x
 // anisotropic texture filtering; the light mode (the settings' graphics switch)
 // draws it at three quarters of the width and height, stretched, with a short bloom
-// chain, plain trilinear filtering and, where a scene keeps its shadows (the menus),
-// a map of half the size, so a phone or a software renderer keeps its frame rate.
-// Anisotropic filtering is the dearest of these on a software renderer: even 2x
-// cost the menu's city view about a third of its frame there, more than its
+// chain, plain (not anisotropic) filtering and, where a scene keeps its shadows (the
+// menus), a map of half the size, so a phone or a software renderer keeps its frame
+// rate. Not 2x: Mesa's software sampler took 900 ms a frame at 2x over the main
+// avenue's view where 1x took 28 ms and 4x 40 ms.
+// The menu's city view lost about a third of its frame to 2x there, more than its
 // shadows, bloom and UI together.
 struct RenderQuality {
     float renderScale = 1.f;     // 0.25 .. 1
