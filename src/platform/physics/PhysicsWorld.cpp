@@ -699,18 +699,24 @@ void PhysicsWorld::Impl::syncPoses() {
     for (const ShapeWatch& w : watches) {
         if (!w.own || w.object->poseStamp() < since) continue;
         ColliderSlot& c = *w.slot;
-        if (!c.ownInWorld) continue;
-        Vec3 p;
-        Quat q;
-        shapePose(*c.collider, p, q);
-        if (p == c.lastPos && q == c.lastRot) continue;
-        c.lastPos = p;
-        c.lastRot = q;
-        c.own->setWorldTransform(toBt(p, q));
+        if (!c.ownInWorld || !reposeOwn(c)) continue;
         if (!c.body) c.own->activate(true);
         world.updateSingleAabb(c.own.get());
         if (!c.body) c.own->forceActivationState(ISLAND_SLEEPING);
     }
+}
+
+// Puts a collider's own collision object where its shape now stands; false when the
+// shape has not moved since it was last put there.
+bool PhysicsWorld::Impl::reposeOwn(ColliderSlot& c) {
+    Vec3 p;
+    Quat q;
+    shapePose(*c.collider, p, q);
+    if (p == c.lastPos && q == c.lastRot) return false;
+    c.lastPos = p;
+    c.lastRot = q;
+    c.own->setWorldTransform(toBt(p, q));
+    return true;
 }
 
 void PhysicsWorld::Impl::writeBack() {
@@ -728,15 +734,7 @@ void PhysicsWorld::Impl::writeBack() {
     for (auto& bp : bodies) {
         for (ColliderSlot* cp : bp->triggers) {
             ColliderSlot& c = *cp;
-            if (!c.ownInWorld) continue;
-            Vec3 p;
-            Quat q;
-            shapePose(*c.collider, p, q);
-            if (p == c.lastPos && q == c.lastRot) continue;
-            c.lastPos = p;
-            c.lastRot = q;
-            c.own->setWorldTransform(toBt(p, q));
-            world.updateSingleAabb(c.own.get());
+            if (c.ownInWorld && reposeOwn(c)) world.updateSingleAabb(c.own.get());
         }
     }
 }

@@ -237,6 +237,7 @@ struct PhysicsWorld::Impl {
     void checkShapes(bool step = false);
     void checkFields();
     void syncPoses();
+    bool reposeOwn(ColliderSlot& c);
     void writeBack();
     void recordStepPoses();
     void interpolateDrawnPoses(float alpha);
