@@ -82,15 +82,26 @@ void routeLog(Log& log, const CommandLine& cl, const std::string& prefsPath) {
     if (!log.openFile(logPathBeside(prefsPath), error)) log.warning(error);
 }
 
+// A script's or the autopilot's window, when --window asks for one; false, said on
+// the terminal, when it cannot be opened.
+bool openRunWindow(const CommandLine& cl, std::unique_ptr<Window>& window) {
+    if (!cl.window) return true;
+    std::string error;
+    if ((window = openWindow(cl, error))) return true;
+    std::cerr << "brightpath: no window (" << error << ")\n";
+    return false;
+}
+
+// What a script or the autopilot wrote to the store it was given is kept as the game
+// keeps it at a quit; a run whose progress could not be saved has not passed.
+int keepRunProgress(Engine& engine, const CommandLine& cl, int code) {
+    if (!cl.prefsPath.empty() && engine.prefs().dirty() && !engine.prefs().save()) return code ? code : 1;
+    return code;
+}
+
 int runScript(const CommandLine& cl, Registry& registry) {
     std::unique_ptr<Window> window;
-    if (cl.window) {
-        std::string error;
-        if (!(window = openWindow(cl, error))) {
-            std::cerr << "brightpath: no window (" << error << ")\n";
-            return 2;
-        }
-    }
+    if (!openRunWindow(cl, window)) return 2;
     EngineOptions options;
     options.headless = !window;
     options.seed = cl.seed;
@@ -119,24 +130,14 @@ int runScript(const CommandLine& cl, Registry& registry) {
             return window->screenshot(path, error);
         });
     }
-    const int code = driver.runFile(cl.script);
-    // What the script wrote is kept as the game keeps it at a quit; a run whose
-    // progress could not be saved has not passed.
-    if (!cl.prefsPath.empty() && engine.prefs().dirty() && !engine.prefs().save()) return code ? code : 1;
-    return code;
+    return keepRunProgress(engine, cl, driver.runFile(cl.script));
 }
 
 // The autopilot's run: like a script's, on a fresh store unless --prefs names one, the
 // terminal hearing warnings and errors as in the game.
 int runAutopilot(const CommandLine& cl, Registry& registry) {
     std::unique_ptr<Window> window;
-    if (cl.window) {
-        std::string error;
-        if (!(window = openWindow(cl, error))) {
-            std::cerr << "brightpath: no window (" << error << ")\n";
-            return 2;
-        }
-    }
+    if (!openRunWindow(cl, window)) return 2;
     EngineOptions options;
     options.headless = !window;
     options.seed = cl.seed;
@@ -153,8 +154,7 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     ao.all = cl.autoplayAll;
     ao.seed = cl.seed;
     const int code = runAutoplay(engine, ao, [&pump](float dt) { pump.frame(dt); }, std::cout, std::cerr);
-    if (!cl.prefsPath.empty() && engine.prefs().dirty() && !engine.prefs().save()) return code ? code : 1;
-    return code;
+    return keepRunProgress(engine, cl, code);
 }
 
 using StartClock = std::chrono::steady_clock;
