@@ -184,7 +184,6 @@ private:
     Vec2 sourcePointer_{0.f};
     bool pointerFed_ = false;
     Vec2 fedPointer_{0.f};
-    bool fedDown_ = false;
     bool windowPointerValid_ = false;
     Vec2 windowPointer_{0.f};
     bool wasDown_ = false;
