@@ -36,7 +36,7 @@
     FS.mount(IDBFS, {}, dataDir);
     addRunDependency('saved-progress');
     FS.syncfs(true, function (err) {
-      if (err) Module.bpStorageProblem('Saved progress could not be read (' + err + '); playing without it.');
+      if (err) Module.bpNotice('Saved progress could not be read (' + err + '); playing without it.');
       removeRunDependency('saved-progress');
     });
   });
@@ -50,9 +50,9 @@
     writing = true;
     FS.syncfs(false, function (err) {
       writing = false;
-      if (err) Module.bpStorageProblem('Progress could not be saved: the browser refused the storage (' +
+      if (err) Module.bpNotice('Progress could not be saved: the browser refused the storage (' +
                                        (err.name || err) + '). Play goes on.');
-      else Module.bpStorageProblem(null);
+      else Module.bpNotice(null);
       if (again) { again = false; Module.bpPersist(); }
     });
   };

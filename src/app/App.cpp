@@ -15,6 +15,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
+#include "app/PageBridge.h"
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
 #include "autopilot/Autoplay.h"
@@ -163,7 +164,22 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     ao.level = *cl.autoplay;
     ao.all = cl.autoplayAll;
     ao.seed = cl.seed;
-    const int code = runAutoplay(engine, ao, [&pump](float dt) { pump.frame(dt); }, std::cout, std::cerr);
+    AutoplayFrame frame = [&pump](float dt) { pump.frame(dt); };
+#ifdef __EMSCRIPTEN__
+    // In a page the autopilot plays at the game's own pace, and each frame goes back
+    // to the browser to be shown (the only place this build suspends its stack).
+    if (window && !onNode()) {
+        pageAttach(&engine);
+        frame = [&pump, &engine, next = emscripten_get_now(), n = 0L](float dt) mutable {
+            pump.frame(dt);
+            pagePublishFrame(engine, n++);
+            next += dt * 1000.0;
+            emscripten_sleep(static_cast<unsigned>(std::max(0.0, next - emscripten_get_now())));
+        };
+    }
+#endif
+    const int code = runAutoplay(engine, ao, frame, std::cout, std::cerr);
+    pageAttach(nullptr);
     return keepRunProgress(engine, cl, code);
 }
 
@@ -212,6 +228,7 @@ public:
         s->started_ = started;
         s->pump_ = std::make_unique<FramePump>(engine, s->window_.get());
         s->last_ = StartClock::now();
+        pageAttach(&engine);
         return s;
     }
 
@@ -233,6 +250,7 @@ public:
             last_ = now;
         }
         pump_->frame(dt);
+        pagePublishFrame(*engine_, frame_);
         if (frame_ == 0) {
             char line[160];
             std::snprintf(line, sizeof line, "start-up: first frame shown %.0f ms after start (platform ready at %.0f ms, scene at %.0f ms)",
@@ -245,6 +263,7 @@ public:
 
     // The exit code: what was asked at the end (a screenshot) and the progress kept.
     int finish() {
+        pageAttach(nullptr);
         int code = 0;
         std::string error;
         if (!cl_.screenshot.empty() && window_) {
