@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/UiSystem.h"
 #include "state/GameConstants.h"
@@ -49,6 +50,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int bp_page_tap_point(const char* name, float* o
     out[0] = point.x;
     out[1] = point.y;
     return 1;
+}
+
+// The page is being hidden or closed: what the game has written but not saved is
+// saved now, as the desktop game does at an orderly quit (a tab gets no other).
+extern "C" EMSCRIPTEN_KEEPALIVE void bp_page_save() {
+    if (bp::gEngine && bp::gEngine->prefs().dirty()) bp::gEngine->prefs().save();
 }
 
 #else
