@@ -30,7 +30,8 @@ void pagePublishFrame(const Engine& engine, long frame) {
         b.timeScale = $1;
         b.scene = UTF8ToString($2);
         b.level = $3;
-    }, frame, engine.timeScale(), engine.sceneName().c_str(), GameConstants::activeLevel);
+        b.time = $4;
+    }, frame, engine.timeScale(), engine.sceneName().c_str(), GameConstants::activeLevel, engine.clock().unscaledNow);
     // clang-format on
 }
 

@@ -8,6 +8,7 @@ import path from 'node:path';
 import { serve } from '../serve.mjs';
 import { launch, freshProfile } from './browser.mjs';
 import { decodePng, colourCount } from './png.mjs';
+import { openGame, state, waitGame, waitScene, touch, playFromMenu, pause } from './game.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build-web');
 const shotsDir = process.argv[3] ? path.resolve(process.argv[3]) : null;
@@ -31,26 +32,7 @@ async function check(name, body) {
 
 function expect(what, cond) { if (!cond) throw new Error(what); }
 
-async function openGame(query = '') {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 720, hasTouch: true });
-  page.on('pageerror', e => console.log(`  page error: ${e.message}`));
-  await page.goto(base + query);
-  await page.waitForFunction(() => window.brightpath && window.brightpath.frames > 2, { timeout: 60000 });
-  return page;
-}
-
-const state = page => page.evaluate(() => ({ scene: brightpath.scene, level: brightpath.level, frames: brightpath.frames,
-                                             timeScale: brightpath.timeScale, exitCode: brightpath.exitCode }));
-const pause = ms => new Promise(r => setTimeout(r, ms));
-
-// A finger on the named button, through the browser's own touch events.
-async function touch(page, name, timeout = 20000) {
-  const handle = await page.waitForFunction(n => brightpath.tapPoint(n), { timeout, polling: 100 }, name);
-  const p = await handle.jsonValue();
-  await page.touchscreen.tap(p.x, p.y);
-  await pause(150);
-}
+const open = (query = '', viewport, where = browser) => openGame(where, base + query, viewport);
 
 async function shot(page, name) {
   const png = await page.screenshot({ type: 'png' });
@@ -60,33 +42,24 @@ async function shot(page, name) {
 
 let game;
 await check('the main menu draws', async () => {
-  game = await openGame();
-  await page_waitScene(game, 'MainMenu');
-  await pause(1500);
+  game = await open();
+  await waitScene(game, 'MainMenu');
+  await waitGame(game, 1.5);
   const colours = colourCount(await shot(game, 'web-main-menu.png'));
   expect(`the menu has ${colours} colours, a drawn menu has hundreds`, colours > 200);
 });
 
-async function page_waitScene(page, scene, timeout = 30000) {
-  await page.waitForFunction(s => brightpath.scene === s, { timeout, polling: 100 }, scene);
-}
-
 await check('touch taps go from the main menu through mode and level choice into level 1', async () => {
   await touch(game, 'AcceptButton');
-  await pause(1600);
-  await touch(game, 'PlayButton');
-  await page_waitScene(game, 'ModeSelection');
-  // The interstitial's close button works after two seconds; the back key closes it.
-  await pause(2300);
-  await game.keyboard.press('Enter');
-  await touch(game, 'MissionsButton');
-  await page_waitScene(game, 'LevelSelection');
+  await waitGame(game, 1.6);
+  await playFromMenu(game, 'MissionsButton');
+  await waitScene(game, 'LevelSelection');
   await touch(game, 'Level1');
-  await page_waitScene(game, 'GamePlay', 30000);
+  await waitScene(game, 'GamePlay');
   const s = await state(game);
   expect(`level ${s.level} started, not level 1`, s.level === 1);
   await touch(game, 'GotItButton');
-  await pause(8000);
+  await waitGame(game, 8);
   await shot(game, 'web-level1.png');
 });
 
@@ -98,7 +71,7 @@ await check('a hidden tab pauses the game', async () => {
   await pause(500);
   const hidden = await game.evaluate(() => document.visibilityState);
   await game.bringToFront();
-  await pause(1500);
+  await waitGame(game, 0.5);
   await other.close();
   const after = await state(game);
   expect(`the tab was ${hidden} behind another`, hidden === 'hidden');
@@ -110,23 +83,61 @@ await check('progress made before a reload and a browser restart is there after 
   // The consent given above is saved progress: after it the question is not asked again.
   await game.goto(base);
   await game.waitForFunction(() => window.brightpath && window.brightpath.frames > 5, { timeout: 60000 });
-  await page_waitScene(game, 'MainMenu');
-  await pause(500);
+  await waitScene(game, 'MainMenu');
+  await waitGame(game, 0.5);
   expect('the privacy question came back after a reload', !(await game.evaluate(() => brightpath.tapPoint('AcceptButton'))));
   expect('no main menu after a reload', await game.evaluate(() => brightpath.tapPoint('PlayButton')));
   await browser.close();
   browser = await launch(profile);
-  const again = await openGame();
-  await page_waitScene(again, 'MainMenu');
-  await pause(500);
+  const again = await open();
+  await waitScene(again, 'MainMenu');
+  await waitGame(again, 0.5);
   expect('the privacy question came back after the browser restarted',
          !(await again.evaluate(() => brightpath.tapPoint('AcceptButton'))));
   await again.close();
 });
 
+await check('a phone: the canvas is as sharp as the screen, follows its turns and asks to turn it upright', async () => {
+  const phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+  const page = await open('', phone);
+  const size = () => page.evaluate(() => ({ w: canvas.width, h: canvas.height, cw: canvas.clientWidth,
+                                            turn: getComputedStyle(document.getElementById('turn')).display }));
+  await waitGame(page, 0.3);
+  let s = await size();
+  expect(`canvas ${s.w}x${s.h} for ${s.cw} CSS pixels at ratio 3`, s.w === 844 * 3 && s.h === 390 * 3);
+  expect('the turn-your-phone hint shows in landscape', s.turn === 'none');
+  await page.setViewport({ ...phone, width: 390, height: 844, isLandscape: false });
+  await waitGame(page, 0.3);
+  s = await size();
+  expect(`canvas ${s.w}x${s.h} after the turn, for 390x844 at ratio 3`, s.w === 390 * 3 && s.h === 844 * 3);
+  expect('no turn-your-phone hint upright', s.turn === 'flex');
+  await page.close();
+});
+
+await check('a save the browser refuses is said on screen and play goes on', async () => {
+  // A first run again, in a context with storage of its own.
+  const context = await browser.createBrowserContext();
+  const page = await open('', undefined, context);
+  await waitScene(page, 'MainMenu');
+  await page.evaluate(() => {
+    // The browser's storage full: every write to it fails as a full quota does.
+    Module.IDBFS.reconcile = (src, dst, callback) => callback(new DOMException('quota', 'QuotaExceededError'));
+  });
+  await touch(page, 'AcceptButton');
+  await page.waitForFunction(() => document.getElementById('notice').style.display === 'block', { timeout: 10000 });
+  const text = await page.evaluate(() => document.getElementById('notice').textContent);
+  expect(`the notice says "${text}"`, /could not be saved/.test(text) && /QuotaExceededError/.test(text));
+  const before = (await state(page)).frames;
+  await waitGame(page, 0.5);
+  expect('the game stopped after the refused save', (await state(page)).frames > before);
+  await context.close();
+});
+
 await check('the autopilot started from the page wins level 1', async () => {
-  const page = await openGame('?autoplay=1');
-  await page.waitForFunction(() => brightpath.exitCode !== null, { timeout: 240000, polling: 500 });
+  // A small window: the autopilot plays every frame at the game's pace, and a software
+  // renderer on a busy machine draws a large one slowly.
+  const page = await open('?autoplay=1', { width: 640, height: 360, hasTouch: true });
+  await page.waitForFunction(() => brightpath.exitCode !== null, { timeout: 600000, polling: 500 });
   const lines = await page.evaluate(() => brightpath.lines);
   const s = await state(page);
   expect(`exit code ${s.exitCode}; last lines: ${lines.slice(-3).join(' | ')}`, s.exitCode === 0);
