@@ -62,7 +62,7 @@ function nativeRun(mode) {
   const time = frames => {
     const script = path.join(os.tmpdir(), `bp-bench-${process.pid}.bps`);
     fs.writeFileSync(script, fs.readFileSync(path.join(repo, 'bench/web/freeroam.bps.in'), 'utf8')
-      .replace('SETTINGS', mode === 'LightMode' ? 'tap @SettingsButton\ntap @LightMode\ntap @Close' : '').replace('FRAMES', String(frames)));
+      .replace(/^SETTINGS$/m, mode === 'LightMode' ? 'tap @SettingsButton\ntap @LightMode\ntap @Close' : '').replace(/^frames FRAMES$/m, `frames ${frames}`));
     const t = process.hrtime.bigint();
     execFileSync(path.join(repo, 'build/brightpath'), ['--script', script, '--window', '--window-size', '1280x720', '--seed', '1'],
                  { stdio: ['ignore', 'ignore', 'inherit'] });
