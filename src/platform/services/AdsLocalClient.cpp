@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -53,9 +54,22 @@ LocalAdsClient::LocalAdsClient(Engine& engine, LocalAdsOptions options) : engine
         out = Value(callLog());
         return true;
     });
+    // What covers the screen, in the words of the log: "interstitial(6)", "rewarded(7)", or null.
+    engine_.scriptValues().add("ads.showing", [this](std::string_view, Value& out, std::string&) {
+        if (!coversScreen()) {
+            out = Value();
+            return true;
+        }
+        const char* kind = full_.kind == FullScreen::Rewarded ? "rewarded" : "interstitial";
+        out = Value(std::string(kind) + "(" + std::to_string(full_.index) + ")");
+        return true;
+    });
 }
 
-LocalAdsClient::~LocalAdsClient() { engine_.scriptValues().remove("ads.log"); }
+LocalAdsClient::~LocalAdsClient() {
+    engine_.scriptValues().remove("ads.log");
+    engine_.scriptValues().remove("ads.showing");
+}
 
 double LocalAdsClient::now() const { return engine_.clock().unscaledNow; }
 
@@ -189,7 +203,7 @@ bool LocalAdsClient::nativeShowing(const AdsNativeView& view, int index) const {
 
 // --- frame -----------------------------------------------------------------------------------
 
-void LocalAdsClient::animate(Engine& engine, float) {
+void LocalAdsClient::animate(Engine&, float) {
     const double t = now();
     if (!options_.offline)
         for (Placement& p : placements_)
@@ -207,39 +221,71 @@ void LocalAdsClient::animate(Engine& engine, float) {
             close();
         }
     }
+}
 
+void LocalAdsClient::beginFrame(Engine& engine) {
+    // Before the game's steps, so the finger or key that closes the advertisement
+    // acts in the frame it arrives and nothing beneath sees it.
     if (pointerSource_) {
-        Vec2 at = sourcePointer_;
-        const bool down = pointerSource_(at);
-        sourcePointer_ = at;
-        pointer(at, down);
+        PointerState state;
+        if (pointerSource_(state)) pointer(state);
+        else if (pressing_) pressing_ = false;
     } else if (!pointerFed_) {
-        const Vec2 at = windowPointerValid_ ? windowPointer_ : engine.screenSize() * 0.5f;
-        pointer(at, engine.input().held("Pointer"));
+        const bool down = engine.input().sourceHeld(InputSource::Pointer, "Pointer") ||
+                          engine.input().sourceHeld(InputSource::Script, "Pointer");
+        PointerState state;
+        state.at = windowPointerValid_ ? windowPointer_ : engine.screenSize() * 0.5f;
+        state.downAt = state.at;
+        state.down = down;
+        state.began = down && !wasDown_;
+        state.ended = !down && wasDown_;
+        wasDown_ = down;
+        pointer(state);
     }
-    // A keyboard or pad player closes it too. Not with the back key: the main menu
-    // answers its release with another exit advertisement.
-    const Input& in = engine.input();
-    if (coversScreen() && closeButtonWorks() && (in.pressed("Return") || in.pressed("Keypad Enter") || in.pressed("Pad A")))
-        close();
+    closeKeys(engine);
+}
+
+void LocalAdsClient::closeKeys(Engine& engine) {
+    if (!coversScreen()) return;
+    Input& in = engine.input();
+    // The back key does what the close button does; Return and A are the keyboard's
+    // and the pad's way to the button. A key pressed while the button still counts
+    // down is swallowed: it must not reach the game either.
+    static constexpr const char* kCloseKeys[] = {"Back", "Escape", "Return", "Keypad Enter", "Pad A", "Pad B"};
+    bool pressed = false;
+    for (const char* key : kCloseKeys)
+        if (in.arrivingPress(key)) {
+            in.consume(key);
+            pressed = true;
+        }
+    if (pressed && closeButtonWorks()) close();
 }
 
 void LocalAdsClient::setPointer(Vec2 drawablePx, bool down) {
     pointerFed_ = true;
-    pointer(drawablePx, down);
+    PointerState state;
+    state.at = state.downAt = drawablePx;
+    state.down = down;
+    state.began = down && !wasDown_;
+    state.ended = !down && wasDown_;
+    wasDown_ = down;
+    pointer(state);
 }
 
-void LocalAdsClient::pointer(Vec2 at, bool down) {
+void LocalAdsClient::pointer(const PointerState& p) {
     // A press counts on release, in the button where it began, as phone buttons do.
-    if (down && !wasDown_) pressedAt_ = at;
-    if (!down && wasDown_ && coversScreen() && closeButtonWorks()) {
-        for (const OverlayItem& item : layout(engine_.screenSize()))
-            if (item.kind == OverlayItem::Kind::CloseButton && inside(item, pressedAt_) && inside(item, at)) {
-                close();
-                break;
-            }
+    if (p.began) {
+        pressing_ = true;
+        pressedAt_ = p.downAt;
     }
-    wasDown_ = down;
+    if (!p.ended || !pressing_) return;
+    pressing_ = false;
+    if (!coversScreen() || !closeButtonWorks()) return;
+    for (const OverlayItem& item : layout(engine_.screenSize()))
+        if (item.kind == OverlayItem::Kind::CloseButton && inside(item, pressedAt_) && inside(item, p.at)) {
+            close();
+            break;
+        }
 }
 
 // --- layout ----------------------------------------------------------------------------------

@@ -299,8 +299,10 @@ void UiSystem::beginFrame(Engine& engine) {
     echoDevices(engine, blocked);
     // After the shortcuts: an Escape that opened a panel takes the input at once. The
     // frame that closed one keeps it still, so the key that closed it (the pad's B is
-    // also FLY) is taken as an edge here and never acts in the game.
-    engine.input().setCaptured(!blocked && (modal_ >= 0 || modalAtStart));
+    // also FLY) is taken as an edge here and never acts in the game. An advertisement
+    // over the screen takes it the same way: the game beneath reads nothing.
+    engine.input().setCaptured(blocked || blockedAtStart_ || modal_ >= 0 || modalAtStart);
+    blockedAtStart_ = blocked;
 }
 
 // --- focus -----------------------------------------------------------------------------------
@@ -564,6 +566,11 @@ void UiSystem::runShortcuts(Engine& engine) {
             static_cast<VirtualButton*>(e.get())->pressedByShortcut();
             stale_ = true;
         } else if (auto* b = static_cast<UiButton*>(e.get()); b->canClick()) {
+            // The button takes the press: a back key that closed a panel must not
+            // also reach the scene beneath it (the main menu's exit prompt).
+            if (!b->key.empty() && input.arrivingPress(b->key)) input.consume(b->key);
+            if (const std::string_view pad = b->controllerInputName(); !pad.empty() && input.arrivingPress(pad))
+                input.consume(pad);
             b->click();
             stale_ = true;
         }

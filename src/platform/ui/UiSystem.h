@@ -28,7 +28,8 @@
 // view) is reached; key and pad shortcuts, the focus and the virtual buttons' names
 // reach only it and what is drawn above it; and the engine's input is captured, so
 // the game reads no axis or button while it is up. Beneath it the screen is dimmed
-// by its backdrop colour. An advertisement's cover (the input blocker) wins over it.
+// by its backdrop colour. An advertisement's cover (the input blocker) wins over it,
+// and captures the engine's input too while it is up and in the frame after.
 //
 // Teaching the touch controls from the keys: while a button's key or pad button (a
 // virtual button's name) is held on the keyboard, a pad or by a script, and a tap at
@@ -103,9 +104,10 @@ public:
     Object* modalPanel() const;
 
     // While `blocker` answers true (a full-screen advertisement is up) fingers and key
-    // shortcuts reach no element: fingers that land are swallowed, and what a finger
-    // already holds lets go without a click. tap() is not blocked: a script presses
-    // the button itself. An empty function blocks nothing.
+    // shortcuts reach no element: fingers that land are swallowed, what a finger
+    // already holds lets go without a click, and the game reads no input (as under a
+    // modal panel). tap() is not blocked: a script presses the button itself. An
+    // empty function blocks nothing.
     void setInputBlocker(std::function<bool()> blocker) { blocker_ = std::move(blocker); }
 
     // Canvases announce themselves while they are active.
@@ -170,6 +172,7 @@ private:
     Ref<UiButton> resume_;  // had the focus before what now has it came up
     bool focusShown_ = false;
     int modal_ = -1;  // the node of the topmost modal element, -1 when none
+    bool blockedAtStart_ = false;  // an advertisement covered the screen last frame
 };
 
 }  // namespace bp
