@@ -22,7 +22,7 @@ struct PlatformOptions {
     // recorded, as headless and scripted runs want.
     bool openLinks = false;
     // The browser to hand them to; empty means systemBrowser() (platform/services).
-    std::function<bool(const std::string&)> browser;
+    std::function<bool(const std::string& url, std::string& why)> browser;
     // The synthesized clips, when a run starts many engines (fuzzing, soaks) and should
     // make them once; null makes a fresh bank.
     std::shared_ptr<const AudioClipBank> clips;

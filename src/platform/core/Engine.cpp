@@ -34,6 +34,7 @@ Engine::Engine(Registry& registry, EngineOptions options)
     publishScriptValues();
     prefs_->publishScriptValues(scriptValues_);
     links_->publishScriptValues(scriptValues_);
+    links_->setLog(&log_);
 }
 
 std::string Engine::assetDirFor(const std::string& programPath, const std::string& buildAssetDir) {

@@ -29,7 +29,10 @@ constexpr double kEpsilonSec = 1e-6;
 // Room for a menu that shows a native advertisement or two; more push out the oldest.
 constexpr std::size_t kMaxNatives = 8;
 
-// The test advertisements are laid out on a 720-line screen and scaled.
+// The test advertisements are laid out on a 1280 x 720 screen and scaled as the
+// game's canvases are: as large as keeps all of it on the screen, so a banner on a
+// 4:3 window is no taller beside the menus' buttons than on a 16:9 one.
+constexpr float kReferenceWidth = 1280.f;
 constexpr float kReferenceLines = 720.f;
 
 const Color kPanel{0.07f, 0.09f, 0.15f, 0.97f};
@@ -322,7 +325,7 @@ bool LocalAdsClient::nativeRect(const AdsNativeView& view, Vec2 screenPx, Vec2& 
 const std::vector<LocalAdsClient::OverlayItem>& LocalAdsClient::layout(Vec2 screenPx) {
     overlay_.clear();
     if (!(screenPx.x > 0.f && screenPx.y > 0.f)) return overlay_;
-    const float u = screenPx.y / kReferenceLines;
+    const float u = std::min(screenPx.x / kReferenceWidth, screenPx.y / kReferenceLines);
     const float w = screenPx.x, h = screenPx.y;
 
     if (bannerShowing()) {

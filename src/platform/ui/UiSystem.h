@@ -36,8 +36,14 @@
 // its centre would reach it, it shows pressed (lit); a stick's knob is drawn where
 // those devices push its axes, in the unit circle, while no finger holds it.
 //
+// Notices: a line or two for the player from the platform itself, drawn over every
+// canvas near the bottom of the screen for a few seconds of real time (they show
+// on a paused game too). A link that no browser opened is one (Links counts its
+// failures; each new one puts up "Could not open the link" with the address, which
+// the log also has with the reason). Scripts read the one up as "ui.notice".
+//
 // Drawing goes into the current Dear ImGui frame (the window's), in hierarchy
-// order per canvas, canvases by sortOrder.
+// order per canvas, canvases by sortOrder, then the notice.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +79,9 @@ struct UiScreenRect {
 
 class UiSystem : public EngineSystem {
 public:
+    // How long a notice stays up, in seconds of real time.
+    static constexpr double kNoticeSec = 5.0;
+
     UiSystem();
     ~UiSystem() override;
 
@@ -96,6 +105,10 @@ public:
     Object* elementAt(Engine& engine, Vec2 point);
     // Where an active UI object is on the screen, laid out now.
     bool screenRect(Engine& engine, const Object& object, UiScreenRect& out);
+    // What it draws there: for a text, the lines its glyphs cover (measured with the
+    // font of the current ImGui context, its rectangle when there is none); for
+    // anything else its rectangle. A layout check compares these.
+    bool drawnRect(Engine& engine, const Object& object, UiScreenRect& out);
 
     // The button the keyboard focus is on while it is shown, else nullptr.
     Object* focused() const;
@@ -109,6 +122,11 @@ public:
     // modal panel). tap() is not blocked: a script presses the button itself. An
     // empty function blocks nothing.
     void setInputBlocker(std::function<bool()> blocker) { blocker_ = std::move(blocker); }
+
+    // Puts `text` up as the notice for `seconds` of real time, in place of any other.
+    void showNotice(std::string text, double seconds = kNoticeSec);
+    // The notice up now, or "" when none.
+    const std::string& notice() const { return notice_; }
 
     // Canvases announce themselves while they are active.
     void addCanvas(Canvas& canvas);
@@ -158,6 +176,8 @@ private:
     void echoDevices(Engine& engine, bool blocked);
     void releaseAll();
     void drawNode(UiPainter& painter, const Node& node) const;
+    void drawNotice(UiPainter& painter, Vec2 screen) const;
+    void updateNotice(Engine& engine);
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Canvas*> order_;
@@ -173,6 +193,10 @@ private:
     bool focusShown_ = false;
     int modal_ = -1;  // the node of the topmost modal element, -1 when none
     bool blockedAtStart_ = false;  // an advertisement covered the screen last frame
+    Engine* engine_ = nullptr;     // where "ui.notice" is published, from the first frame
+    std::string notice_;
+    double noticeUntilSec_ = 0.0;  // real time (the clock's unscaled seconds)
+    std::uint32_t linkFailuresSeen_ = 0;
 };
 
 }  // namespace bp
