@@ -80,7 +80,10 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
         return true;
     });
 
-    if (options.openLinks) engine.links().setOpener(options.browser ? options.browser : systemBrowser());
+    if (options.openLinks) {
+        if (options.browser) engine.links().setOpener(options.browser);
+        else installSystemBrowser(engine.links());
+    }
 
     engine.addSystem(std::move(input));
     engine.addSystem(std::move(ui));

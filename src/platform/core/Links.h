@@ -30,6 +30,16 @@ public:
 
     void setOpener(Opener opener) { opener_ = std::move(opener); }
     bool hasOpener() const { return static_cast<bool>(opener_); }
+    // An opener that hears only later whether the page opened (a helper program
+    // that exits once a browser has it, or gives up) also installs a poll; the engine
+    // calls poll() at the start of every frame, and the poll reports what went wrong
+    // through reportFailure.
+    using Poll = std::function<void(Links& links)>;
+    void setPoll(Poll poll) { poll_ = std::move(poll); }
+    void poll() {
+        if (poll_) poll_(*this);
+    }
+    void reportFailure(const std::string& url, std::string why) { fail(url, std::move(why)); }
     // Where failures are written; null writes none (a Links of its own in a test).
     void setLog(Log* log) { log_ = log; }
     // Returns whether the address was handed on; an address that is not http(s)
@@ -48,6 +58,7 @@ private:
     bool fail(const std::string& url, std::string why);
 
     Opener opener_;
+    Poll poll_;
     Log* log_ = nullptr;
     std::optional<std::string> last_;
     std::uint32_t failures_ = 0;

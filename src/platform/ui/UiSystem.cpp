@@ -571,8 +571,9 @@ void UiSystem::runShortcuts(Engine& engine) {
         }
         if (!n.interactive || n.interactive->uiKind() != UiKind::Button) continue;
         auto* b = static_cast<UiButton*>(n.interactive);
-        if (b->key.empty() && b->controllerButton.empty()) continue;
-        const bool keyed = !b->key.empty() && input.arrivingPress(b->key);
+        if (b->key.empty() && b->moreKeys.empty() && b->controllerButton.empty()) continue;
+        bool keyed = false;
+        b->forEachKey([&](std::string_view k) { keyed = keyed || input.arrivingPress(k); });
         const std::string_view pad = b->controllerInputName();
         const bool padded = !pad.empty() && input.arrivingPress(pad);
         if (!keyed && !padded) continue;
@@ -592,7 +593,9 @@ void UiSystem::runShortcuts(Engine& engine) {
         } else if (auto* b = static_cast<UiButton*>(e.get()); b->canClick()) {
             // The button takes the press: a back key that closed a panel must not
             // also reach the scene beneath it (the main menu's exit prompt).
-            if (!b->key.empty() && input.arrivingPress(b->key)) input.consume(b->key);
+            b->forEachKey([&](std::string_view k) {
+                if (input.arrivingPress(k)) input.consume(k);
+            });
             if (const std::string_view pad = b->controllerInputName(); !pad.empty() && input.arrivingPress(pad))
                 input.consume(pad);
             b->click();
@@ -666,7 +669,8 @@ void UiSystem::echoDevices(Engine& engine, bool blocked) {
         switch (n.interactive->uiKind()) {
             case UiKind::Button: {
                 auto* b = static_cast<UiButton*>(n.interactive);
-                const bool held = heldOffScreen(input, b->key) || heldOffScreen(input, b->controllerInputName());
+                bool held = heldOffScreen(input, b->controllerInputName());
+                b->forEachKey([&](std::string_view k) { held = held || heldOffScreen(input, k); });
                 b->setLit(held && b->canClick() && reachable());
                 break;
             }
@@ -771,8 +775,9 @@ void UiSystem::drawNotice(UiPainter& painter, Vec2 screen) const {
     if (notice_.empty()) return;
     // Sized as a canvas that keeps a 1280 x 720 layout whole on this screen.
     const float u = std::min(screen.x / 1280.f, screen.y / 720.f);
-    const Vec2 size(std::min(screen.x - 24.f * u, 980.f * u), 110.f * u);
-    const Vec2 min((screen.x - size.x) * 0.5f, screen.y - size.y - 120.f * u);
+    // Near the bottom, clear of a banner there.
+    const Vec2 size(std::min(screen.x - 24.f * u, 980.f * u), 100.f * u);
+    const Vec2 min((screen.x - size.x) * 0.5f, screen.y - size.y - 76.f * u);
     painter.sprite(UiSprite::Rounded, min, min + size, kNoticeBack, 0.f, 18.f * u, 0.f);
     painter.text(notice_, min + Vec2(20.f * u, 0.f), min + size - Vec2(20.f * u, 0.f), 28.f * u, kNoticeText,
                  TextAlign::Center, TextVAlign::Middle, true, 1.15f);

@@ -55,6 +55,7 @@ TEST_F(SceneData, EveryFieldLoadsFromAScene) {
     const auto& b = on<UiButton>("Button");
     EXPECT_FALSE(b.interactable);
     EXPECT_EQ(b.key, "P");
+    EXPECT_EQ(b.moreKeys, (std::vector<std::string>{"F2"}));
     EXPECT_EQ(b.controllerButton, "Start");
     ASSERT_EQ(b.onClick.size(), 1u);
     EXPECT_EQ(b.onClick[0].target.get(), scene().find("Recorder"));
