@@ -111,7 +111,7 @@ void LocalAdsClient::onShowInterstitial(int index) {
     Placement& p = placements_[static_cast<std::size_t>(index)];
     if (p.ready && !coversScreen()) {
         p.ready = false;
-        full_ = Showing{FullScreen::Interstitial, index, now(), false, full_.serial + 1};
+        full_ = Showing{FullScreen::Interstitial, index, now(), false, full_.serial + 1, engine_.clock().frame};
     }
     // The next one is on its way at once, so the following request finds it.
     requestLoad(index);
@@ -125,7 +125,7 @@ void LocalAdsClient::onShowRewarded(int index) {
     Placement& p = placements_[static_cast<std::size_t>(index)];
     if (!p.ready || coversScreen()) return;
     p.ready = false;
-    full_ = Showing{FullScreen::Rewarded, index, now(), false, full_.serial + 1};
+    full_ = Showing{FullScreen::Rewarded, index, now(), false, full_.serial + 1, engine_.clock().frame};
 }
 
 void LocalAdsClient::onShowNative(AdsNativeView& view, int index) {
@@ -248,8 +248,12 @@ void LocalAdsClient::beginFrame(Engine& engine) {
     closeKeys(engine);
 }
 
+bool LocalAdsClient::upSinceBeforeThisFrame() const { return coversScreen() && engine_.clock().frame > full_.openedFrame; }
+
 void LocalAdsClient::closeKeys(Engine& engine) {
-    if (!coversScreen()) return;
+    // Return on a focused "watch a video" button opens the video in this very frame;
+    // the same press must not close it again.
+    if (!upSinceBeforeThisFrame()) return;
     Input& in = engine.input();
     // The back key does what the close button does; Return and A are the keyboard's
     // and the pad's way to the button. A key pressed while the button still counts
@@ -278,7 +282,9 @@ void LocalAdsClient::setPointer(Vec2 drawablePx, bool down) {
 void LocalAdsClient::pointer(const PointerState& p) {
     // A press counts on release, in the button where it began, as phone buttons do.
     if (p.began) {
-        pressing_ = true;
+        // Only a finger that lands on the advertisement presses it, not the tap on the
+        // button that brought it up.
+        pressing_ = upSinceBeforeThisFrame();
         pressedAt_ = p.downAt;
     }
     if (!p.ended || !pressing_) return;

@@ -178,7 +178,11 @@ private:
         double openedAtSec = 0.0;
         bool granted = false;
         std::uint32_t serial = 0;  // changes with every open and close
+        // The engine frame it came up in: the key or finger that opened it (a button's
+        // click in that frame) is not a press on it.
+        std::uint64_t openedFrame = 0;
     };
+    bool upSinceBeforeThisFrame() const;
 
     double now() const;
     void requestLoad(int index);

@@ -314,6 +314,54 @@ TEST_F(Ads, TheBackKeyEnterAndThePadCloseItOnceItWorksAndTheGameNeverSeesThatPre
     }
 }
 
+// A button that puts a video up when its key or finger arrives, as a "watch a video"
+// button does in the UI's turn of the frame, before the advertisement's.
+class WatchButton : public EngineSystem {
+public:
+    LocalAdsClient* ads = nullptr;
+    void beginFrame(Engine& engine) override {
+        if (engine.input().arrivingPress("Return")) ads->showRewarded(7);
+    }
+};
+
+TEST(AdsOpening, ThePressThatPutTheVideoUpDoesNotCloseIt) {
+    Registry registry;
+    registerAdsTypes(registry);
+    Engine engine(registry, EngineOptions{});
+    auto watch = std::make_unique<WatchButton>();
+    WatchButton* button = watch.get();
+    engine.addSystem(std::move(watch));
+    auto client = std::make_unique<LocalAdsClient>(engine);
+    LocalAdsClient* ads = client.get();
+    engine.addSystem(std::move(client));
+    button->ads = ads;
+    // The tap that pressed the button comes up in the frame the video opens in.
+    LocalAdsClient::PointerState tapState;
+    tapState.began = tapState.ended = true;
+    bool fed = false;
+    ads->setPointerSource([&](LocalAdsClient::PointerState& s) {
+        if (fed) return false;
+        s = tapState;
+        fed = true;
+        return true;
+    });
+    ads->setReadyForScript(7, true);
+    auto frame = [&] { engine.runFrame(1.f / 60.f); };
+    frame();
+    fed = true;
+    frame();
+    // The video's close button is where that finger was: still not a press on it.
+    for (const auto& item : ads->layout(engine.screenSize()))
+        if (item.kind == LocalAdsClient::OverlayItem::Kind::CloseButton) tapState.downAt = tapState.at = (item.min + item.max) * 0.5f;
+    engine.input().setButton(InputSource::Script, "Return", true);
+    fed = false;
+    frame();
+    ASSERT_EQ(ads->fullScreen(), FullScreen::Rewarded) << "the button put the video up";
+    engine.input().setButton(InputSource::Script, "Return", false);
+    frame();
+    EXPECT_EQ(ads->fullScreen(), FullScreen::Rewarded) << "the key and the tap that opened it closed it at once";
+}
+
 TEST_F(Ads, TheRewardedVideoClosedByTheBackKeyGrantsNothing) {
     RewardCounter& c = counter("Settings");
     subscribe(c);
