@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= default
 BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: deps configure build run test bench asan package fuzz soak crash-test clean
+.PHONY: deps configure build run test bench asan package fuzz soak crash-test clean web web-serve web-test
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?= scene prefs script
 SOAK_MINUTES ?= 60
@@ -56,5 +56,20 @@ soak: deps
 crash-test: build
 	BP_PREFS_KILLS=$(KILLS) ./$(BUILD_DIR)/tests/test_core --gtest_filter=Prefs.KillDuringSavesLeavesOneWholeGeneration
 
+# The browser build (WebAssembly + WebGL2) into build-web/: emscripten and the
+# libraries built for wasm once into ~/.cache/brightpath/web-deps (scripts/web-deps).
+WEB_PORT ?= 8080
+web:
+	@scripts/install-web-deps
+	@set -e; export NODE_PATH=/usr/share/nodejs; prefix=$$(scripts/web-deps | tail -n 1); \
+	  cmake --preset web -DBP_WEB_DEPS="$$prefix" >/dev/null; \
+	  cmake --build --preset web -j $(JOBS)
+
+web-serve: web
+	node web/serve.mjs build-web $(WEB_PORT)
+
+web-test: web
+	@scripts/web-test build-web
+
 clean:
-	rm -rf build build-debug build-asan build-fuzz
+	rm -rf build build-debug build-asan build-fuzz build-web

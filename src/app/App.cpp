@@ -9,8 +9,13 @@
 #include <memory>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
+#include "app/PageBridge.h"
 #include "app/PlatformSetup.h"
 #include "app/ScenarioDriver.h"
 #include "autopilot/Autoplay.h"
@@ -28,6 +33,12 @@ namespace {
 
 volatile std::sig_atomic_t gStopRequested = 0;
 void onStopSignal(int) { gStopRequested = 1; }
+
+#ifdef __EMSCRIPTEN__
+bool onNode() {
+    return EM_ASM_INT({ return typeof process === 'object' && typeof process.versions === 'object' && !!process.versions.node; }) != 0;
+}
+#endif
 
 constexpr float kFixedFrameSec = 1.f / 60.f;
 // A frame longer than this (a breakpoint, a dragged window) is played as this long,
@@ -153,7 +164,22 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     ao.level = *cl.autoplay;
     ao.all = cl.autoplayAll;
     ao.seed = cl.seed;
-    const int code = runAutoplay(engine, ao, [&pump](float dt) { pump.frame(dt); }, std::cout, std::cerr);
+    AutoplayFrame frame = [&pump](float dt) { pump.frame(dt); };
+#ifdef __EMSCRIPTEN__
+    // In a page the autopilot plays at the game's own pace, and each frame goes back
+    // to the browser to be shown (the only place this build suspends its stack).
+    if (window && !onNode()) {
+        pageAttach(&engine);
+        frame = [&pump, &engine, next = emscripten_get_now(), n = 0L](float dt) mutable {
+            pump.frame(dt);
+            pagePublishFrame(engine, n++);
+            next += dt * 1000.0;
+            emscripten_sleep(static_cast<unsigned>(std::max(0.0, next - emscripten_get_now())));
+        };
+    }
+#endif
+    const int code = runAutoplay(engine, ao, frame, std::cout, std::cerr);
+    pageAttach(nullptr);
     return keepRunProgress(engine, cl, code);
 }
 
@@ -161,78 +187,162 @@ using StartClock = std::chrono::steady_clock;
 
 double msSince(StartClock::time_point t) { return std::chrono::duration<double, std::milli>(StartClock::now() - t).count(); }
 
-int runGame(const CommandLine& cl, Registry& registry, StartClock::time_point started) {
-    std::unique_ptr<Window> window;
-    std::string windowError;
-    if (!cl.headless) {
-        window = openWindow(cl, windowError);
-        if (!window && !cl.screenshot.empty()) {
-            std::cerr << "brightpath: no window (" << windowError << ")\n";
-            return 1;
+// A played game: its window, engine and frame pump. The desktop calls frame() in a
+// loop; the browser calls it from its own frame callback, since a page must hand
+// control back to the browser after every frame.
+class GameSession {
+public:
+    // Null with `code` set when the game cannot start.
+    static std::unique_ptr<GameSession> start(const CommandLine& cl, Registry& registry, StartClock::time_point started,
+                                              int& code) {
+        std::unique_ptr<Window> window;
+        std::string windowError;
+        if (!cl.headless) {
+            window = openWindow(cl, windowError);
+            if (!window && !cl.screenshot.empty()) {
+                std::cerr << "brightpath: no window (" << windowError << ")\n";
+                code = 1;
+                return nullptr;
+            }
         }
-    }
-    EngineOptions options;
-    options.seed = cl.seed;
-    options.headless = !window;
-    Engine engine(registry, options);
-    const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
-    routeLog(engine.log(), cl, prefsPath);
-    engine.log().write("assets from " + engine.assetDir());
-    if (!cl.headless && !window) engine.log().warning("no window (" + windowError + "); running headless");
-    engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
-    PlatformOptions platform = platformOptionsFor(cl, window.get());
-    platform.navCacheDir = navCacheDirBeside(prefsPath);
-    installPlatform(engine, platform);
-    if (window) Screen::keepAwake(true);
+        std::unique_ptr<GameSession> s(new GameSession(cl, registry, std::move(window)));
+        Engine& engine = *s->engine_;
+        const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
+        routeLog(engine.log(), cl, prefsPath);
+        engine.log().write("assets from " + engine.assetDir());
+        if (!cl.headless && !s->window_) engine.log().warning("no window (" + windowError + "); running headless");
+        engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
+        PlatformOptions platform = platformOptionsFor(cl, s->window_.get());
+        platform.navCacheDir = navCacheDirBeside(prefsPath);
+        installPlatform(engine, platform);
+        if (s->window_) Screen::keepAwake(true);
 
-    const double platformMs = msSince(started);
-    std::string error;
-    if (!engine.loadSceneNow(cl.scene, error)) {
-        engine.log().error(error);
-        return 1;
+        s->platformMs_ = msSince(started);
+        std::string error;
+        if (!engine.loadSceneNow(cl.scene, error)) {
+            engine.log().error(error);
+            code = 1;
+            return nullptr;
+        }
+        s->sceneMs_ = msSince(started);
+        s->started_ = started;
+        s->pump_ = std::make_unique<FramePump>(engine, s->window_.get());
+        s->last_ = StartClock::now();
+        pageAttach(&engine);
+        return s;
     }
-    const double sceneMs = msSince(started);
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
 
-    FramePump pump(engine, window.get());
-    // Counted runs (tests, screenshots) play at the fixed frame duration so they
-    // are reproducible; free play follows the clock, paced by vsync or, headless,
-    // by sleeping out the rest of each frame.
-    const bool fixed = cl.frames.has_value();
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    for (long frame = 0; !engine.quitRequested() && !gStopRequested; ++frame) {
-        if (cl.frames && frame >= *cl.frames) break;
+    // One frame; false once the game is over (a quit, a stop signal, the counted
+    // frames played), when the caller stops calling it.
+    bool frame() {
+        if (engine_->quitRequested() || gStopRequested) return false;
+        if (cl_.frames && frame_ >= *cl_.frames) return false;
+        // Counted runs (tests, screenshots) play at the fixed frame duration so they
+        // are reproducible; free play follows the clock, paced by vsync (the browser's
+        // frame callback) or, headless, by sleeping out the rest of each frame.
         float dt = kFixedFrameSec;
-        if (!fixed) {
-            if (!window) std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
-            const Clock::time_point now = Clock::now();
-            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.f, kLongestFrameSec);
-            last = now;
+        if (!cl_.frames) {
+#ifndef __EMSCRIPTEN__
+            if (!window_) std::this_thread::sleep_until(last_ + std::chrono::microseconds(16667));
+#endif
+            const StartClock::time_point now = StartClock::now();
+            dt = std::clamp(std::chrono::duration<float>(now - last_).count(), 0.f, kLongestFrameSec);
+            last_ = now;
         }
-        pump.frame(dt);
-        if (frame == 0) {
+        pump_->frame(dt);
+        pagePublishFrame(*engine_, frame_);
+        if (frame_ == 0) {
             char line[160];
             std::snprintf(line, sizeof line, "start-up: first frame shown %.0f ms after start (platform ready at %.0f ms, scene at %.0f ms)",
-                          msSince(started), platformMs, sceneMs);
-            engine.log().write(line);
+                          msSince(started_), platformMs_, sceneMs_);
+            engine_->log().write(line);
         }
+        ++frame_;
+        return true;
     }
+
+    // The exit code: what was asked at the end (a screenshot) and the progress kept.
+    int finish() {
+        pageAttach(nullptr);
+        int code = 0;
+        std::string error;
+        if (!cl_.screenshot.empty() && window_) {
+            if (!window_->screenshot(cl_.screenshot, error)) {
+                engine_->log().error("screenshot: " + error);
+                code = 1;
+            } else {
+                engine_->log().write("screenshot written to " + cl_.screenshot);
+            }
+        }
+        if (window_) Screen::keepAwake(false);
+        // Values written without an explicit save are kept at an orderly quit.
+        if (engine_->prefs().dirty() && !engine_->prefs().save()) code = 1;
+        return code;
+    }
+
+private:
+    GameSession(const CommandLine& cl, Registry& registry, std::unique_ptr<Window> window) : cl_(cl), window_(std::move(window)) {
+        EngineOptions options;
+        options.seed = cl.seed;
+        options.headless = !window_;
+        engine_ = std::make_unique<Engine>(registry, options);
+    }
+
+    CommandLine cl_;
+    // Declared before the engine, so the engine (and its renderer) goes first.
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<FramePump> pump_;
+    StartClock::time_point started_, last_;
+    double platformMs_ = 0, sceneMs_ = 0;
+    long frame_ = 0;
+};
+
+int runGame(const CommandLine& cl, Registry& registry, StartClock::time_point started) {
     int code = 0;
-    if (!cl.screenshot.empty() && window) {
-        if (!window->screenshot(cl.screenshot, error)) {
-            engine.log().error("screenshot: " + error);
-            code = 1;
-        } else {
-            engine.log().write("screenshot written to " + cl.screenshot);
-        }
+    std::unique_ptr<GameSession> session = GameSession::start(cl, registry, started, code);
+    if (!session) return code;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    while (session->frame()) {
     }
-    if (window) Screen::keepAwake(false);
-    // Values written without an explicit save are kept at an orderly quit.
-    if (engine.prefs().dirty() && !engine.prefs().save()) code = 1;
-    return code;
+    return session->finish();
 }
+
+#ifdef __EMSCRIPTEN__
+// The page's game: everything it needs outlives main(), which returns to the
+// browser at once; the browser then calls back once a frame until the game ends.
+struct PageGame {
+    CommandLine cl;
+    Registry registry;
+    std::unique_ptr<GameSession> session;
+};
+
+void pageFrame(void* arg) {
+    auto* game = static_cast<PageGame*>(arg);
+    if (game->session->frame()) return;
+    emscripten_cancel_main_loop();
+    const int code = game->session->finish();
+    game->session.reset();
+    delete game;
+    emscripten_force_exit(code);
+}
+
+int runPageGame(const CommandLine& cl, StartClock::time_point started) {
+    auto* game = new PageGame{cl, {}, nullptr};
+    registerPlatformTypes(game->registry);
+    registerGameTypes(game->registry);
+    int code = 0;
+    game->session = GameSession::start(game->cl, game->registry, started, code);
+    if (!game->session) {
+        delete game;
+        return code;
+    }
+    // Does not return: main's frame is left for the browser's event loop.
+    emscripten_set_main_loop_arg(&pageFrame, game, 0, true);
+    return 0;
+}
+#endif
 
 }  // namespace
 
@@ -260,6 +370,10 @@ int runApp(const std::vector<std::string>& args) {
         std::cerr << "brightpath: " << error << "\n" << usageText();
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    // In a page (not under node) the game runs from the browser's frame callback.
+    if (!cl->autoplay && cl->script.empty() && !cl->headless && !onNode()) return runPageGame(*cl, started);
+#endif
     Registry registry;
     registerPlatformTypes(registry);
     registerGameTypes(registry);

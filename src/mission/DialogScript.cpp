@@ -41,8 +41,8 @@ const char* DialogScript::briefingFor(int level) {
         "Save Injured Man Hit by Speeding Car, take Him to Nearest Hospital!",
         "Police is Attacked by Some Terrorists. Kill Them All!",
         "Mr. President wants to Visit His Wife, Drop Him to His Personal Estate!",
-        "Fire has Erupted on the Building Where Mr. President was having a Meeting, Rescue Him and Drop Him to The "
-        "Hospital",
+        ("Fire has Erupted on the Building Where Mr. President was having a Meeting, Rescue Him and Drop Him to The "
+         "Hospital"),
     };
     if (level < 1 || level > 10) return nullptr;
     return kBriefings[level - 1];

@@ -142,7 +142,6 @@ private:
     bool sirenCheck = false;
     bool steeringCheck = false;
     bool updateCheck = true;
-    bool rewardSubscribed_ = false;
     bool tutorialWanted_ = false;  // the how-to-play panel is still to be sent away
     int objectiveCount = 1;
     int currency = 1;

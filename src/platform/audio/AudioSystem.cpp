@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Beside.h"
 
 namespace bp {
 
@@ -152,12 +153,12 @@ AudioSystem::AudioSystem(bool openDevice, std::shared_ptr<const AudioClipBank> c
     if (!openDevice) return;
     // Probing the sound devices and making the clips take longer than the first
     // frame: both happen beside it, and the sources catch up once the device is there.
-    opening_ = std::async(std::launch::async, &AudioSystem::openDevice, clips_);
+    opening_ = std::async(kBesideTheFrame, &AudioSystem::openDevice, clips_);
 }
 
 void AudioSystem::adoptDevice(bool wait) {
     if (!opening_.valid()) return;
-    if (!wait && opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (!wait && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
     Opened opened = opening_.get();
     if (!clips_) clips_ = std::move(opened.clips);
     device_ = std::move(opened.device);

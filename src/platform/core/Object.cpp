@@ -190,7 +190,8 @@ Component& Object::addComponent(const TypeInfo& type) {
 
 void Object::attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->object_ = this;
-    c->type_ = type ? type : scene_->engine().registry().find(std::type_index(typeid(*c)));
+    const Component& component = *c;
+    c->type_ = type ? type : scene_->engine().registry().find(std::type_index(typeid(component)));
     components_.push_back(std::move(c));
     scene_->componentAttached(*components_.back());
 }

@@ -23,6 +23,10 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace bp {
 
 namespace {
@@ -411,6 +415,11 @@ bool Prefs::save() {
     ::close(dirFd);
     if (flushed != 0 && err != EINVAL && err != ENOTSUP)
         return failSave("new file in place but cannot flush folder", err, {});
+#ifdef __EMSCRIPTEN__
+    // In a page the folder is a copy in memory of the browser's storage: the page
+    // commits it there, and says on screen when the browser refuses.
+    EM_ASM({ if (Module.bpPersist) Module.bpPersist(); });
+#endif
 
     dirty_ = false;
     return true;

@@ -234,7 +234,9 @@ void InputSystem::handleEvent(const SDL_Event& e) {
                 }
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            // A browser tab put in the background is hidden without always losing the focus.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 windowLostFocus();
             break;
         case SDL_APP_WILLENTERBACKGROUND:

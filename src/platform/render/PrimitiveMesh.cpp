@@ -124,9 +124,9 @@ MeshData buildPrimitive(PrimitiveKind kind) {
             break;
         case PrimitiveKind::Capsule: {
             // Top hemisphere, straight side, bottom hemisphere, one strip.
-            const int cap = kSphereRings / 2;
-            const int rings = cap * 2 + 1;
-            addRevolved(b, rings, [cap, rings](float t) {
+            constexpr int cap = kSphereRings / 2;
+            constexpr int rings = cap * 2 + 1;
+            addRevolved(b, rings, [](float t) {
                 const float ring = t * static_cast<float>(rings);
                 if (ring <= static_cast<float>(cap)) {
                     const float phi = ring / static_cast<float>(cap) * kPi * 0.5f;

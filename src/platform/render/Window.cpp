@@ -16,6 +16,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "platform/core/Beside.h"
+
 namespace bp {
 
 namespace {
@@ -50,7 +52,7 @@ ImFontAtlas* buildFontAtlas() {
 
 // Waits for the atlas on every way out of Window::create, so none is left behind.
 struct FontAtlasJob {
-    std::future<ImFontAtlas*> job = std::async(std::launch::async, &buildFontAtlas);
+    std::future<ImFontAtlas*> job = std::async(kBesideTheFrame, &buildFontAtlas);
     ImFontAtlas* take() { return job.valid() ? job.get() : nullptr; }
     ~FontAtlasJob() {
         if (ImFontAtlas* left = take()) IM_DELETE(left);

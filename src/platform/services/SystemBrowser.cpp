@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
-#if defined(__linux__) && !defined(__ANDROID__)
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#elif defined(__linux__) && !defined(__ANDROID__)
 #define BP_XDG_OPEN 1
 #include <spawn.h>
 #include <sys/types.h>
@@ -77,7 +79,18 @@ struct HelperWatch {
 }  // namespace
 
 void installSystemBrowser(Links& links, const char* helper) {
-#ifdef BP_XDG_OPEN
+#if defined(__EMSCRIPTEN__)
+    (void)helper;
+    // In a page a link opens in a new tab, which gets no handle back on the game's.
+    links.setOpener([](const std::string& url, std::string& why) {
+        const bool opened =
+            EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer') !== undefined; },
+                       url.c_str()) != 0;
+        if (!opened) why = "the page may not open a tab";
+        return opened;
+    });
+    links.setPoll({});
+#elif defined(BP_XDG_OPEN)
     // SDL's opener on this platform reports a success as soon as xdg-open is started,
     // whether or not any browser then opens the page; the helper's own exit says.
     auto watch = std::make_shared<HelperWatch>();

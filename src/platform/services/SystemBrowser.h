@@ -6,8 +6,9 @@
 // argument. It exits once a browser has the page, or with a failure code when it
 // found none that would take it; the wait is never the game's: each frame's poll
 // looks whether it has exited, and a failure within kVerdictSec is reported to
-// Links (the log and the screen say so). Elsewhere SDL's URL opener hands the link
-// on and what it reports is what is known.
+// Links (the log and the screen say so). In the browser build the link opens in a
+// new tab. Elsewhere SDL's URL opener hands the link on and what it reports is what
+// is known.
 #pragma once
 
 #include "platform/core/Links.h"

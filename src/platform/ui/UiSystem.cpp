@@ -695,7 +695,7 @@ void UiSystem::echoDevices(Engine& engine, bool blocked) {
 
 // --- tap ------------------------------------------------------------------------------------
 
-bool UiSystem::tap(Object& object, std::string& error) {
+UiElement* UiSystem::tappable(Object& object, Vec2& centre, std::string& error) {
     // A virtual button is tapped too: pressed and let go at once, which the input
     // still sees as one frame's press.
     auto* b = object.getComponent<UiButton>();
@@ -703,42 +703,52 @@ bool UiSystem::tap(Object& object, std::string& error) {
     UiElement* element = b ? static_cast<UiElement*>(b) : v;
     if (!element) {
         error = "\"" + object.name() + "\" has no UiButton or VirtualButton";
-        return false;
+        return nullptr;
     }
     if (!object.activeInHierarchy()) {
         error = "\"" + object.name() + "\" is not active in the hierarchy";
-        return false;
+        return nullptr;
     }
     if (!element->enabled()) {
         error = "the " + std::string(b ? "UiButton" : "VirtualButton") + " of \"" + object.name() + "\" is disabled";
-        return false;
+        return nullptr;
     }
     if (b && !b->interactable) {
         error = "\"" + object.name() + "\" is not interactable";
-        return false;
+        return nullptr;
     }
     Engine& engine = object.scene().engine();
     layout(engine);
     const int idx = nodeOf(element);
     if (idx < 0) {
         error = "\"" + object.name() + "\" is not on an active canvas";
-        return false;
+        return nullptr;
     }
-    const Vec2 centre = nodes_[static_cast<std::size_t>(idx)].screen.centre();
+    centre = nodes_[static_cast<std::size_t>(idx)].screen.centre();
     const Vec2 screen = engine.screenSize();
     if (centre.x < 0.f || centre.y < 0.f || centre.x > screen.x || centre.y > screen.y) {
         error = "\"" + object.name() + "\" is off the screen";
-        return false;
+        return nullptr;
     }
     const int hit = hitTest(centre);
     if (hit < 0 || nodes_[static_cast<std::size_t>(hit)].handler != idx) {
         error = "\"" + object.name() + "\" is under \"" +
                 (hit < 0 ? std::string("nothing") : nodes_[static_cast<std::size_t>(hit)].object->name()) + "\"";
-        return false;
+        return nullptr;
     }
-    if (b) {
+    return element;
+}
+
+bool UiSystem::tapPoint(Object& button, Vec2& point, std::string& error) { return tappable(button, point, error) != nullptr; }
+
+bool UiSystem::tap(Object& object, std::string& error) {
+    Vec2 centre(0.f);
+    UiElement* element = tappable(object, centre, error);
+    if (!element) return false;
+    if (auto* b = object.getComponent<UiButton>(); b == element) {
         b->click();
     } else {
+        auto* v = static_cast<VirtualButton*>(element);
         v->press();
         v->release();
     }

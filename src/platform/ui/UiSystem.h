@@ -100,6 +100,9 @@ public:
     // in `error`, when it is not a button, not active in the hierarchy, not
     // interactable, off the screen or under another element.
     bool tap(Object& button, std::string& error);
+    // Where a player's finger would press `button` (screen pixels), under the same
+    // conditions as tap(); the page's browser tests touch the screen there.
+    bool tapPoint(Object& button, Vec2& point, std::string& error);
 
     // The topmost element under a point (drawable pixels, y down), laid out now.
     Object* elementAt(Engine& engine, Vec2 point);
@@ -133,6 +136,7 @@ public:
     void removeCanvas(Canvas& canvas);
 
 private:
+    UiElement* tappable(Object& object, Vec2& centre, std::string& error);
     struct Node {
         Object* object = nullptr;
         int parent = -1;

@@ -1,0 +1,15 @@
+// What the browser page sees of the game it runs: once a frame the page's
+// `window.brightpath` learns the frame count, the time scale, the scene and the
+// level; and the page can ask where a player's finger would press a button (its
+// browser tests touch the screen there). Nothing of this exists on the desktop.
+#pragma once
+
+namespace bp {
+
+class Engine;
+
+// The engine the page talks to; null when it goes away.
+void pageAttach(Engine* engine);
+void pagePublishFrame(const Engine& engine, long frame);
+
+}  // namespace bp

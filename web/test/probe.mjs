@@ -1,0 +1,17 @@
+import { serve } from '../serve.mjs';
+import { launch, freshProfile } from './browser.mjs';
+const server = await serve(process.argv[2] || '../build-web');
+const port = server.address().port;
+const browser = await launch(freshProfile());
+const page = await browser.newPage();
+await page.setViewport({ width: 1280, height: 720, hasTouch: true });
+page.on('console', m => console.log('page:', m.text()));
+page.on('pageerror', e => console.log('pageerror:', e.message));
+const t0 = Date.now();
+await page.goto(`http://127.0.0.1:${port}/index.html`);
+await page.waitForFunction(() => window.brightpath && window.brightpath.frames > 2, { timeout: 60000 });
+console.log('first frames after', Date.now() - t0, 'ms', await page.evaluate(() => JSON.stringify({s: brightpath.scene, f: brightpath.frames})));
+await new Promise(r => setTimeout(r, 2000));
+await page.screenshot({ path: '/tmp/menu.png' });
+console.log(await page.evaluate(() => JSON.stringify(brightpath.tapPoint('AcceptButton'))));
+await browser.close(); server.close();
