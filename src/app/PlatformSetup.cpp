@@ -58,10 +58,16 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     // The close button of a test advertisement is pressed by the same finger the
     // UI sees, touch or mouse, where it really is in this frame.
     InputSystem* inputPtr = input.get();
-    ads->setPointerSource([inputPtr](Vec2& at) {
+    ads->setPointerSource([inputPtr](LocalAdsClient::PointerState& state) {
+        // The input system brings the fingers into the frame first, whichever
+        // system asks.
         for (const Finger& f : inputPtr->fingers()) {
-            at = f.position;
-            return f.down;
+            state.down = f.down;
+            state.began = f.began;
+            state.ended = f.ended;
+            state.downAt = f.downPosition;
+            state.at = f.position;
+            return true;
         }
         return false;
     });
@@ -74,7 +80,10 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
         return true;
     });
 
-    if (options.openLinks) engine.links().setOpener(options.browser ? options.browser : systemBrowser());
+    if (options.openLinks) {
+        if (options.browser) engine.links().setOpener(options.browser);
+        else installSystemBrowser(engine.links());
+    }
 
     engine.addSystem(std::move(input));
     engine.addSystem(std::move(ui));

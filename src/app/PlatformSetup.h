@@ -21,8 +21,9 @@ struct PlatformOptions {
     // Links go to the system browser (a windowed game); otherwise they are only
     // recorded, as headless and scripted runs want.
     bool openLinks = false;
-    // The browser to hand them to; empty means systemBrowser() (platform/services).
-    std::function<bool(const std::string&)> browser;
+    // The browser to hand them to; empty means the system's (installSystemBrowser,
+    // platform/services).
+    std::function<bool(const std::string& url, std::string& why)> browser;
     // The synthesized clips, when a run starts many engines (fuzzing, soaks) and should
     // make them once; null makes a fresh bank.
     std::shared_ptr<const AudioClipBank> clips;

@@ -47,10 +47,12 @@ const std::string* CharacterSelection::ownershipKey(int character) {
     return e ? e->key : nullptr;
 }
 
-bool CharacterSelection::owns(int character) {
+bool CharacterSelection::owned(const Prefs& prefs, int character) {
     const std::string* key = ownershipKey(character);
-    return !key || engine().prefs().getInt(*key, 0) == 1;
+    return !key || prefs.getInt(*key, 0) == 1;
 }
+
+bool CharacterSelection::owns(int character) { return owned(engine().prefs(), character); }
 
 void CharacterSelection::onStart() { nextCar(); }
 

@@ -26,6 +26,7 @@
 namespace bp {
 
 class AudioSource;
+class Prefs;
 class Registry;
 class UiText;
 
@@ -63,6 +64,7 @@ public:
     static const std::string* ownershipKey(int character);
     // Whether the saved flags make the character the player's.
     bool owns(int character);
+    static bool owned(const Prefs& prefs, int character);
 
     static void reflect(Registry& registry);
 

@@ -8,7 +8,10 @@
 //   exitPanel  the exit confirmation, hidden until the back key is used
 //   loading    a loading overlay; nothing here shows it
 // The back key is the input "Back": Escape, a phone's back key, the pad's B or Back;
-// it counts when pressed and let go while the menu runs.
+// it counts when pressed and let go while the menu runs, and only when nothing on
+// top took the press: a panel's back button (settings, the exit prompt) or an
+// advertisement's close closes that first (Input::consume), and the menu never
+// sees the key.
 #pragma once
 
 #include "platform/core/Component.h"

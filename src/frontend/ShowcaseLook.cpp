@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "frontend/CharacterSelection.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -12,11 +14,14 @@ namespace bp {
 
 int ShowcaseLook::shownLook() const {
     const int n = useActiveCharacter ? GameConstants::activeCharacter : look;
-    return n >= 1 && n <= looks ? n : 1;
+    if (n < 1 || n > looks) return 1;
+    if (useActiveCharacter && !CharacterSelection::owned(engine().prefs(), n)) return 1;
+    return n;
 }
 
 void ShowcaseLook::onCreate() {
     const int n = shownLook();
+    look = n;
     if (n > 1) {
         const std::string suffix = std::to_string(n);
         std::vector<MeshRenderer*> renderers;

@@ -6,7 +6,11 @@
 // Scene fields:
 //   look                1-based look. Default 1
 //   useActiveCharacter  take the look from GameConstants::activeCharacter instead
-//                       (the hero the player chose). Default false
+//                       (the hero the player chose), when the player owns that hero;
+//                       otherwise the free hero's look 1. The field holds the number
+//                       of a vehicle too (the vehicle scene writes it), and a number
+//                       never bought is no hero the player has. `look` then says
+//                       which was put on. Default false
 //   looks               how many looks there are; a number above shows look 1. Default 4
 //   materials           the look's material names. Default HeroSuit, HeroTrim,
 //                       HeroEmblem, HeroCape

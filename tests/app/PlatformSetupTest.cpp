@@ -45,7 +45,7 @@ TEST(LinkOpener, TheInstalledBrowserGetsWebAddressesOnly) {
         std::vector<std::string> opened;
         PlatformOptions o;
         o.openLinks = openLinks;
-        o.browser = [&opened](const std::string& url) {
+        o.browser = [&opened](const std::string& url, std::string&) {
             opened.push_back(url);
             return true;
         };

@@ -92,7 +92,7 @@ TEST(Consent, PolicyPageOpensThroughTheLinkRule) {
     EXPECT_EQ(f.engine->links().last(), "https://example.org/privacy");
     Links links;
     bool opened = false;
-    links.setOpener([&](const std::string&) { return opened = true; });
+    links.setOpener([&](const std::string&, std::string&) { return opened = true; });
     EXPECT_FALSE(links.open("file:///etc/passwd"));
     EXPECT_FALSE(links.open("https://example.org/a b"));
     EXPECT_FALSE(opened);

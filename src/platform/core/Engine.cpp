@@ -34,6 +34,7 @@ Engine::Engine(Registry& registry, EngineOptions options)
     publishScriptValues();
     prefs_->publishScriptValues(scriptValues_);
     links_->publishScriptValues(scriptValues_);
+    links_->setLog(&log_);
 }
 
 std::string Engine::assetDirFor(const std::string& programPath, const std::string& buildAssetDir) {
@@ -99,6 +100,8 @@ void Engine::runFrame(float unscaledDt) {
     clock_.now += clock_.deltaTime;
     clock_.unscaledNow += unscaledDt;
 
+    // A link handed on in an earlier frame may have come back unopened; the UI says so.
+    links_->poll();
     // Devices and on-screen controls feed the input in the systems' beginFrame;
     // scripts feed it between frames. Edges are taken after both.
     for (auto& s : systems_) s->beginFrame(*this);

@@ -19,6 +19,12 @@ Input::Entry* Input::findOrAdd(std::string_view name) {
     return &entries_[count_++];
 }
 
+const Input::Entry* Input::readable(std::string_view name) const {
+    if (captured_) return nullptr;
+    const Entry* e = find(name);
+    return e && !e->consumed ? e : nullptr;
+}
+
 float Input::axis(std::string_view name) const {
     const Entry* e = captured_ ? nullptr : find(name);
     if (!e) return 0.f;
@@ -29,17 +35,17 @@ float Input::axis(std::string_view name) const {
 }
 
 bool Input::held(std::string_view button) const {
-    const Entry* e = captured_ ? nullptr : find(button);
+    const Entry* e = readable(button);
     return e && e->heldNow;
 }
 
 bool Input::pressed(std::string_view button) const {
-    const Entry* e = captured_ ? nullptr : find(button);
+    const Entry* e = readable(button);
     return e && e->heldNow && !e->heldBefore;
 }
 
 bool Input::released(std::string_view button) const {
-    const Entry* e = captured_ ? nullptr : find(button);
+    const Entry* e = readable(button);
     return e && !e->heldNow && e->heldBefore;
 }
 
@@ -76,12 +82,26 @@ bool Input::arrivingPress(std::string_view button) const {
     return false;
 }
 
+void Input::consume(std::string_view button) {
+    if (Entry* e = findOrAdd(button)) e->consumed = e->takenThisFrame = true;
+}
+
+bool Input::consumed(std::string_view button) const {
+    const Entry* e = find(button);
+    return e && e->consumed;
+}
+
 void Input::beginFrame() {
     for (int i = 0; i < count_; ++i) {
         Entry& e = entries_[i];
         e.heldBefore = e.heldNow;
         e.heldNow = false;
         for (bool b : e.button) e.heldNow = e.heldNow || b;
+        // A taken press lasts through the frame it is let go in, so its release is
+        // not seen either. A frame that begins with the button up (and nothing taken
+        // since the last one: a press taken as it arrives) starts a press of its own.
+        if (e.consumed && !e.heldBefore && !e.takenThisFrame) e.consumed = false;
+        e.takenThisFrame = false;
     }
 }
 

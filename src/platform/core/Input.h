@@ -65,6 +65,15 @@ public:
     void setCaptured(bool captured) { captured_ = captured; }
     bool captured() const { return captured_; }
 
+    // One press, one taker: whatever answered this press of `button` (a panel's
+    // back button, an advertisement's close) takes it, and the game's reads see the
+    // button as not held, not pressed and not released until it is let go; the next
+    // press is seen again. The per-source reads and arrivingPress still see the
+    // devices. May be called in a system's beginFrame (before the press is an edge)
+    // or later in the frame.
+    void consume(std::string_view button);
+    bool consumed(std::string_view button) const;
+
     // Start of a frame: held states become this frame's, edges are computed.
     void beginFrame();
 
@@ -75,7 +84,11 @@ private:
         std::array<bool, static_cast<int>(InputSource::Count)> button{};
         bool heldNow = false;
         bool heldBefore = false;
+        bool consumed = false;
+        bool takenThisFrame = false;  // consumed since the last beginFrame
     };
+    // The entry the game's reads see: none while captured or while its press is taken.
+    const Entry* readable(std::string_view name) const;
     const Entry* find(std::string_view name) const;
     Entry* findOrAdd(std::string_view name);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -28,7 +29,10 @@ constexpr double kEpsilonSec = 1e-6;
 // Room for a menu that shows a native advertisement or two; more push out the oldest.
 constexpr std::size_t kMaxNatives = 8;
 
-// The test advertisements are laid out on a 720-line screen and scaled.
+// The test advertisements are laid out on a 1280 x 720 screen and scaled as the
+// game's canvases are: as large as keeps all of it on the screen, so a banner on a
+// 4:3 window is no taller beside the menus' buttons than on a 16:9 one.
+constexpr float kReferenceWidth = 1280.f;
 constexpr float kReferenceLines = 720.f;
 
 const Color kPanel{0.07f, 0.09f, 0.15f, 0.97f};
@@ -53,9 +57,22 @@ LocalAdsClient::LocalAdsClient(Engine& engine, LocalAdsOptions options) : engine
         out = Value(callLog());
         return true;
     });
+    // What covers the screen, in the words of the log: "interstitial(6)", "rewarded(7)", or null.
+    engine_.scriptValues().add("ads.showing", [this](std::string_view, Value& out, std::string&) {
+        if (!coversScreen()) {
+            out = Value();
+            return true;
+        }
+        const char* kind = full_.kind == FullScreen::Rewarded ? "rewarded" : "interstitial";
+        out = Value(std::string(kind) + "(" + std::to_string(full_.index) + ")");
+        return true;
+    });
 }
 
-LocalAdsClient::~LocalAdsClient() { engine_.scriptValues().remove("ads.log"); }
+LocalAdsClient::~LocalAdsClient() {
+    engine_.scriptValues().remove("ads.log");
+    engine_.scriptValues().remove("ads.showing");
+}
 
 double LocalAdsClient::now() const { return engine_.clock().unscaledNow; }
 
@@ -94,7 +111,7 @@ void LocalAdsClient::onShowInterstitial(int index) {
     Placement& p = placements_[static_cast<std::size_t>(index)];
     if (p.ready && !coversScreen()) {
         p.ready = false;
-        full_ = Showing{FullScreen::Interstitial, index, now(), false, full_.serial + 1};
+        full_ = Showing{FullScreen::Interstitial, index, now(), false, full_.serial + 1, engine_.clock().frame};
     }
     // The next one is on its way at once, so the following request finds it.
     requestLoad(index);
@@ -108,7 +125,7 @@ void LocalAdsClient::onShowRewarded(int index) {
     Placement& p = placements_[static_cast<std::size_t>(index)];
     if (!p.ready || coversScreen()) return;
     p.ready = false;
-    full_ = Showing{FullScreen::Rewarded, index, now(), false, full_.serial + 1};
+    full_ = Showing{FullScreen::Rewarded, index, now(), false, full_.serial + 1, engine_.clock().frame};
 }
 
 void LocalAdsClient::onShowNative(AdsNativeView& view, int index) {
@@ -189,7 +206,7 @@ bool LocalAdsClient::nativeShowing(const AdsNativeView& view, int index) const {
 
 // --- frame -----------------------------------------------------------------------------------
 
-void LocalAdsClient::animate(Engine& engine, float) {
+void LocalAdsClient::animate(Engine&, float) {
     const double t = now();
     if (!options_.offline)
         for (Placement& p : placements_)
@@ -207,39 +224,77 @@ void LocalAdsClient::animate(Engine& engine, float) {
             close();
         }
     }
+}
 
+void LocalAdsClient::beginFrame(Engine& engine) {
+    // Before the game's steps, so the finger or key that closes the advertisement
+    // acts in the frame it arrives and nothing beneath sees it.
     if (pointerSource_) {
-        Vec2 at = sourcePointer_;
-        const bool down = pointerSource_(at);
-        sourcePointer_ = at;
-        pointer(at, down);
+        PointerState state;
+        if (pointerSource_(state)) pointer(state);
+        else if (pressing_) pressing_ = false;
     } else if (!pointerFed_) {
-        const Vec2 at = windowPointerValid_ ? windowPointer_ : engine.screenSize() * 0.5f;
-        pointer(at, engine.input().held("Pointer"));
+        const bool down = engine.input().sourceHeld(InputSource::Pointer, "Pointer") ||
+                          engine.input().sourceHeld(InputSource::Script, "Pointer");
+        PointerState state;
+        state.at = windowPointerValid_ ? windowPointer_ : engine.screenSize() * 0.5f;
+        state.downAt = state.at;
+        state.down = down;
+        state.began = down && !wasDown_;
+        state.ended = !down && wasDown_;
+        wasDown_ = down;
+        pointer(state);
     }
-    // A keyboard or pad player closes it too. Not with the back key: the main menu
-    // answers its release with another exit advertisement.
-    const Input& in = engine.input();
-    if (coversScreen() && closeButtonWorks() && (in.pressed("Return") || in.pressed("Keypad Enter") || in.pressed("Pad A")))
-        close();
+    closeKeys(engine);
+}
+
+bool LocalAdsClient::upSinceBeforeThisFrame() const { return coversScreen() && engine_.clock().frame > full_.openedFrame; }
+
+void LocalAdsClient::closeKeys(Engine& engine) {
+    // Return on a focused "watch a video" button opens the video in this very frame;
+    // the same press must not close it again.
+    if (!upSinceBeforeThisFrame()) return;
+    Input& in = engine.input();
+    // The back key does what the close button does; Return and A are the keyboard's
+    // and the pad's way to the button. A key pressed while the button still counts
+    // down is swallowed: it must not reach the game either.
+    static constexpr const char* kCloseKeys[] = {"Back", "Escape", "Return", "Keypad Enter", "Pad A", "Pad B"};
+    bool pressed = false;
+    for (const char* key : kCloseKeys)
+        if (in.arrivingPress(key)) {
+            in.consume(key);
+            pressed = true;
+        }
+    if (pressed && closeButtonWorks()) close();
 }
 
 void LocalAdsClient::setPointer(Vec2 drawablePx, bool down) {
     pointerFed_ = true;
-    pointer(drawablePx, down);
+    PointerState state;
+    state.at = state.downAt = drawablePx;
+    state.down = down;
+    state.began = down && !wasDown_;
+    state.ended = !down && wasDown_;
+    wasDown_ = down;
+    pointer(state);
 }
 
-void LocalAdsClient::pointer(Vec2 at, bool down) {
+void LocalAdsClient::pointer(const PointerState& p) {
     // A press counts on release, in the button where it began, as phone buttons do.
-    if (down && !wasDown_) pressedAt_ = at;
-    if (!down && wasDown_ && coversScreen() && closeButtonWorks()) {
-        for (const OverlayItem& item : layout(engine_.screenSize()))
-            if (item.kind == OverlayItem::Kind::CloseButton && inside(item, pressedAt_) && inside(item, at)) {
-                close();
-                break;
-            }
+    if (p.began) {
+        // Only a finger that lands on the advertisement presses it, not the tap on the
+        // button that brought it up.
+        pressing_ = upSinceBeforeThisFrame();
+        pressedAt_ = p.downAt;
     }
-    wasDown_ = down;
+    if (!p.ended || !pressing_) return;
+    pressing_ = false;
+    if (!coversScreen() || !closeButtonWorks()) return;
+    for (const OverlayItem& item : layout(engine_.screenSize()))
+        if (item.kind == OverlayItem::Kind::CloseButton && inside(item, pressedAt_) && inside(item, p.at)) {
+            close();
+            break;
+        }
 }
 
 // --- layout ----------------------------------------------------------------------------------
@@ -276,7 +331,7 @@ bool LocalAdsClient::nativeRect(const AdsNativeView& view, Vec2 screenPx, Vec2& 
 const std::vector<LocalAdsClient::OverlayItem>& LocalAdsClient::layout(Vec2 screenPx) {
     overlay_.clear();
     if (!(screenPx.x > 0.f && screenPx.y > 0.f)) return overlay_;
-    const float u = screenPx.y / kReferenceLines;
+    const float u = std::min(screenPx.x / kReferenceWidth, screenPx.y / kReferenceLines);
     const float w = screenPx.x, h = screenPx.y;
 
     if (bannerShowing()) {

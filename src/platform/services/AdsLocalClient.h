@@ -20,13 +20,21 @@
 // is paused (time scale 0); the client never changes the time scale itself.
 // A full-screen advertisement shown while another covers the screen is skipped.
 //
-// The call log is published to scripts as the value "ads.log" while the client exists.
+// The call log is published to scripts as the value "ads.log" while the client exists,
+// and what covers the screen as "ads.showing" ("interstitial(6)", "rewarded(7)", null).
 //
 // The close button is pressed with the pointer: each frame from the pointer source
 // the app installs (its primary finger), or setPointer() (drawable pixels, y
 // down); without either, the "Pointer" button of engine.input() with the ImGui
-// mouse position of a window run. Once it works, Return, keypad
-// Enter or the pad's A close it as well.
+// mouse position of a window run. A press counts where it went down and where it
+// came up, so a click or a tap that comes and goes between two frames closes it
+// too. Once it works, the back key (Escape, a phone's back key, the pad's B),
+// Return, keypad Enter or the pad's A close it as well.
+//
+// While a full-screen advertisement is up it owns the keys: they are read at the
+// start of the frame, and the one that closes it (or is pressed before it can be
+// closed) is taken from the game's input (Input::consume), so the back key that
+// shut the advertisement does not also go back in the menu beneath.
 #pragma once
 
 #include <array>
@@ -77,9 +85,18 @@ public:
 
     // --- pointer and views ------------------------------------------------------------------
     void setPointer(Vec2 drawablePx, bool down);
-    // Read in every frame's animate step: whether the primary finger is down, and
-    // where it is (drawable pixels; left as it was when there is no finger).
-    using PointerSource = std::function<bool(Vec2& drawablePx)>;
+    // The primary finger in this frame, in drawable pixels: where it went down, where
+    // it is, and whether it went down or came up since the last frame (both, for a
+    // tap between two frames).
+    struct PointerState {
+        bool down = false;
+        bool began = false;
+        bool ended = false;
+        Vec2 downAt{0.f};
+        Vec2 at{0.f};
+    };
+    // Read at the start of every frame; false when there is no finger.
+    using PointerSource = std::function<bool(PointerState& state)>;
     void setPointerSource(PointerSource source) { pointerSource_ = std::move(source); }
     // Where an AdsNativeView's object is on the screen (drawable pixels); false
     // falls back to the view's anchors. The app places views by their UI rectangle.
@@ -119,6 +136,7 @@ public:
     // valid until the next call. Drawing and hit tests both use it.
     const std::vector<OverlayItem>& layout(Vec2 screenPx);
 
+    void beginFrame(Engine& engine) override;
     void animate(Engine& engine, float dt) override;
     void render(Engine& engine) override;
 
@@ -160,12 +178,17 @@ private:
         double openedAtSec = 0.0;
         bool granted = false;
         std::uint32_t serial = 0;  // changes with every open and close
+        // The engine frame it came up in: the key or finger that opened it (a button's
+        // click in that frame) is not a press on it.
+        std::uint64_t openedFrame = 0;
     };
+    bool upSinceBeforeThisFrame() const;
 
     double now() const;
     void requestLoad(int index);
     void close();
-    void pointer(Vec2 at, bool down);
+    void pointer(const PointerState& state);
+    void closeKeys(Engine& engine);
     bool nativeRect(const AdsNativeView& view, Vec2 screenPx, Vec2& min, Vec2& max) const;
     OverlayItem& addItem(OverlayItem::Kind kind, Vec2 min, Vec2 max, Color color);
     [[gnu::format(printf, 6, 7)]] void addLabel(Vec2 min, Vec2 max, float textPx, Color color, const char* fmt, ...);
@@ -181,12 +204,11 @@ private:
 
     ViewPlacer placer_;
     PointerSource pointerSource_;
-    Vec2 sourcePointer_{0.f};
     bool pointerFed_ = false;
-    Vec2 fedPointer_{0.f};
     bool windowPointerValid_ = false;
     Vec2 windowPointer_{0.f};
     bool wasDown_ = false;
+    bool pressing_ = false;  // a press began and has not come up yet
     Vec2 pressedAt_{0.f};
 };
 

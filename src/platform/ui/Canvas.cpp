@@ -15,6 +15,8 @@ float Canvas::scaleFor(Vec2 screenSize) const {
     const float refH = referenceResolution.y > 0.f ? referenceResolution.y : 720.f;
     const float w = std::max(1.f, screenSize.x) / refW;
     const float h = std::max(1.f, screenSize.y) / refH;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(w, h);
+    if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(w, h);
     const float t = std::clamp(matchWidthOrHeight, 0.f, 1.f);
     return std::exp2(std::log2(w) * (1.f - t) + std::log2(h) * t);
 }
@@ -30,6 +32,7 @@ void Canvas::onDisable() {
 void Canvas::reflect(Registry& registry) {
     registry.add<Canvas>("Canvas")
         .field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortOrder", &Canvas::sortOrder);
 }

@@ -36,6 +36,7 @@ void UiButton::reflect(Registry& registry) {
         .field("disabledColor", &UiButton::disabledColor)
         .field("onClick", &UiButton::onClick)
         .field("key", &UiButton::key)
+        .field("moreKeys", &UiButton::moreKeys)
         .field("controllerButton", &UiButton::controllerButton)
         .field("navigation", &UiButton::navigation)
         .field("firstFocus", &UiButton::firstFocus)

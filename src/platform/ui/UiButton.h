@@ -8,6 +8,8 @@
 //   onClick           bindings [{"target", "operation", "arg"}]. Default none.
 //   key               a key that clicks it, by its SDL name ("P", "Escape",
 //                     "Return"). Default "" (none).
+//   moreKeys          other keys that click it as `key` does (a briefing goes on
+//                     with Return and goes away with the back key). Default none.
 //   controllerButton  a controller button that clicks it: "A", "B", "X", "Y",
 //                     "Back", "Start", "LeftShoulder", "RightShoulder", "LeftStick",
 //                     "RightStick", "DpadUp", "DpadDown", "DpadLeft", "DpadRight".
@@ -41,6 +43,7 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     std::vector<Binding> onClick;
     std::string key;
+    std::vector<std::string> moreKeys;
     std::string controllerButton;
     bool navigation = true;
     bool firstFocus = false;
@@ -62,6 +65,13 @@ public:
     const Color& tint() const;
     // The input name of controllerButton ("Pad X"), or "" for none.
     std::string_view controllerInputName();
+    // Calls `visit(name)` for `key` and each of moreKeys that is set.
+    template <class Visit>
+    void forEachKey(Visit&& visit) const {
+        if (!key.empty()) visit(std::string_view(key));
+        for (const std::string& k : moreKeys)
+            if (!k.empty()) visit(std::string_view(k));
+    }
 
     static void reflect(Registry& registry);
 

@@ -143,32 +143,34 @@ void UiPainter::outline(Vec2 min, Vec2 max, const Color& color, float thicknessP
                    thicknessPx);
 }
 
-void UiPainter::text(std::string_view text, Vec2 min, Vec2 max, float sizePx, const Color& color, TextAlign align,
-                     TextVAlign valign, bool wrap, float lineSpacing) {
-    if (!list_ || !font_ || text.empty() || color.a <= 0.f || sizePx <= 0.f) return;
-    min *= toDisplay_;
-    max *= toDisplay_;
-    sizePx *= toDisplay_.y;
+namespace {
+
+// Lays a text out in [min, max] (one space, y down) and hands every line that shows
+// something to `visit(begin, end, x, y, width)`, x and y its top left. Drawing and
+// measuring both go through here, so what is measured is what is drawn.
+template <class Visit>
+void layoutText(const ImFont& font, std::string_view text, Vec2 min, Vec2 max, float sizePx, TextAlign align,
+                TextVAlign valign, bool wrap, float lineSpacing, Visit&& visit) {
     const float width = std::max(0.f, max.x - min.x);
-    const float scale = sizePx / font_->FontSize;
+    const float scale = sizePx / font.FontSize;
     const float lineHeight = sizePx * (lineSpacing > 0.f ? lineSpacing : 1.f);
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const bool wraps = wrap && width > 0.f;
 
-    // One pass to find the lines, one to draw them: `visit(lineBegin, lineEnd)`.
-    auto forEachLine = [&](auto&& visit) {
+    // One pass to count the lines, one to place them: `each(lineBegin, lineEnd)`.
+    auto forEachLine = [&](auto&& each) {
         const char* s = begin;
         while (true) {
             const char* hardEnd = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
             if (!hardEnd) hardEnd = end;
             const char* lineEnd = hardEnd;
             if (wraps && s < hardEnd) {
-                lineEnd = font_->CalcWordWrapPositionA(scale, s, hardEnd, width);
+                lineEnd = font.CalcWordWrapPositionA(scale, s, hardEnd, width);
                 // A word wider than the whole line is cut, but always by a character.
                 if (lineEnd <= s) lineEnd = s + charLength(s, hardEnd);
             }
-            visit(s, lineEnd);
+            each(s, lineEnd);
             s = lineEnd;
             if (s < hardEnd) {
                 while (s < hardEnd && (*s == ' ' || *s == '\t')) ++s;  // a wrapped line starts at its word
@@ -188,19 +190,49 @@ void UiPainter::text(std::string_view text, Vec2 min, Vec2 max, float sizePx, co
     // The glyphs sit high in a spaced line; centre them in it.
     y += (lineHeight - sizePx) * 0.5f;
 
-    const ImU32 col = packed(color);
     forEachLine([&](const char* s, const char* e) {
         const char* trimmed = e;
         while (trimmed > s && (trimmed[-1] == ' ' || trimmed[-1] == '\t' || trimmed[-1] == '\r')) --trimmed;
         if (trimmed > s) {
-            const float w = font_->CalcTextSizeA(sizePx, FLT_MAX, 0.f, s, trimmed).x;
+            const float w = font.CalcTextSizeA(sizePx, FLT_MAX, 0.f, s, trimmed).x;
             float x = min.x;
             if (align == TextAlign::Center) x = (min.x + max.x - w) * 0.5f;
             else if (align == TextAlign::Right) x = max.x - w;
-            list_->AddText(font_, sizePx, ImVec2(std::round(x), std::round(y)), col, s, trimmed);
+            visit(s, trimmed, x, y, w);
         }
         y += lineHeight;
     });
+}
+
+}  // namespace
+
+void UiPainter::text(std::string_view text, Vec2 min, Vec2 max, float sizePx, const Color& color, TextAlign align,
+                     TextVAlign valign, bool wrap, float lineSpacing) {
+    if (!list_ || !font_ || text.empty() || color.a <= 0.f || sizePx <= 0.f) return;
+    const ImU32 col = packed(color);
+    layoutText(*font_, text, min * toDisplay_, max * toDisplay_, sizePx * toDisplay_.y, align, valign, wrap, lineSpacing,
+               [&](const char* s, const char* e, float x, float y, float) {
+                   list_->AddText(font_, sizePx * toDisplay_.y, ImVec2(std::round(x), std::round(y)), col, s, e);
+               });
+}
+
+bool UiPainter::measure(std::string_view text, Vec2 min, Vec2 max, float sizePx, TextAlign align, TextVAlign valign,
+                        bool wrap, float lineSpacing, Vec2& outMin, Vec2& outMax) {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    if (!ctx) return false;
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImFont* font = io.FontDefault ? io.FontDefault : (io.Fonts && !io.Fonts->Fonts.empty() ? io.Fonts->Fonts[0] : nullptr);
+    if (!font || !font->IsLoaded() || sizePx <= 0.f) return false;
+    bool any = false;
+    outMin = Vec2(FLT_MAX);
+    outMax = Vec2(-FLT_MAX);
+    layoutText(*font, text, min, max, sizePx, align, valign, wrap, lineSpacing, [&](const char*, const char*, float x, float y, float w) {
+        any = true;
+        outMin = glm::min(outMin, Vec2(x, y));
+        outMax = glm::max(outMax, Vec2(x + w, y + sizePx));
+    });
+    if (!any) outMin = outMax = (min + max) * 0.5f;
+    return true;
 }
 
 }  // namespace bp

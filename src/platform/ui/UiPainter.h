@@ -26,6 +26,11 @@ public:
     void outline(Vec2 min, Vec2 max, const Color& color, float thicknessPx, float cornerPx);
     void text(std::string_view text, Vec2 min, Vec2 max, float sizePx, const Color& color, TextAlign align,
               TextVAlign valign, bool wrap, float lineSpacing);
+    // Where text() would put its glyphs' lines, the line height each, with the font of
+    // the current ImGui context (no frame needed); false when it has none loaded. An
+    // empty text is the box's centre.
+    static bool measure(std::string_view text, Vec2 min, Vec2 max, float sizePx, TextAlign align, TextVAlign valign,
+                        bool wrap, float lineSpacing, Vec2& outMin, Vec2& outMax);
 
 private:
     ImDrawList* list_ = nullptr;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/Input.h"
+#include "platform/core/Links.h"
+#include "platform/core/ScriptValues.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
@@ -50,6 +52,9 @@ constexpr const char* kFocusPresses[] = {"Return", "Keypad Enter", "Space", "Pad
 constexpr Color kFocusColor{1.f, 0.84f, 0.25f, 1.f};
 constexpr float kFocusMargin = 7.f;
 constexpr float kFocusThickness = 5.f;
+// The notice: light text on a dark, nearly opaque card, readable over any scene.
+constexpr Color kNoticeBack{0.05f, 0.06f, 0.1f, 0.93f};
+constexpr Color kNoticeText{1.f, 0.9f, 0.6f, 1.f};
 
 // Distance between two spans on one axis; 0 when they overlap.
 float gap(float aMin, float aMax, float bMin, float bMax) { return std::max({0.f, bMin - aMax, aMin - bMax}); }
@@ -83,7 +88,9 @@ UiSystem::UiSystem() {
     order_.reserve(16);
 }
 
-UiSystem::~UiSystem() = default;
+UiSystem::~UiSystem() {
+    if (engine_) engine_->scriptValues().remove("ui.notice");
+}
 
 // --- canvases -------------------------------------------------------------------------------
 
@@ -246,6 +253,22 @@ bool UiSystem::screenRect(Engine& engine, const Object& object, UiScreenRect& ou
     return false;
 }
 
+bool UiSystem::drawnRect(Engine& engine, const Object& object, UiScreenRect& out) {
+    if (!screenRect(engine, object, out)) return false;
+    for (const Node& n : nodes_) {
+        if (n.object != &object || !n.text) continue;
+        const UiText& t = *n.text;
+        Vec2 a, b;
+        if (!t.text.empty() && UiPainter::measure(t.text, n.screen.min, n.screen.max, t.fontSize * n.unitPx * n.scale.y,
+                                                  t.alignment, t.verticalAlignment, t.wrap, t.lineSpacing, a, b)) {
+            out.min = a;
+            out.max = b;
+        }
+        break;
+    }
+    return true;
+}
+
 // --- fingers --------------------------------------------------------------------------------
 
 void UiSystem::beginFrame(Engine& engine) {
@@ -253,6 +276,7 @@ void UiSystem::beginFrame(Engine& engine) {
         input_ = engine.system<InputSystem>();
         inputLooked_ = true;
     }
+    updateNotice(engine);
     layout(engine);
     const bool modalAtStart = modal_ >= 0;
     const bool blocked = blocker_ && blocker_();
@@ -299,8 +323,10 @@ void UiSystem::beginFrame(Engine& engine) {
     echoDevices(engine, blocked);
     // After the shortcuts: an Escape that opened a panel takes the input at once. The
     // frame that closed one keeps it still, so the key that closed it (the pad's B is
-    // also FLY) is taken as an edge here and never acts in the game.
-    engine.input().setCaptured(!blocked && (modal_ >= 0 || modalAtStart));
+    // also FLY) is taken as an edge here and never acts in the game. An advertisement
+    // over the screen takes it the same way: the game beneath reads nothing.
+    engine.input().setCaptured(blocked || blockedAtStart_ || modal_ >= 0 || modalAtStart);
+    blockedAtStart_ = blocked;
 }
 
 // --- focus -----------------------------------------------------------------------------------
@@ -545,8 +571,9 @@ void UiSystem::runShortcuts(Engine& engine) {
         }
         if (!n.interactive || n.interactive->uiKind() != UiKind::Button) continue;
         auto* b = static_cast<UiButton*>(n.interactive);
-        if (b->key.empty() && b->controllerButton.empty()) continue;
-        const bool keyed = !b->key.empty() && input.arrivingPress(b->key);
+        if (b->key.empty() && b->moreKeys.empty() && b->controllerButton.empty()) continue;
+        bool keyed = false;
+        b->forEachKey([&](std::string_view k) { keyed = keyed || input.arrivingPress(k); });
         const std::string_view pad = b->controllerInputName();
         const bool padded = !pad.empty() && input.arrivingPress(pad);
         if (!keyed && !padded) continue;
@@ -564,6 +591,13 @@ void UiSystem::runShortcuts(Engine& engine) {
             static_cast<VirtualButton*>(e.get())->pressedByShortcut();
             stale_ = true;
         } else if (auto* b = static_cast<UiButton*>(e.get()); b->canClick()) {
+            // The button takes the press: a back key that closed a panel must not
+            // also reach the scene beneath it (the main menu's exit prompt).
+            b->forEachKey([&](std::string_view k) {
+                if (input.arrivingPress(k)) input.consume(k);
+            });
+            if (const std::string_view pad = b->controllerInputName(); !pad.empty() && input.arrivingPress(pad))
+                input.consume(pad);
             b->click();
             stale_ = true;
         }
@@ -635,7 +669,8 @@ void UiSystem::echoDevices(Engine& engine, bool blocked) {
         switch (n.interactive->uiKind()) {
             case UiKind::Button: {
                 auto* b = static_cast<UiButton*>(n.interactive);
-                const bool held = heldOffScreen(input, b->key) || heldOffScreen(input, b->controllerInputName());
+                bool held = heldOffScreen(input, b->controllerInputName());
+                b->forEachKey([&](std::string_view k) { held = held || heldOffScreen(input, k); });
                 b->setLit(held && b->canClick() && reachable());
                 break;
             }
@@ -721,6 +756,43 @@ bool UiSystem::tap(Object& object, std::string& error) {
     return true;
 }
 
+// --- notices --------------------------------------------------------------------------------
+
+void UiSystem::showNotice(std::string text, double seconds) {
+    notice_ = std::move(text);
+    // Timed from the next frame's clock: the first frame sees the clock the notice
+    // went up at.
+    noticeUntilSec_ = engine_ ? engine_->clock().unscaledNow + seconds : seconds;
+}
+
+void UiSystem::updateNotice(Engine& engine) {
+    if (!engine_) {
+        engine_ = &engine;
+        engine.scriptValues().add("ui.notice", [this](std::string_view, Value& out, std::string&) {
+            out = notice_.empty() ? Value() : Value(notice_);
+            return true;
+        });
+    }
+    const Links& links = engine.links();
+    if (links.failures() != linkFailuresSeen_) {
+        linkFailuresSeen_ = links.failures();
+        showNotice("Could not open the link in a browser:\n" + links.lastFailure().url);
+    }
+    if (!notice_.empty() && engine.clock().unscaledNow >= noticeUntilSec_) notice_.clear();
+}
+
+void UiSystem::drawNotice(UiPainter& painter, Vec2 screen) const {
+    if (notice_.empty()) return;
+    // Sized as a canvas that keeps a 1280 x 720 layout whole on this screen.
+    const float u = std::min(screen.x / 1280.f, screen.y / 720.f);
+    // Near the bottom, clear of a banner there.
+    const Vec2 size(std::min(screen.x - 24.f * u, 980.f * u), 100.f * u);
+    const Vec2 min((screen.x - size.x) * 0.5f, screen.y - size.y - 76.f * u);
+    painter.sprite(UiSprite::Rounded, min, min + size, kNoticeBack, 0.f, 18.f * u, 0.f);
+    painter.text(notice_, min + Vec2(20.f * u, 0.f), min + size - Vec2(20.f * u, 0.f), 28.f * u, kNoticeText,
+                 TextAlign::Center, TextVAlign::Middle, true, 1.15f);
+}
+
 // --- drawing --------------------------------------------------------------------------------
 
 void UiSystem::render(Engine& engine) { drawCanvases(engine); }
@@ -744,6 +816,7 @@ void UiSystem::drawCanvases(Engine& engine) {
             const Vec2 m(kFocusMargin * px);
             painter.outline(n.screen.min - m, n.screen.max + m, kFocusColor, kFocusThickness * px, (corner + kFocusMargin) * px);
         }
+    drawNotice(painter, screen);
 }
 
 void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
@@ -784,6 +857,11 @@ void UiSystem::drawNode(UiPainter& painter, const Node& node) const {
     }
     if (node.text) {
         const UiText& t = *node.text;
+        if (t.shadowColor.a > 0.f) {
+            const Vec2 d(t.shadowOffset.x * px, -t.shadowOffset.y * px);
+            painter.text(t.text, node.screen.min + d, node.screen.max + d, t.fontSize * px, t.shadowColor, t.alignment,
+                         t.verticalAlignment, t.wrap, t.lineSpacing);
+        }
         painter.text(t.text, node.screen.min, node.screen.max, t.fontSize * px, t.color, t.alignment, t.verticalAlignment,
                      t.wrap, t.lineSpacing);
     }

@@ -28,15 +28,22 @@
 // view) is reached; key and pad shortcuts, the focus and the virtual buttons' names
 // reach only it and what is drawn above it; and the engine's input is captured, so
 // the game reads no axis or button while it is up. Beneath it the screen is dimmed
-// by its backdrop colour. An advertisement's cover (the input blocker) wins over it.
+// by its backdrop colour. An advertisement's cover (the input blocker) wins over it,
+// and captures the engine's input too while it is up and in the frame after.
 //
 // Teaching the touch controls from the keys: while a button's key or pad button (a
 // virtual button's name) is held on the keyboard, a pad or by a script, and a tap at
 // its centre would reach it, it shows pressed (lit); a stick's knob is drawn where
 // those devices push its axes, in the unit circle, while no finger holds it.
 //
+// Notices: a line or two for the player from the platform itself, drawn over every
+// canvas near the bottom of the screen for a few seconds of real time (they show
+// on a paused game too). A link that no browser opened is one (Links counts its
+// failures; each new one puts up "Could not open the link" with the address, which
+// the log also has with the reason). Scripts read the one up as "ui.notice".
+//
 // Drawing goes into the current Dear ImGui frame (the window's), in hierarchy
-// order per canvas, canvases by sortOrder.
+// order per canvas, canvases by sortOrder, then the notice.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +79,9 @@ struct UiScreenRect {
 
 class UiSystem : public EngineSystem {
 public:
+    // How long a notice stays up, in seconds of real time.
+    static constexpr double kNoticeSec = 5.0;
+
     UiSystem();
     ~UiSystem() override;
 
@@ -98,6 +108,10 @@ public:
     Object* elementAt(Engine& engine, Vec2 point);
     // Where an active UI object is on the screen, laid out now.
     bool screenRect(Engine& engine, const Object& object, UiScreenRect& out);
+    // What it draws there: for a text, the lines its glyphs cover (measured with the
+    // font of the current ImGui context, its rectangle when there is none); for
+    // anything else its rectangle. A layout check compares these.
+    bool drawnRect(Engine& engine, const Object& object, UiScreenRect& out);
 
     // The button the keyboard focus is on while it is shown, else nullptr.
     Object* focused() const;
@@ -106,10 +120,16 @@ public:
     Object* modalPanel() const;
 
     // While `blocker` answers true (a full-screen advertisement is up) fingers and key
-    // shortcuts reach no element: fingers that land are swallowed, and what a finger
-    // already holds lets go without a click. tap() is not blocked: a script presses
-    // the button itself. An empty function blocks nothing.
+    // shortcuts reach no element: fingers that land are swallowed, what a finger
+    // already holds lets go without a click, and the game reads no input (as under a
+    // modal panel). tap() is not blocked: a script presses the button itself. An
+    // empty function blocks nothing.
     void setInputBlocker(std::function<bool()> blocker) { blocker_ = std::move(blocker); }
+
+    // Puts `text` up as the notice for `seconds` of real time, in place of any other.
+    void showNotice(std::string text, double seconds = kNoticeSec);
+    // The notice up now, or "" when none.
+    const std::string& notice() const { return notice_; }
 
     // Canvases announce themselves while they are active.
     void addCanvas(Canvas& canvas);
@@ -160,6 +180,8 @@ private:
     void echoDevices(Engine& engine, bool blocked);
     void releaseAll();
     void drawNode(UiPainter& painter, const Node& node) const;
+    void drawNotice(UiPainter& painter, Vec2 screen) const;
+    void updateNotice(Engine& engine);
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Canvas*> order_;
@@ -174,6 +196,11 @@ private:
     Ref<UiButton> resume_;  // had the focus before what now has it came up
     bool focusShown_ = false;
     int modal_ = -1;  // the node of the topmost modal element, -1 when none
+    bool blockedAtStart_ = false;  // an advertisement covered the screen last frame
+    Engine* engine_ = nullptr;     // where "ui.notice" is published, from the first frame
+    std::string notice_;
+    double noticeUntilSec_ = 0.0;  // real time (the clock's unscaled seconds)
+    std::uint32_t linkFailuresSeen_ = 0;
 };
 
 }  // namespace bp

@@ -13,6 +13,8 @@ void UiText::reflect(Registry& registry) {
         .field("verticalAlignment", &UiText::verticalAlignment)
         .field("wrap", &UiText::wrap)
         .field("lineSpacing", &UiText::lineSpacing)
+        .field("shadowColor", &UiText::shadowColor)
+        .field("shadowOffset", &UiText::shadowOffset)
         .field("raycastTarget", &UiText::raycastTarget)
         .op("setText", &UiText::setText);
 }

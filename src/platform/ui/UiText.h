@@ -8,6 +8,9 @@
 //                      Any other word for either is refused at load.
 //   wrap               break long lines at the rectangle's width. Default true.
 //   lineSpacing        line height as a multiple of the font size. Default 1.
+//   shadowColor        RGBA 0..1 of a copy drawn beneath the text, offset by
+//                      shadowOffset; none while transparent. Default transparent.
+//   shadowOffset       reference pixels, y up. Default [4, -4] (right and down).
 //   raycastTarget      catches fingers (otherwise they fall through to what lies
 //                      beneath, or reach the button it labels). Default false.
 #pragma once
@@ -45,6 +48,8 @@ public:
     TextVAlign verticalAlignment = TextVAlign::Middle;
     bool wrap = true;
     float lineSpacing = 1.f;
+    Color shadowColor{0.f, 0.f, 0.f, 0.f};
+    Vec2 shadowOffset{4.f, -4.f};
     bool raycastTarget = false;
 
     UiKind uiKind() const override { return UiKind::Text; }

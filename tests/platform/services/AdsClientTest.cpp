@@ -282,27 +282,138 @@ TEST_F(Ads, TheInterstitialClosesOnlyAfterTwoSecondsAndOnlyFromItsButton) {
     EXPECT_EQ(ads->fullScreen(), FullScreen::None);
 }
 
-TEST_F(Ads, KeyboardAndPadPlayersCloseItWithEnterOrAOnceItWorks) {
-    for (const char* key : {"Return", "Keypad Enter", "Pad A"}) {
+TEST_F(Ads, TheBackKeyEnterAndThePadCloseItOnceItWorksAndTheGameNeverSeesThatPress) {
+    // "Back" is what Escape, a phone's back key and the pad's B also make.
+    for (const char* key : {"Escape", "Back", "Pad B", "Return", "Keypad Enter", "Pad A"}) {
         SCOPED_TRACE(key);
         ads->setReadyForScript(1, true);
         ads->showInterstitial(1);
+        Input& in = engine->input();
+        int seen = 0;  // presses and releases the game read
         auto press = [&](const char* name) {
-            engine->input().setButton(InputSource::Script, name, true);
+            in.setButton(InputSource::Script, name, true);
             frames(1);
-            engine->input().setButton(InputSource::Script, name, false);
+            seen += in.pressed(name) + in.held(name);
+            in.setButton(InputSource::Script, name, false);
+            frames(1);
+            seen += in.released(name);
             frames(1);
         };
         frames(framesIn(1.0));
         press(key);
         EXPECT_EQ(ads->fullScreen(), FullScreen::Interstitial) << "not before the close button works";
         frames(framesIn(1.5));
-        press("Escape");
-        press("Back");
-        EXPECT_EQ(ads->fullScreen(), FullScreen::Interstitial) << "the back key is the menus'";
         press(key);
         EXPECT_EQ(ads->fullScreen(), FullScreen::None);
+        EXPECT_EQ(seen, 0) << "the key that closed the advertisement (or was swallowed by it) reached the game";
+        in.setButton(InputSource::Script, key, true);
+        frames(1);
+        EXPECT_TRUE(in.pressed(key)) << "the next press, with nothing on the screen, is the game's again";
+        in.setButton(InputSource::Script, key, false);
+        frames(2);
     }
+}
+
+// A button that puts a video up when its key or finger arrives, as a "watch a video"
+// button does in the UI's turn of the frame, before the advertisement's.
+class WatchButton : public EngineSystem {
+public:
+    LocalAdsClient* ads = nullptr;
+    void beginFrame(Engine& engine) override {
+        if (engine.input().arrivingPress("Return")) ads->showRewarded(7);
+    }
+};
+
+TEST(AdsOpening, ThePressThatPutTheVideoUpDoesNotCloseIt) {
+    Registry registry;
+    registerAdsTypes(registry);
+    Engine engine(registry, EngineOptions{});
+    auto watch = std::make_unique<WatchButton>();
+    WatchButton* button = watch.get();
+    engine.addSystem(std::move(watch));
+    auto client = std::make_unique<LocalAdsClient>(engine);
+    LocalAdsClient* ads = client.get();
+    engine.addSystem(std::move(client));
+    button->ads = ads;
+    // The tap that pressed the button comes up in the frame the video opens in.
+    LocalAdsClient::PointerState tapState;
+    tapState.began = tapState.ended = true;
+    bool fed = false;
+    ads->setPointerSource([&](LocalAdsClient::PointerState& s) {
+        if (fed) return false;
+        s = tapState;
+        fed = true;
+        return true;
+    });
+    ads->setReadyForScript(7, true);
+    auto frame = [&] { engine.runFrame(1.f / 60.f); };
+    frame();
+    fed = true;
+    frame();
+    // The video's close button is where that finger was: still not a press on it.
+    for (const auto& item : ads->layout(engine.screenSize()))
+        if (item.kind == LocalAdsClient::OverlayItem::Kind::CloseButton) tapState.downAt = tapState.at = (item.min + item.max) * 0.5f;
+    engine.input().setButton(InputSource::Script, "Return", true);
+    fed = false;
+    frame();
+    ASSERT_EQ(ads->fullScreen(), FullScreen::Rewarded) << "the button put the video up";
+    engine.input().setButton(InputSource::Script, "Return", false);
+    frame();
+    EXPECT_EQ(ads->fullScreen(), FullScreen::Rewarded) << "the key and the tap that opened it closed it at once";
+}
+
+TEST_F(Ads, TheRewardedVideoClosedByTheBackKeyGrantsNothing) {
+    RewardCounter& c = counter("Settings");
+    subscribe(c);
+    ads->setReadyForScript(7, true);
+    ads->showRewarded(7);
+    frames(framesIn(2.0));
+    engine->input().setButton(InputSource::Script, "Back", true);
+    frames(1);
+    EXPECT_EQ(ads->fullScreen(), FullScreen::None) << "the back key is its close button";
+    engine->input().setButton(InputSource::Script, "Back", false);
+    frames(framesIn(5.0));
+    EXPECT_EQ(c.rewards, 0);
+}
+
+TEST_F(Ads, AClickThatComesAndGoesBetweenTwoFramesClosesIt) {
+    ads->setReadyForScript(1, true);
+    ads->showInterstitial(1);
+    frames(framesIn(2.5));
+    // A mouse click or a quick tap: down and up before the frame reads the finger,
+    // with the pointer never resting on the button before.
+    LocalAdsClient::PointerState tapState;
+    bool fed = false;
+    ads->setPointerSource([&](LocalAdsClient::PointerState& s) {
+        if (fed) return false;
+        s = tapState;
+        fed = true;
+        return true;
+    });
+    tapState.down = false;
+    tapState.began = tapState.ended = true;
+    tapState.downAt = tapState.at = {10.f, 10.f};
+    frames(1);
+    EXPECT_EQ(ads->fullScreen(), FullScreen::Interstitial) << "a tap away from the button";
+    fed = false;
+    tapState.downAt = tapState.at = closeButton();
+    frames(1);
+    EXPECT_EQ(ads->fullScreen(), FullScreen::None);
+
+    // Down on the button in one frame, up on it in a later one: the press is where it began.
+    ads->setReadyForScript(1, true);
+    ads->showInterstitial(1);
+    frames(framesIn(2.5));
+    fed = false;
+    tapState = {};
+    tapState.down = tapState.began = true;
+    tapState.downAt = tapState.at = closeButton();
+    frames(1);
+    fed = false;
+    tapState.down = tapState.began = false;
+    tapState.ended = true;
+    frames(1);
+    EXPECT_EQ(ads->fullScreen(), FullScreen::None);
 }
 
 TEST_F(Ads, WithoutAFedPointerThePointerButtonOfTheInputIsUsed) {

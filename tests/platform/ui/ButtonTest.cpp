@@ -236,5 +236,57 @@ TEST_F(Buttons, ACoverOverTheScreenSwallowsFingersAndKeysButNotScriptTaps) {
     EXPECT_EQ(rec.calls.size(), 2u);
 }
 
+TEST_F(Buttons, ACoverOverTheScreenTakesTheGamesInputWhileItIsUpAndInTheFrameAfter) {
+    bool covered = true;
+    ui->setInputBlocker([&covered] { return covered; });
+    input->holdScriptButton("Jump", true);
+    frame();
+    EXPECT_FALSE(in().held("Jump")) << "the game beneath an advertisement reads nothing";
+    covered = false;
+    frame();
+    EXPECT_FALSE(in().held("Jump")) << "the frame it went away in is still the advertisement's";
+    frame();
+    EXPECT_TRUE(in().held("Jump"));
+}
+
+// The menus read the back key themselves (the main menu's exit prompt on its release):
+// a press that a panel's back button answered is the button's alone.
+TEST_F(Buttons, AShortcutThatClicksTakesItsPressFromTheGame) {
+    Object& panel = rect(c, "Panel", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    panel.addComponent<UiImage>();
+    UiButton& close = button(panel, "Close", {640, 360}, {100, 100}, rec, "say", "close");
+    close.key = "Back";
+    close.controllerButton = "B";
+    struct Case {
+        const char* device;
+        const char* name;  // what the game reads
+    };
+    for (const Case& k : {Case{"Back", "Back"}, Case{"Pad B", "Pad B"}}) {
+        SCOPED_TRACE(k.device);
+        panel.setActive(true);
+        rec.calls.clear();
+        int seen = 0;
+        input->holdScriptButton(k.device, true);
+        frame();
+        seen += in().pressed(k.name) + in().held(k.name);
+        frame();
+        seen += in().held(k.name);
+        input->holdScriptButton(k.device, false);
+        frame();
+        seen += in().released(k.name);
+        EXPECT_EQ(rec.calls, (std::vector<std::string>{"say close"}));
+        EXPECT_EQ(seen, 0) << "the game saw the press the close button took";
+        // With nothing to answer it, the key is the game's.
+        panel.setActive(false);
+        input->holdScriptButton(k.device, true);
+        frame();
+        EXPECT_TRUE(in().pressed(k.name));
+        input->holdScriptButton(k.device, false);
+        frame();
+        EXPECT_TRUE(in().released(k.name));
+        frame();
+    }
+}
+
 }  // namespace
 }  // namespace bp::test

@@ -97,6 +97,46 @@ TEST_F(Draw, TextBreaksIntoLinesInsideItsRectangle) {
     EXPECT_NEAR(hi.y - lo.y, oneLine * 768.f / 720.f, 2.f);
 }
 
+// A layout check compares what texts cover; that has to be what is drawn.
+TEST_F(Draw, TheMeasuredTextIsWhatIsDrawnAndItsShadowGoesBeneathItOffset) {
+    Object& c = canvas();
+    Object& o = box(c, "Text", {640, 360}, {700, 400});
+    auto& t = o.addComponent<UiText>();
+    t.fontSize = 40.f;
+    for (const char* text : {"one", "A Civilian was Injured in Gangster Fight, Take Him to the Hospital!"}) {
+        SCOPED_TRACE(text);
+        t.text = text;
+        ImVec2 lo, hi;
+        const int plain = draw(&lo, &hi);
+        ASSERT_GT(plain, 0);
+        UiScreenRect r;
+        ASSERT_TRUE(ui->drawnRect(*engine, o, r));
+        // Measured by the glyphs' advances and the lines' height, drawn as the glyphs'
+        // boxes: as wide within a tenth of the text's size, and the glyphs inside the
+        // lines but for a descender's tip.
+        const float slack = 0.1f * t.fontSize;
+        EXPECT_NEAR(r.min.x, lo.x, slack);
+        EXPECT_NEAR(r.max.x, hi.x, slack);
+        EXPECT_LE(r.min.y, lo.y + 1.f);
+        EXPECT_GE(r.max.y, hi.y - slack);
+        EXPECT_LT(r.max.x - r.min.x, 700.f + 1.f) << "a long text wraps inside its rectangle";
+
+        t.shadowColor = Color(0, 0, 0, 0.5f);
+        ImVec2 slo, shi;
+        EXPECT_EQ(draw(&slo, &shi), 2 * plain) << "the text twice";
+        EXPECT_NEAR(shi.x - hi.x, 4.f, 0.5f) << "the shadow is to the right";
+        EXPECT_NEAR(shi.y - hi.y, 4.f, 0.5f) << "and below";
+        EXPECT_NEAR(slo.x, lo.x, 0.5f);
+        t.shadowColor = Color(0.f);
+    }
+    // Without a font there is nothing to measure: the rectangle stands for the text.
+    ImGui::DestroyContext();
+    UiScreenRect r;
+    ASSERT_TRUE(ui->drawnRect(*engine, o, r));
+    EXPECT_NEAR(r.max.x - r.min.x, 700.f, 0.01f);
+    ImGui::CreateContext();
+}
+
 TEST_F(Draw, ControlsDrawTheirOwnShapes) {
     Object& c = canvas();
     box(c, "Stick", {200, 200}, {200, 200}).addComponent<Joystick>();

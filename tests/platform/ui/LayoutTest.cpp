@@ -79,6 +79,15 @@ TEST(CanvasScale, MatchesWidthHeightOrBlendsThem) {
     EXPECT_FLOAT_EQ(c.scaleFor({1024, 768}), 0.8f);
     c.matchWidthOrHeight = 0.5f;
     EXPECT_NEAR(c.scaleFor({1024, 768}), std::sqrt(0.8f * 768.f / 720.f), 1e-5f);
+    // Expand keeps the whole reference rectangle on the screen, shrink fills the screen with it.
+    c.screenMatchMode = ScreenMatchMode::Expand;
+    EXPECT_FLOAT_EQ(c.scaleFor({800, 600}), 0.625f) << "4:3: the width decides";
+    EXPECT_FLOAT_EQ(c.scaleFor({2520, 1080}), 1.5f) << "21:9: the height decides";
+    EXPECT_FLOAT_EQ(c.scaleFor({1000, 900}), 1000.f / 1280.f);
+    c.screenMatchMode = ScreenMatchMode::Shrink;
+    EXPECT_FLOAT_EQ(c.scaleFor({800, 600}), 600.f / 720.f);
+    EXPECT_FLOAT_EQ(c.scaleFor({2520, 1080}), 2520.f / 1280.f);
+    c.screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     c.referenceResolution = {0, 0};
     EXPECT_GT(c.scaleFor({1280, 720}), 0.f) << "a broken reference falls back instead of dividing by zero";
     EXPECT_FALSE(std::isnan(c.scaleFor({0, 0})));

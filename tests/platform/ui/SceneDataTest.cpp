@@ -29,6 +29,7 @@ TEST_F(SceneData, EveryFieldLoadsFromAScene) {
     ASSERT_TRUE(engine->loadSceneNow("EveryField", error)) << error;
     const auto& canvas = on<Canvas>("Canvas");
     EXPECT_EQ(canvas.referenceResolution, Vec2(1920, 1080));
+    EXPECT_EQ(canvas.screenMatchMode, ScreenMatchMode::Shrink);
     EXPECT_FLOAT_EQ(canvas.matchWidthOrHeight, 0.5f);
     EXPECT_EQ(canvas.sortOrder, 3);
     const auto& r = on<UiRect>("Rect");
@@ -48,10 +49,13 @@ TEST_F(SceneData, EveryFieldLoadsFromAScene) {
     EXPECT_EQ(t.verticalAlignment, TextVAlign::Top);
     EXPECT_FALSE(t.wrap);
     EXPECT_FLOAT_EQ(t.lineSpacing, 1.5f);
+    EXPECT_EQ(t.shadowColor, Color(0, 0, 0, 0.5f));
+    EXPECT_EQ(t.shadowOffset, Vec2(2, -3));
     EXPECT_TRUE(t.raycastTarget);
     const auto& b = on<UiButton>("Button");
     EXPECT_FALSE(b.interactable);
     EXPECT_EQ(b.key, "P");
+    EXPECT_EQ(b.moreKeys, (std::vector<std::string>{"F2"}));
     EXPECT_EQ(b.controllerButton, "Start");
     ASSERT_EQ(b.onClick.size(), 1u);
     EXPECT_EQ(b.onClick[0].target.get(), scene().find("Recorder"));
