@@ -3,7 +3,7 @@
 // flashes (every MeshRenderer below `body` drawn in flashMaterial for flashSec), a
 // sound plays (punchSound for a punch that landed, hitSound for any other hit), the
 // view gives a short shake (the scene's CameraShake) and, when set, a screen image
-// flashes: the red edge the hero sees when he is hurt, faded out over screenSec.
+// flashes: the red wash over the view when the hero is hurt, faded out over screenSec.
 // The fighters and the hero call it from their hit rules; it changes nothing of the
 // damage.
 // Scene fields:
@@ -15,8 +15,8 @@
 //   shakeMetres    how far the view shakes. Default 0.03
 //   shakeSec       how long. Default 0.15
 //   screenFlash    UiImage flashed over the screen. Default none
-//   screenAlpha    its opacity at the hit. Default 0.35
-//   screenSec      seconds it fades over. Default 0.4
+//   screenAlpha    its opacity at the hit. Default 0.22
+//   screenSec      seconds it fades over. Default 0.35
 #pragma once
 
 #include <string>
@@ -43,8 +43,8 @@ public:
     float shakeMetres = 0.03f;
     float shakeSec = 0.15f;
     Ref<UiImage> screenFlash;
-    float screenAlpha = 0.35f;
-    float screenSec = 0.4f;
+    float screenAlpha = 0.22f;
+    float screenSec = 0.35f;
 
     // A landed punch (its sound), or any other hit.
     void punched();

@@ -63,7 +63,10 @@ Object* StrikeAim::pick(float range, bool needSight) const {
         const float d = glm::length(flat(at - hero));
         if (d > range) return;
         if (!needSight && std::abs(at.y - hero.y) > kPunchHeightReach) return;
-        const float off = std::min(degreesBetween(view, at - camPos), degreesBetween(facing, at - hero));
+        // A throw goes by the view alone, as a player aims it; a punch also at whom
+        // the hero faces, where the stick has turned him.
+        const float inView = degreesBetween(view, at - camPos);
+        const float off = needSight ? inView : std::min(inView, degreesBetween(facing, at - hero));
         if (off > coneDeg) return;
         // Nearest first; of two about as near, the one nearer the middle of the view.
         // A throw reaches far, and a player points the view at whom he throws at:

@@ -5,7 +5,8 @@
 // lands (the fist reaches out 0.25 s into a punch, the shield leaves the hand at
 // 0.75 s); a punch at a fighter out of arm's length steps him in on the ground. "In
 // front" is within coneDeg of the view (seen from the camera, so what is on the
-// screen near its middle) or of the hero's own facing. A throw with no one in front
+// screen near its middle), for a punch also of the hero's own facing; of two a throw
+// could take, the one nearer the middle of the view. A throw with no one in front
 // goes where the view looks, not at the camera the hero may be facing. A fighter
 // struck at a moment before is kept as the target while he stays in front, so a
 // follow-up goes to the same man. What counts
