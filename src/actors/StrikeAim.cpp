@@ -76,22 +76,8 @@ Object* StrikeAim::pick(float range, bool needSight) const {
         // following up means the same man, not whoever came a step nearer.
         if (&o == last && scene().now() - lastAt_ <= kFollowUpSec) score *= kFollowUpShare;
         if (score >= bestScore) return;
-        if (needSight && world) {
-            // The first solid thing from his chest to the fighter's must be the fighter.
-            const Vec3 from = hero + kUp * 1.2f;
-            const Vec3 to = fighterChest(o) - from;
-            const float len = glm::length(to);
-            QueryOptions q;
-            q.includeTriggers = false;
-            q.ignore = &object();
-            if (len > 1e-3f && world->raycastAll(from, to / len, len, sightHits_, q) > 0)
-                for (const RaycastHit& hit : sightHits_) {
-                    // A shield in the air or lying spent hides nobody.
-                    if (hit.object->compareTag("shield")) continue;
-                    if (hit.object != &o && !hit.object->isDescendantOf(o)) return;
-                    break;
-                }
-        }
+        // What he can see of the fighter from his chest: over a low wall his head will do.
+        if (needSight && world && !fighterInSight(o, hero + kUp * 1.2f, *world, &object(), sightHits_)) return;
         bestScore = score;
         best = &o;
     });

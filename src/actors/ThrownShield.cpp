@@ -32,7 +32,12 @@ void ThrownShield::home(float dt) {
         target = nullptr;
         return;
     }
-    Vec3 to = fighterChest(*t) - transform().position();
+    // At what can be seen of him from here: his chest, or his head over what hides it.
+    const Vec3 from = transform().position();
+    Vec3 aim = fighterChest(*t);
+    if (PhysicsWorld* world = engine().system<PhysicsWorld>())
+        if (const std::optional<Vec3> seen = fighterInSight(*t, from, *world, ignore_.get(), sightHits_)) aim = *seen;
+    Vec3 to = aim - from;
     const float len = glm::length(to);
     if (len < 1e-4f) return;
     to /= len;

@@ -23,10 +23,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace bp {
 
@@ -62,6 +64,7 @@ private:
 
     Vec3 direction_{0.f, 0.f, 1.f};
     Ref<Object> ignore_;
+    std::vector<RaycastHit> sightHits_;
     Ref<Object> hit_;
     bool flying_ = true;
     double landedAt_ = 0.0;

@@ -71,8 +71,9 @@ struct ChoiceCase {
     float viewYawDeg;
     bool punch;
     std::vector<Stand> fighters;
-    std::vector<Vec3> walls;  // 2 m cubes standing on the floor
+    std::vector<Vec3> walls;  // 2 m wide blocks standing on the floor, wallHeight tall
     const char* expected;
+    float wallHeight = 2.f;
 };
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
@@ -88,8 +89,8 @@ TEST_P(StrikeAimChoice, PicksTheNearestStandingFighterInFront) {
     int i = 0;
     for (const Vec3& w : c.walls) {
         Object& wall = r.scene().createObject("Wall" + std::to_string(i++));
-        wall.transform().setPosition(w + Vec3(0.f, 1.f, 0.f));
-        wall.addComponent<BoxCollider>().size = Vec3(2.f);
+        wall.transform().setPosition(w + Vec3(0.f, 0.5f * c.wallHeight, 0.f));
+        wall.addComponent<BoxCollider>().size = Vec3(2.f, c.wallHeight, 2.f);
     }
     r.frames(1);
     if (c.punch)
@@ -119,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Near", Vec3(-0.5f, 0.f, 7.f)}, {"Farther", Vec3(0.5f, 0.f, 14.f)}}, {}, "Near"},
         ChoiceCase{"ThrowPastAManBehindAWall", 0.f, 0.f, false,
                    {{"Hidden", Vec3(0.f, 0.f, 8.f)}, {"Seen", Vec3(5.f, 0.f, 12.f)}}, {Vec3(0.f, 0.f, 5.f)}, "Seen"},
+        // Over a wall to his chest, his head in sight.
+        ChoiceCase{"ThrowAtAHeadOverALowWall", 0.f, 0.f, false, {{"Behind", Vec3(0.f, 0.f, 9.f)}},
+                   {Vec3(0.f, 0.f, 7.5f)}, "Behind", 1.3f},
         ChoiceCase{"ThrowBeyondItsReach", 0.f, 0.f, false, {{"Beyond", Vec3(0.f, 0.f, 30.f)}}, {}, "none"},
         ChoiceCase{"ThrowWhereTheViewTurned", 0.f, 90.f, false,
                    {{"North", Vec3(0.f, 0.f, 8.f)}, {"East", Vec3(9.f, 0.f, 0.5f)}}, {}, "East"}),
