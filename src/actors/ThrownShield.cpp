@@ -14,6 +14,11 @@
 
 namespace bp {
 
+namespace {
+// Sweeps of one physics step: the first, and one past each shield it meets.
+constexpr int kMostSweeps = 3;
+}  // namespace
+
 void ThrownShield::onStart() {
     // The direction is taken once: spinning the disc must not bend the flight.
     direction_ = transform().forward();
@@ -77,15 +82,23 @@ void ThrownShield::onFixedUpdate(float dt) {
         QueryOptions q;
         q.includeTriggers = false;
         q.ignore = ignore_.get();
-        RaycastHit hit;
         // The sweep starts a radius behind the disc: a body running at it can close
         // the gap between two sweeps and would then enclose the start, which a sweep
         // does not report, and the shield would pass through him.
-        const Vec3 start = from - direction_ * radius;
-        // Another shield in the way, flying or spent, is flown through: two thrown
-        // after one man should both reach him.
-        if (world->sphereCast(start, radius, direction_, step + radius, hit, q) && hit.object != &object() &&
-            !hit.object->isDescendantOf(object()) && !hit.object->getComponent<ThrownShield>()) {
+        Vec3 start = from - direction_ * radius;
+        float reach = step + radius;
+        // Another shield in the way, spent and lying or falling, is flown through (the
+        // sweep goes on from just past it): two thrown after one man should both reach him.
+        for (int sweeps = 0; sweeps < kMostSweeps && reach > 0.f; ++sweeps) {
+            RaycastHit hit;
+            if (!world->sphereCast(start, radius, direction_, reach, hit, q)) break;
+            if (hit.object == &object() || hit.object->isDescendantOf(object())) break;
+            if (hit.object->getComponent<ThrownShield>()) {
+                const float past = hit.distance + 2.f * radius;
+                start += direction_ * past;
+                reach -= past;
+                continue;
+            }
             if (hit.body && !hit.body->isKinematic) hit.body->addForce(direction_ * hitForce, ForceMode::Impulse);
             land(hit.object, start + direction_ * hit.distance);
             return;
