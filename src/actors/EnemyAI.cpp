@@ -3,6 +3,7 @@
 #include "actors/AnimatorFlags.h"
 #include "actors/CharacterMotion.h"
 #include "actors/EnemyArrows.h"
+#include "actors/HitFeedback.h"
 #include "mission/GamePlayManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -106,8 +107,10 @@ bool EnemyAI::firstTouchOf(Object* shield) {
 void EnemyAI::onContactBegin(const Contact& contact) {
     logTouch(contact.otherTag, contact.other);
     if (contact.otherTag == "shield" && firstTouchOf(contact.other)) {
+        const bool wasUp = !isDead;
         Damage(kShieldDamage);
         markDetected();
+        if (HitFeedback* fb = getComponent<HitFeedback>(); fb && wasUp) fb->struck();
     }
 }
 
@@ -118,8 +121,10 @@ void EnemyAI::onTriggerEnter(const TriggerContact& contact) {
     // body's volumes on its way in.
     if (contact.otherTag == "punch" && GameConstants::isAttacking && !punchLanded_) {
         punchLanded_ = true;
+        const bool wasUp = !isDead;
         Damage(kPunchDamage);
         markDetected();
+        if (HitFeedback* fb = getComponent<HitFeedback>(); fb && wasUp) fb->punched();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "actors/AnimatorFlags.h"
 #include "actors/CharacterMotion.h"
 #include "actors/EnemyArrows.h"
+#include "actors/HitFeedback.h"
 #include "actors/MuzzleFire.h"
 #include "mission/GamePlayManager.h"
 #include "platform/anim/Animator.h"
@@ -103,8 +104,10 @@ bool EnemyAI2::firstTouchOf(Object* shield) {
 
 void EnemyAI2::onContactBegin(const Contact& contact) {
     if (contact.otherTag == "shield" && firstTouchOf(contact.other)) {
+        const bool wasUp = !isDead;
         Damage(kShieldDamage);
         markDetected();
+        if (HitFeedback* fb = getComponent<HitFeedback>(); fb && wasUp) fb->struck();
     }
 }
 
@@ -114,8 +117,10 @@ void EnemyAI2::onTriggerEnter(const TriggerContact& contact) {
     // body's volumes on its way in.
     if (contact.otherTag == "punch" && GameConstants::isAttacking && !punchLanded_) {
         punchLanded_ = true;
+        const bool wasUp = !isDead;
         Damage(kPunchDamage);
         markDetected();
+        if (HitFeedback* fb = getComponent<HitFeedback>(); fb && wasUp) fb->punched();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "actors/Enemy.h"
 #include "actors/EnemyAI.h"
 #include "actors/EnemyAI2.h"
+#include "actors/EnemyTally.h"
 #include "actors/FacingHealthBar.h"
 #include "actors/MuzzleFire.h"
 #include "actors/NoticeVolume.h"
@@ -20,6 +21,7 @@ void registerEnemyTypes(Registry& registry) {
     Ragdoll::reflect(registry);
     FacingHealthBar::reflect(registry);
     NoticeVolume::reflect(registry);
+    EnemyTally::reflect(registry);
 }
 
 }  // namespace bp

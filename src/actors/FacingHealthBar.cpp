@@ -1,7 +1,10 @@
 #include "actors/FacingHealthBar.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UiSlider.h"
@@ -12,7 +15,21 @@ void FacingHealthBar::onStart() {
     if (!slider) slider = getComponent<UiSlider>();
 }
 
-void FacingHealthBar::onLateUpdate(float) {
+namespace {
+// Lays a bar shape out at `share` of the full width, anchored at the left end, so it
+// empties towards it.
+void layOut(Object* bar, float width, float share, bool shown) {
+    if (!bar) return;
+    if (bar->activeSelf() != shown) bar->setActive(shown);
+    Transform& t = bar->transform();
+    const Vec3 scale = t.localScale();
+    t.setLocalScale(Vec3(width * share, scale.y, scale.z));
+    const Vec3 p = t.localPosition();
+    t.setLocalPosition(Vec3(-0.5f * width * (1.f - share), p.y, p.z));
+}
+}  // namespace
+
+void FacingHealthBar::onLateUpdate(float dt) {
     if (RenderSystem* rs = engine().system<RenderSystem>()) {
         const std::vector<Camera*>& cameras = rs->camerasInOrder();
         if (!cameras.empty()) transform().setRotation(cameras.back()->transform().rotation());
@@ -21,15 +38,15 @@ void FacingHealthBar::onLateUpdate(float) {
     const float f = s ? s->fraction() : 1.f;
     const bool shown = f > 0.f;
     if (Object* b = back.get(); b && b->activeSelf() != shown) b->setActive(shown);
-    Object* bar = fill.get();
-    if (!bar) return;
-    if (bar->activeSelf() != shown) bar->setActive(shown);
-    Transform& t = bar->transform();
-    const Vec3 scale = t.localScale();
-    t.setLocalScale(Vec3(width * f, scale.y, scale.z));
-    // Anchored at the left end, so the bar empties towards it.
-    const Vec3 p = t.localPosition();
-    t.setLocalPosition(Vec3(-0.5f * width * (1.f - f), p.y, p.z));
+    layOut(fill.get(), width, f, shown);
+
+    const double now = scene().now();
+    if (trail_ < 0.f) trail_ = f;
+    if (f < lastFraction_) holdUntil_ = now + trailHoldSec;
+    lastFraction_ = f;
+    if (trail_ < f) trail_ = f;
+    if (trail_ > f && now >= holdUntil_) trail_ = std::max(f, trail_ - trailSpeed * dt);
+    layOut(trail.get(), width, trail_, trail_ > 0.f);
 }
 
 void FacingHealthBar::reflect(Registry& registry) {
@@ -38,7 +55,11 @@ void FacingHealthBar::reflect(Registry& registry) {
         .field("slider", &F::slider)
         .field("fill", &F::fill)
         .field("back", &F::back)
-        .field("width", &F::width);
+        .field("width", &F::width)
+        .field("trail", &F::trail)
+        .field("trailHoldSec", &F::trailHoldSec)
+        .field("trailSpeed", &F::trailSpeed)
+        .op("trailFraction", &F::trailFraction);
 }
 
 }  // namespace bp

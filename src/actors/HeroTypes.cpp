@@ -1,8 +1,10 @@
 #include "actors/HeroTypes.h"
 
+#include "actors/HitFeedback.h"
 #include "actors/IKHandling.h"
 #include "actors/LoadPlayer.h"
 #include "actors/Player.h"
+#include "actors/StrikeAim.h"
 #include "actors/ThrownShield.h"
 
 namespace bp {
@@ -12,6 +14,8 @@ void registerHeroTypes(Registry& registry) {
     LoadPlayer::reflect(registry);
     IKHandling::reflect(registry);
     ThrownShield::reflect(registry);
+    StrikeAim::reflect(registry);
+    HitFeedback::reflect(registry);
 }
 
 }  // namespace bp

@@ -28,6 +28,25 @@ constexpr float kGroundFriction = 0.6f;
 // body is no longer rising.
 constexpr int kGroundedJumpSteps = static_cast<int>(0.9f / Clock::kFixedStepSec + 0.5f);
 constexpr float kRisingSpeed = 0.05f;
+
+// Climbing steps. A rise below kLeastStep is left to the capsule's round foot, which
+// rides over it. A step is looked for one physics step of the walk ahead of the
+// capsule's skin, and kStepLook more.
+constexpr float kLeastStep = 0.03f;
+constexpr float kStepLook = 0.15f;
+constexpr float kLeastWalkSpeed = 0.05f;
+// A riser is a face steeper than this (the up part of its normal); a top flatter than
+// kWalkableUp is stood on. A ramp's face is neither a riser nor needs lifting.
+constexpr float kRiserUp = 0.35f;
+constexpr float kWalkableUp = 0.7f;
+// The lift's speed: a 25 cm kerb in about 0.06 s, which keeps the walk's pace and is
+// drawn as a quick rise rather than a pop. A climb that has not reached the top in
+// kMostClimbSteps (something held the body) is given up.
+constexpr float kStepRiseSpeed = 4.f;
+constexpr int kMostClimbSteps = 8;
+constexpr float kStepClearance = 0.005f;
+// The feet rest a few millimetres into the ground they stand on.
+constexpr float kStepSlack = 0.01f;
 }  // namespace
 
 void MoveBehaviour::onStart() {
@@ -52,6 +71,7 @@ void MoveBehaviour::onLocalFixedUpdate() {
     if (!behaviourManager) return;
     MovementManagement(behaviourManager->GetH(), behaviourManager->GetV());
     JumpManagement();
+    StepManagement();
 }
 
 void MoveBehaviour::onLocalLateUpdate() {
@@ -145,6 +165,82 @@ void MoveBehaviour::JumpManagement() {
     }
 }
 
+float MoveBehaviour::feetY() const {
+    if (const auto* col = getComponent<CapsuleCollider>()) return col->bounds().min().y;
+    return transform().position().y;
+}
+
+std::optional<float> MoveBehaviour::stepAhead(const Vec3& direction, float reach) const {
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
+    const auto* col = getComponent<CapsuleCollider>();
+    if (!world || !col || stepHeight <= kLeastStep) return std::nullopt;
+    const float radius = col->scaledRadius();
+    const Vec3 centre = col->bounds().center;
+    const Vec3 feet(centre.x, feetY(), centre.z);
+    // The hero's own volumes (punch, carried shield, the patient) and mission triggers
+    // are nothing to climb.
+    QueryOptions q;
+    q.includeTriggers = false;
+    q.ignore = &object();
+
+    // A riser just above the feet, in the way of the walk...
+    RaycastHit riser;
+    if (!world->raycast(feet + kUp * kLeastStep, direction, radius + reach, riser, q) || riser.normal.y > kRiserUp)
+        return std::nullopt;
+    // ...with a flat top no higher than stepHeight just past it. A ray begun inside a
+    // taller block passes out of it unseen and finds the ground at the feet instead.
+    const Vec3 past = feet + direction * (riser.distance + 0.05f);
+    RaycastHit top;
+    const float above = stepHeight + kStepSlack + 0.02f;
+    if (!world->raycast(Vec3(past.x, feet.y + above, past.z), -kUp, above, top, q) || top.normal.y < kWalkableUp)
+        return std::nullopt;
+    const float rise = top.point.y - feet.y;
+    if (rise < kLeastStep || rise > stepHeight + kStepSlack) return std::nullopt;
+    // ...and room on it: the capsule, raised onto the top, moves on over it unhindered
+    // at the foot and at the head.
+    const Vec3 raisedFoot = feet + kUp * (rise + radius + 0.02f);
+    const Vec3 raisedHead = raisedFoot + kUp * std::max(0.f, col->scaledHeight() - 2.f * radius);
+    for (const Vec3& from : {raisedFoot, raisedHead}) {
+        RaycastHit block;
+        if (world->sphereCast(from, radius * 0.9f, direction, riser.distance + 0.05f, block, q)) return std::nullopt;
+    }
+    return top.point.y;
+}
+
+void MoveBehaviour::StepManagement() {
+    BasicBehaviour& m = *behaviourManager;
+    RigidBody* body = m.GetRigidBody();
+    Animator* a = m.GetAnim();
+    if (!body || body->isKinematic || !a || jump || a->getBool(jumpBool)) {
+        stepping_ = false;
+        return;
+    }
+    constexpr float dt = Clock::kFixedStepSec;
+    if (!stepping_) {
+        // The walk as the animation means it: a body held by the riser has lost its own.
+        Vec3 walk = a->rootMotionVelocity();
+        walk.y = 0.f;
+        const float speed = glm::length(walk);
+        if (speed < kLeastWalkSpeed || !m.IsGrounded()) return;
+        const std::optional<float> top = stepAhead(walk / speed, kStepLook + speed * dt);
+        if (!top) return;
+        stepping_ = true;
+        stepTopY_ = *top;
+        stepSteps_ = kMostClimbSteps;
+    }
+    Vec3 v = body->velocity();
+    const float left = stepTopY_ + kStepClearance - feetY();
+    if (left <= 0.f || stepSteps_-- <= 0) {
+        // On top: no leftover lift to hop on with.
+        stepping_ = false;
+        if (v.y > 0.f) body->setVelocity(Vec3(v.x, 0.f, v.z));
+        return;
+    }
+    // Gravity takes its share of the step's velocity before the body moves.
+    v.y = std::min(left / dt, kStepRiseSpeed) + std::abs(gravity().y) * dt;
+    body->setVelocity(v);
+}
+
 void MoveBehaviour::onContactStay(const Contact&) { isColliding = true; }
 void MoveBehaviour::onContactEnd(const Contact&) { isColliding = false; }
 
@@ -182,6 +278,7 @@ void MoveBehaviour::reflect(Registry& r) {
         .field("jumpButton", &T::jumpButton)
         .field("jumpHeight", &T::jumpHeight)
         .field("jumpIntertialForce", &T::jumpIntertialForce)
+        .field("stepHeight", &T::stepHeight)
         .field("speed", &T::speed)
         .field("speedSeeker", &T::speedSeeker)
         .field("jumpBool", &T::jumpBool)

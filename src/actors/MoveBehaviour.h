@@ -9,6 +9,8 @@
 //   jumpButton          virtual button that means jump, "Jump"
 //   jumpHeight          metres, for the take-off speed, 1.5
 //   jumpIntertialForce  factor of the forward push while airborne, 10
+//   stepHeight          metres a kerb or step may rise above the feet and still be
+//                       walked onto without a jump, 0.25
 // The object needs a BasicBehaviour, a RigidBody, a CapsuleCollider (whose
 // frictions the jump writes) and an Animator with "Speed", "Jump" and "Grounded".
 // It takes the animator's root motion as the body's horizontal velocity while it
@@ -17,9 +19,12 @@
 // in-air push adds one physics step's worth. A jump ends on the ground once the
 // hero falls; one that never left it (a standing jump, or a body at rest that did
 // not move) ends when its pose has played, so no order of presses leaves the walk
-// locked in the jump.
+// locked in the jump. A step up to stepHeight across the walk (a kerb, a stair) lifts
+// the hero onto it over a few physics steps: the capsule's round foot alone rides only
+// over a few centimetres, and a player expects to walk from the road onto the pavement.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "actors/GenericBehaviour.h"
@@ -39,6 +44,7 @@ public:
     std::string jumpButton = "Jump";
     float jumpHeight = 1.5f;
     float jumpIntertialForce = 10.f;
+    float stepHeight = 0.25f;
 
     void MovementManagement(float horizontal, float vertical);
     Vec3 Rotating(float horizontal, float vertical);
@@ -49,6 +55,7 @@ public:
     float speedSeekerValue() const { return speedSeeker; }
     bool jumpRequested() const { return jump; }
     bool collidingNow() const { return isColliding; }
+    bool steppingUp() const { return stepping_; }
 
     static void reflect(Registry& registry);
 
@@ -63,6 +70,11 @@ protected:
 
 private:
     void setFrictions(float friction);
+    // A step within stepHeight just ahead along `direction`; its top's height, or a
+    // negative value when there is none (flat ground, a slope, a wall, no room on top).
+    std::optional<float> stepAhead(const Vec3& direction, float reach) const;
+    float feetY() const;
+    void StepManagement();
     Vec3 gravity() const;
 
     float speed = 0.f;
@@ -72,6 +84,9 @@ private:
     bool jump = false;
     bool isColliding = false;
     int jumpSteps_ = 0;  // physics steps since the jump began
+    bool stepping_ = false;  // climbing onto a step
+    float stepTopY_ = 0.f;   // world height of its top
+    int stepSteps_ = 0;      // physics steps the climb may still take
 };
 
 }  // namespace bp

@@ -2,6 +2,7 @@
 
 #include "actors/AnimatorFlags.h"
 #include "actors/CharacterMotion.h"
+#include "actors/HitFeedback.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
@@ -26,6 +27,8 @@ int saturatingMinus(int health, int damage) {
 }  // namespace
 
 void Player::Damage(int damageAmount) {
+    // The bar alone is easily missed in a fight: he flashes, the view shakes.
+    if (HitFeedback* fb = getComponent<HitFeedback>(); fb && !isDead && damageAmount > 0) fb->struck();
     currentHealth = saturatingMinus(currentHealth, damageAmount);
     if (UiSlider* bar = healthBar.get()) bar->setValue(bar->value - static_cast<float>(damageAmount));
     // Hits after death keep lowering the numbers but never start a second sequence.

@@ -1,6 +1,7 @@
 #include "camera/CameraTypes.h"
 
 #include "camera/CameraMovement.h"
+#include "camera/CameraShake.h"
 #include "camera/CarChaseCamera.h"
 #include "camera/FreeLookSwitch.h"
 #include "camera/LookAtMe.h"
@@ -19,6 +20,7 @@ void registerCameraTypes(Registry& registry) {
     LookAtMe::reflect(registry);
     FreeLookSwitch::reflect(registry);
     CarChaseCamera::reflect(registry);
+    CameraShake::reflect(registry);
 }
 
 }  // namespace bp

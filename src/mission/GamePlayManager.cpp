@@ -320,12 +320,19 @@ Animator* heroAnimator(const Ref<Object>& player) {
 // The hero's death raises "isDead" on this same animator; from then on the punch
 // and shield controls must not hurt anyone, though the buttons stay on screen.
 bool heroDown(const Animator* anim) { return anim && anim->getBool("isDead"); }
+
+// The hero's aim help (a component of his) turns him to whom he strikes at; a hero
+// without one strikes where he faces.
+void aimStrike(const Ref<Object>& player, const char* strike) {
+    if (Object* hero = player.get()) hero->scene().sendMessage(*hero, strike, {}, false);
+}
 }  // namespace
 
 void GamePlayManager::togglePunch(bool val) {
     Animator* anim = heroAnimator(player);
     if (val) {
         if (heroDown(anim)) return;
+        aimStrike(player, "aimPunch");
         if (anim) anim->setBool("punch", true);
         GameConstants::isAttacking = true;
         invoke("resetPunch", punchResetTime);
@@ -342,6 +349,7 @@ void GamePlayManager::resetPunch() {
 void GamePlayManager::throwShield() {
     Animator* anim = heroAnimator(player);
     if (shieldCheck || heroDown(anim)) return;
+    aimStrike(player, "aimThrow");
     if (anim) anim->setBool("throw", true);
     invoke("hideShield", kShieldHideSec);
     invoke("resetShield", kShieldResetSec);

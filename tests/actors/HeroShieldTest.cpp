@@ -1,8 +1,15 @@
+#include <ostream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "HeroFixture.h"
 #include "actors/IKHandling.h"
+#include "actors/EnemyAI.h"
+#include "actors/EnemyTypes.h"
+#include "mission/MissionTypes.h"
 #include "actors/ThrownShield.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
@@ -119,6 +126,138 @@ TEST(HeroShield, ACopyAtTheHerosThrowPointFliesAlongHisFacing) {
     EXPECT_GT(travelled.x, 8.f) << "along the hero's facing (+X)";
     EXPECT_NEAR(travelled.z, 0.f, 1e-3f);
     EXPECT_EQ(copy.tag(), "shield");
+}
+
+// A man to strike: a kinematic capsule, moved by the test each physics step.
+struct Runner : Component {
+    Vec3 velocity{0.f};
+
+protected:
+    void onFixedUpdate(float dt) override {
+        if (RigidBody* b = getComponent<RigidBody>()) b->movePosition(b->position() + velocity * dt);
+    }
+};
+
+struct Target {
+    Object* object = nullptr;
+    Runner* runner = nullptr;
+};
+
+Target man(HeroEngine& e, const std::string& name, Vec3 at, Vec3 velocity = Vec3(0.f)) {
+    if (!e.registry.find("Runner")) {
+        registerMissionTypes(e.registry);
+        registerEnemyTypes(e.registry);
+        e.registry.add<Runner>("Runner");
+    }
+    Object& o = e.scene().createObject(name);
+    o.setTag("Enemy");
+    o.transform().setPosition(at);
+    RigidBody& b = o.addComponent<RigidBody>();
+    b.isKinematic = true;
+    b.useGravity = false;
+    CapsuleCollider& c = o.addComponent<CapsuleCollider>();
+    c.radius = 0.35f;
+    c.height = 1.8f;
+    c.center = Vec3(0.f, 0.9f, 0.f);
+    // The shield flies at fighters: a pursuer's component makes him one.
+    o.addComponent<EnemyAI>();
+    Runner& r = o.addComponent<Runner>();
+    r.velocity = velocity;
+    return {&o, &r};
+}
+
+// Flies the shield until it stops or `seconds` pass; what stopped it.
+Object* flyOut(ShieldRange& s, double seconds) {
+    const double until = s.now() + seconds;
+    while (s.thrown->flying() && s.now() < until) s.frames(1);
+    return s.thrown->flying() ? nullptr : s.thrown->hitObject();
+}
+
+// Thrown at a man who is not straight ahead, or who runs across while it flies, the
+// shield bends its flight to him and strikes him.
+struct HomingCase {
+    const char* name;
+    Vec3 at;
+    Vec3 velocity;
+};
+void PrintTo(const HomingCase& c, std::ostream* os) { *os << c.name; }
+class ShieldHoming : public ::testing::TestWithParam<HomingCase> {};
+
+TEST_P(ShieldHoming, ReachesTheManItWasThrownAt) {
+    const HomingCase& c = GetParam();
+    ShieldRange s;
+    Target t = man(s, "Gangster", c.at, c.velocity);
+    s.thrown->target = t.object;
+    s.frames(1);
+    EXPECT_EQ(flyOut(s, 2.0), t.object);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeroShield, ShieldHoming,
+                         ::testing::Values(HomingCase{"OffToTheSide", Vec3(3.f, 0.f, 8.f), Vec3(0.f)},
+                                           HomingCase{"RunningAcross", Vec3(0.f, 0.f, 10.f), Vec3(4.f, 0.f, 0.f)},
+                                           HomingCase{"UpOnALedge", Vec3(1.f, 1.f, 9.f), Vec3(0.f)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A man running at the shield closes part of the gap between two of its sweeps; from
+// any start it strikes him rather than passing through.
+TEST(HeroShield, AManRunningAtItIsStruckWhateverTheGapBetweenSweeps) {
+    for (float z : {7.9f, 8.0f, 8.07f, 8.13f, 8.2f, 8.27f, 8.33f, 8.4f}) {
+        ShieldRange s;
+        Target t = man(s, "Runner", Vec3(0.f, 0.f, z), Vec3(0.f, 0.f, -3.2f));
+        s.thrown->target = t.object;
+        s.frames(1);
+        EXPECT_EQ(flyOut(s, 2.0), t.object) << "from " << z << " m";
+    }
+}
+
+// Past the man (he ducked behind it, or it was thrown with him behind), or once he is
+// down, it flies straight on: a shield does not turn round in the air.
+TEST(HeroShield, FliesStraightOnceThePastOrFallen) {
+    {
+        ShieldRange s;
+        Target t = man(s, "Behind", Vec3(0.5f, 0.f, -6.f));
+        s.thrown->target = t.object;
+        s.frames(1);
+        s.runUntil(s.now() + 0.3);
+        EXPECT_GT(s.shield->transform().position().z, 4.f);
+        EXPECT_NEAR(s.shield->transform().position().x, 0.f, 1e-3f);
+    }
+    {
+        ShieldRange s;
+        Target t = man(s, "Fallen", Vec3(4.f, 0.f, 8.f));
+        t.object->getComponent<EnemyAI>()->isDead = true;
+        s.thrown->target = t.object;
+        s.frames(1);
+        s.runUntil(s.now() + 0.4);
+        EXPECT_NEAR(s.shield->transform().position().x, 0.f, 1e-3f);
+    }
+}
+
+// Two shields after one man: the second flies through the first, lying spent at his
+// feet or still on its way, and reaches him too; a spent one is put away after a while.
+TEST(HeroShield, ASecondShieldFliesThroughTheFirstAndSpentOnesArePutAway) {
+    ShieldRange s;
+    Target t = man(s, "Gangster", Vec3(0.f, 0.f, 6.f));
+    s.thrown->target = t.object;
+    s.frames(1);
+    ASSERT_EQ(flyOut(s, 1.0), t.object);
+    Object* first = s.shield;
+    ThrownShield* firstThrown = s.thrown;
+    // The second, straight after, while the first is still falling in front of him.
+    std::string error;
+    ASSERT_TRUE(s.build(R"({"objects": [{"prefab": "ShieldThrown", "name": "Second", "position": [0, 1.2, 0]}]})", error))
+        << error;
+    Object* second = s.find("Second");
+    ThrownShield* secondThrown = second->getComponent<ThrownShield>();
+    secondThrown->target = t.object;
+    s.frames(1);
+    const double until = s.now() + 1.0;
+    while (secondThrown->flying() && s.now() < until) s.frames(1);
+    EXPECT_EQ(secondThrown->hitObject(), t.object);
+
+    s.runUntil(s.now() + firstThrown->spentSec);
+    EXPECT_FALSE(first->findPath("Spin")->activeSelf()) << "put away";
+    EXPECT_FALSE(first->getComponent<BoxCollider>()->enabled());
 }
 
 }  // namespace
