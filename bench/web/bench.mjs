@@ -16,22 +16,27 @@ const { serve } = await import(path.join(repo, 'web/serve.mjs'));
 const { launch, freshProfile } = await import(path.join(repo, 'web/test/browser.mjs'));
 const { touch, waitGame, waitScene, playFromMenu } = await import(path.join(repo, 'web/test/game.mjs'));
 const seconds = Number(process.env.BENCH_SECONDS || 10);
+// BENCH_SIZE=WxH draws both at another size (a small one tells drawing from the rest).
+const [width, height] = (process.env.BENCH_SIZE || '1280x720').split('x').map(Number);
+const modes = (process.env.BENCH_MODES || 'FullMode,LightMode').split(',');
+// BENCH_WEB=DIR measures another build of the page (build-web/ by default).
+const webDir = path.resolve(process.env.BENCH_WEB || path.join(repo, 'build-web'));
 
 function sizes() {
   const rows = [];
   for (const f of ['index.wasm', 'index.js', 'index.data', 'index.html']) {
-    const buf = fs.readFileSync(path.join(repo, 'build-web', f));
+    const buf = fs.readFileSync(path.join(webDir, f));
     rows.push([f, buf.length, zlib.gzipSync(buf, { level: 9 }).length]);
   }
   return rows;
 }
 
 async function browserRun(mode) {
-  const server = await serve(path.join(repo, 'build-web'));
+  const server = await serve(webDir);
   const profile = freshProfile();
   const browser = await launch(profile);
   const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 720, hasTouch: true });
+  await page.setViewport({ width, height, hasTouch: true });
   const t0 = Date.now();
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html?seed=1`);
   await page.waitForFunction(() => window.brightpath && window.brightpath.frames >= 1, { polling: 10, timeout: 60000 });
@@ -64,7 +69,7 @@ function nativeRun(mode) {
     fs.writeFileSync(script, fs.readFileSync(path.join(repo, 'bench/web/freeroam.bps.in'), 'utf8')
       .replace(/^SETTINGS$/m, mode === 'LightMode' ? 'tap @SettingsButton\ntap @LightMode\ntap @Close' : '').replace(/^frames FRAMES$/m, `frames ${frames}`));
     const t = process.hrtime.bigint();
-    execFileSync(path.join(repo, 'build/brightpath'), ['--script', script, '--window', '--window-size', '1280x720', '--seed', '1'],
+    execFileSync(path.join(repo, 'build/brightpath'), ['--script', script, '--window', '--window-size', `${width}x${height}`, '--seed', '1'],
                  { stdio: ['ignore', 'ignore', 'inherit'] });
     fs.rmSync(script);
     return Number(process.hrtime.bigint() - t) / 1e9;
@@ -78,7 +83,7 @@ console.log('download        raw bytes   gzip -9');
 let raw = 0, gz = 0;
 for (const [f, r, g] of sizes()) { raw += r; gz += g; console.log(`${f.padEnd(12)} ${String(r).padStart(12)} ${String(g).padStart(9)}`); }
 console.log(`${'all'.padEnd(12)} ${String(raw).padStart(12)} ${String(gz).padStart(9)}`);
-for (const mode of ['FullMode', 'LightMode']) {
+for (const mode of modes) {
   const b = await browserRun(mode);
   const n = process.env.DISPLAY ? nativeRun(mode) : null;
   console.log(`${mode}: browser ${b.fps.toFixed(1)} fps (${(1000 / b.fps).toFixed(1)} ms a frame), native ` +
