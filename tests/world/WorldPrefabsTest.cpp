@@ -277,8 +277,9 @@ TEST(WorldPrefabs, AnObstacleBlinksItsWarningWhenTheHeroRunsIntoIt) {
 }
 
 // Roadworks are seen over the roof of a car in front of the chase camera: beacons high
-// on their posts flashing in turn, and a barrier that shuts the whole lane (5 m), so
-// that what fails the level is what the eye takes for it.
+// on their posts flashing in turn, and a barrier that shuts the lane (5 m) with no gap
+// a car (1.9 m) fits through, whose touch is where its board is: what fails the level
+// is what the eye takes for it.
 TEST(WorldPrefabs, RoadworksShutTheLaneAndFlashAboveACarsRoof) {
     BlockScene s;
     s.build(R"({"prefab": "world/Obstacle", "position": [0, 0, 0]})");
@@ -286,7 +287,10 @@ TEST(WorldPrefabs, RoadworksShutTheLaneAndFlashAboveACarsRoof) {
     Object* barrier = s.find("Barrier");
     ASSERT_NE(barrier, nullptr);
     const Vec3 across = barrier->getComponent<BoxCollider>()->size * barrier->transform().lossyScale();
-    EXPECT_GE(across.x, 4.5f) << "a car fits through no gap beside it in a 5 m lane";
+    EXPECT_GE(across.x, 4.f) << "a car fits through no gap beside it in a 5 m lane";
+    const Vec3 board = barrier->transform().lossyScale();
+    EXPECT_LE(across.x, board.x + 0.05f) << "touched beyond its board";
+    EXPECT_LE(across.z, board.z + 0.4f) << "touched well before its board";
     EXPECT_GE(barrier->transform().position().y + across.y / 2.f, 1.5f) << "at least as high as a car";
     Light* left = s.find("BeaconLeft")->getComponent<Light>();
     Light* right = s.find("BeaconRight")->getComponent<Light>();
