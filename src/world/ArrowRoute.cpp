@@ -27,7 +27,14 @@ bool ArrowRoute::passed(int i, const Vec3& at) const {
     const Vec3 here = flat(at);
     if (glm::length(here - p) <= reachRadius) return true;
     const Vec3 leg = p - flat(i == 0 ? from_ : point(i - 1));
-    return glm::dot(leg, leg) > 1e-6f && glm::dot(here - p, leg) > 0.f;
+    if (glm::dot(leg, leg) > 1e-6f && glm::dot(here - p, leg) > 0.f) return true;
+    // Nearer what comes after it than the point itself is: the follower went round
+    // by another way (a corner cut, a lawn crossed), and pointing him back at the
+    // point would only turn him round.
+    const Object* after = i + 1 < pointCount() ? path->children()[static_cast<std::size_t>(i + 1)].get() : goal.get();
+    if (!after) return false;
+    const Vec3 q = flat(after->transform().position());
+    return glm::length(here - q) < glm::length(p - q);
 }
 
 void ArrowRoute::onUpdate(float /*dt*/) {

@@ -2,8 +2,9 @@
 // a time, so that they point round what closes the road (the roadworks' barriers,
 // where a lane is shut) instead of straight at the goal through it. Every frame the
 // arrows point at the first point the follower has not passed; a point is passed
-// once the follower comes within reachRadius of it or gets beyond it (over the line
-// through it square to the way there). With every point passed the arrows are
+// once the follower comes within reachRadius of it, gets beyond it (over the line
+// through it square to the way there), or is nearer the point after it (or the goal)
+// than the point itself is. With every point passed the arrows are
 // pointed at the goal, once, and the route leaves them be.
 // Scene fields:
 //   gpm          the scene's GamePlayManager (its arrow). Default none

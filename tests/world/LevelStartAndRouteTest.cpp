@@ -138,16 +138,17 @@ struct RoutedLevel {
     ArrowRoute* route = nullptr;
     std::vector<Object*> points;
 
-    RoutedLevel() {
+    explicit RoutedLevel(std::vector<Vec3> way = {Vec3(2.5f, 0.f, 40.f), Vec3(-2.5f, 0.f, 55.f), Vec3(2.5f, 0.f, 70.f)},
+                         Vec3 end = Vec3(0.f, 0.f, 200.f)) {
         car = &f.make("Car", "playerCar");
         path = &f.make("Route");
-        for (const Vec3& p : {Vec3(2.5f, 0.f, 40.f), Vec3(-2.5f, 0.f, 55.f), Vec3(2.5f, 0.f, 70.f)}) {
+        for (const Vec3& p : way) {
             Object& o = f.make("Point" + std::to_string(points.size()), "Untagged", path);
             o.transform().setLocalPosition(p);
             points.push_back(&o);
         }
         goal = &f.make("Goal");
-        goal->transform().setLocalPosition(Vec3(0.f, 0.f, 200.f));
+        goal->transform().setLocalPosition(end);
         other = &f.make("Other");
         route = &f.make("Level").addComponent<ArrowRoute>();
         route->gpm = f.gpm;
@@ -203,6 +204,20 @@ TEST_F(LevelStartAndRoute, TheArrowsLeadPointByPointRoundTheClosureThenToTheGoal
     MyLookAt::retarget(r.f.gpm->arrow, r.other);
     r.carAt(2.5f, 100.f);
     EXPECT_TRUE(r.arrowsAt(r.other));
+}
+
+// The road runs east to a gate and the goal lies north through it; a driver who left
+// the road early and crossed the lawn towards the gate is nearer the goal than the
+// road's point is: the arrows lead him on to the goal, not back to the road.
+TEST_F(LevelStartAndRoute, AFollowerWhoCutsTheCornerIsLedOnNotBack) {
+    RoutedLevel r({Vec3(70.f, 0.f, 10.f)}, Vec3(70.f, 0.f, 40.f));
+    r.f.go();
+    r.f.frames(1);
+    EXPECT_TRUE(r.arrowsAt(r.points[0]));
+    r.carAt(40.f, 5.f);
+    EXPECT_TRUE(r.arrowsAt(r.points[0])) << "on the road, short of the gate";
+    r.carAt(50.f, 25.f);
+    EXPECT_TRUE(r.arrowsAt(r.goal));
 }
 
 TEST_F(LevelStartAndRoute, TheTownsObjectsOnTheLevelsWayStandDownWhileItPlays) {

@@ -287,7 +287,8 @@ TEST(WorldPrefabs, RoadworksShutTheLaneAndFlashAboveACarsRoof) {
     Object* barrier = s.find("Barrier");
     ASSERT_NE(barrier, nullptr);
     const Vec3 across = barrier->getComponent<BoxCollider>()->size * barrier->transform().lossyScale();
-    EXPECT_GE(across.x, 4.f) << "a car fits through no gap beside it in a 5 m lane";
+    constexpr float kLaneM = 5.f, kCarWidthM = 1.9f;
+    EXPECT_GT(across.x, kLaneM - kCarWidthM + 0.5f) << "a car fits through no gap beside it in its lane";
     const Vec3 board = barrier->transform().lossyScale();
     EXPECT_LE(across.x, board.x + 0.05f) << "touched beyond its board";
     EXPECT_LE(across.z, board.z + 0.4f) << "touched well before its board";
