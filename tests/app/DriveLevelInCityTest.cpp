@@ -17,6 +17,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/nav/PathMover.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "state/GameConstants.h"
 
@@ -45,6 +46,7 @@ public:
         for (int i = 0; i < n; ++i) engine_->runFrame(1.f / 60.f);
     }
     Object* find(const std::string& name) { return engine_->scene().find(name, true); }
+    Scene& scene() { return engine_->scene(); }
     PhysicsWorld& physics() { return *engine_->system<PhysicsWorld>(); }
     const NavMesh& nav() { return engine_->system<NavigationSystem>()->mesh(); }
 
@@ -91,6 +93,34 @@ TEST(DriveLevelInCity, TheArrowsWayRunsClearOfTheRoadworksTheRiverAndTheWalls) {
                     EXPECT_FALSE(hazard || wall) << h.object->name() << " across the way, " << h.distance << " m on";
                 }
             }
+    }
+}
+
+// The town's cars drive through a barrier they meet (it stops only the player): while
+// the level plays none that is on the road has a path through one.
+TEST(DriveLevelInCity, NoCarOnTheRoadHasAPathThroughTheRoadworks) {
+    DriveLevel l;
+    ASSERT_TRUE(l.loaded);
+    l.frames(2);
+    std::vector<PathMover*> movers;
+    for (const auto& root : l.scene().roots()) root->getComponentsInChildren(movers);
+    ASSERT_GT(movers.size(), 10u);
+    std::vector<RaycastHit> hits;
+    for (PathMover* m : movers) {
+        if (!m->object().activeInHierarchy() || !m->path) continue;
+        SCOPED_TRACE(m->object().name());
+        const auto& points = m->path->children();
+        const std::size_t n = points.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 1 == n && !m->loop) break;
+            const Vec3 a = points[i]->transform().position() + Vec3(0.f, 0.8f, 0.f);
+            const Vec3 b = points[(i + 1) % n]->transform().position() + Vec3(0.f, 0.8f, 0.f);
+            if (glm::length(b - a) < 0.01f) continue;
+            l.physics().raycastAll(a, glm::normalize(b - a), glm::length(b - a), hits);
+            for (const RaycastHit& h : hits)
+                EXPECT_FALSE(h.isTrigger && h.object->compareTag("obstacle"))
+                    << "through " << h.object->parent()->name() << " between points " << i << " and " << (i + 1) % n;
+        }
     }
 }
 
