@@ -69,6 +69,11 @@ void GamePlayManager::onCreate() {
 void GamePlayManager::onStart() {
     GameConstants::resetPerLevel();
     if (GameConstants::activeLevel == 8) setActive(nextBtn, false);
+    // After the last level there is nothing to go on to: the panel ends the story and
+    // leaves the way back to the menu, instead of starting an empty mission.
+    const bool lastLevel = lm && !lm->levels.empty() && GameConstants::activeLevel >= static_cast<int>(lm->levels.size());
+    if (lastLevel) setActive(nextBtn, false);
+    setActive(ending, lastLevel);
     if (engine().prefs().getInt(GameConstants::startCheck, 0) == 1) setActive(tutorialPanel, false);
     tutorialWanted_ = tutorialPanel && tutorialPanel->activeSelf();
     currency = engine().prefs().getInt(GameConstants::currency, 0);
@@ -419,6 +424,7 @@ void GamePlayManager::reflect(Registry& r) {
         .field("rewardText", &G::rewardText)
         .field("failReasonText", &G::failReasonText)
         .field("nextBtn", &G::nextBtn)
+        .field("ending", &G::ending)
         .field("arrow", &G::arrow)
         .field("shield", &G::shield)
         .field("shieldPrefab", &G::shieldPrefab)

@@ -9,6 +9,8 @@
 //   rewardText                                    UiText of the rewarded-skip button
 //   failReasonText                                UiText of the failure panel that says why
 //   nextBtn                                       next-level button of the completion panel
+//   ending                                        the completion panel's closing words, shown in the
+//                                                 next button's place after the last level
 //   arrow                                         direction arrows (objects)
 //   shield, shieldPrefab, shieldPOS, punchBtn     abilities: carried shield, thrown template, throw point, punch button
 //   BtnSound, crashSound, typeWriterSound, shortScreamSound   AudioSource components
@@ -53,6 +55,7 @@ public:
     Ref<UiText> rewardText;
     Ref<UiText> failReasonText;
     Ref<Object> nextBtn;
+    Ref<Object> ending;
     std::vector<Ref<Object>> arrow;
     Ref<Object> shield;
     Ref<Object> shieldPrefab;

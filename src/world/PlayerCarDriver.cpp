@@ -1,6 +1,7 @@
 #include "world/PlayerCarDriver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
@@ -14,6 +15,17 @@ namespace {
 // Below this speed (m/s) the car counts as standing, so the pedal drives it
 // whichever way it points instead of braking.
 constexpr float kRollingSpeed = 0.5f;
+
+// The buttons are all or nothing, and the lock that swings a car round at walking
+// pace spins it at 20 m/s: up to kFullLockSpeed they give full lock, and past it
+// the lock they reach halves every kLockHalvingSpeed more (a third at 20 m/s).
+constexpr float kFullLockSpeed = 4.f;
+constexpr float kLockHalvingSpeed = 8.f;
+
+float buttonLock(float speed) {
+    const float over = std::max(0.f, std::fabs(speed) - kFullLockSpeed);
+    return 1.f / (1.f + over / kLockHalvingSpeed);
+}
 
 }  // namespace
 
@@ -46,7 +58,7 @@ void PlayerCarDriver::onFixedUpdate(float dt) {
             const float left = in.held("Left") || horizontal < -0.1f ? 1.f : 0.f;
             const float right = in.held("Right") || horizontal > 0.1f ? 1.f : 0.f;
             const float rate = car->maxSteerAngle > 0.f ? steerSpeed / car->maxSteerAngle : 1e6f;
-            car->setSteering(moveTowards(car->steering(), right - left, rate * dt));
+            car->setSteering(moveTowards(car->steering(), (right - left) * buttonLock(forward), rate * dt));
             break;
         }
     }

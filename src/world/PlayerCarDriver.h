@@ -9,7 +9,8 @@
 // Every physics step it reads "Vertical" as the pedal: forwards drives; backwards
 // brakes a car rolling forwards, then reverses it (and forwards brakes a car rolling
 // backwards while it drives). By control type it steers: 1 the "Left"/"Right"
-// buttons or a "Horizontal" axis taken as full left or right, easing at steerSpeed;
+// buttons or a "Horizontal" axis taken as full left or right, easing at steerSpeed
+// towards a lock that narrows as the car goes faster (full to 4 m/s, a third at 20);
 // 2 "Horizontal" as the wheel's angle; 3 the accelerometer's sideways tilt where the
 // device has one, else "Horizontal".
 #pragma once

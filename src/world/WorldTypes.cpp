@@ -2,6 +2,7 @@
 
 #include "platform/core/Registry.h"
 #include "world/AnimationSet.h"
+#include "world/ArrowRoute.h"
 #include "world/BackLightsEffect.h"
 #include "world/BgSoundController.h"
 #include "world/BriefingOnStart.h"
@@ -11,11 +12,13 @@
 #include "world/DirectionArrowAnim.h"
 #include "world/DriverSeat.h"
 #include "world/GarbageTruck.h"
+#include "world/HoldUntilControl.h"
 #include "world/MyWayPoint.h"
 #include "world/Obstacles.h"
 #include "world/PlayerCarDriver.h"
 #include "world/RotateAround.h"
 #include "world/SirenScript.h"
+#include "world/StandDown.h"
 #include "world/StraightTraffic.h"
 #include "world/Traffic.h"
 
@@ -39,6 +42,9 @@ void registerWorldTypes(Registry& registry) {
     RotateAround::reflect(registry);
     BgSoundController::reflect(registry);
     BriefingOnStart::reflect(registry);
+    HoldUntilControl::reflect(registry);
+    StandDown::reflect(registry);
+    ArrowRoute::reflect(registry);
 }
 
 }  // namespace bp

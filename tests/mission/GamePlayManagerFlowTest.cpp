@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "MissionFixture.h"
 #include "platform/core/Links.h"
 
@@ -61,6 +63,27 @@ TEST_F(GamePlayFlow, TutorialHiddenOnceDismissedAndLevelEightHidesNext) {
     f.frames(1);
     EXPECT_FALSE(f.tutorialPanel->activeSelf());
     EXPECT_FALSE(f.nextBtn->activeSelf());
+}
+
+// Next is offered only where a level follows: not after level 8 (the car of level 9
+// is chosen in the vehicle scene first), nor after the last level, whose panel closes
+// the story in its place.
+TEST_F(GamePlayFlow, TheCompletionPanelOffersNextOnlyWhereALevelFollows) {
+    struct Case {
+        int level;
+        bool next;
+        bool ending;
+    };
+    for (const Case c : {Case{1, true, false}, Case{8, false, false}, Case{9, true, false}, Case{10, false, true},
+                         Case{11, false, true}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        MissionFixture f(levelOptions(c.level, true));
+        f.frames(1);
+        f.gpm->LevelComplete();
+        EXPECT_TRUE(f.completePanel->activeSelf());
+        EXPECT_EQ(f.nextBtn->activeInHierarchy(), c.next);
+        EXPECT_EQ(f.ending->activeInHierarchy(), c.ending);
+    }
 }
 
 TEST_F(GamePlayFlow, FirstFailureShowsItsPanelOnceStopsTimeAndAsksForItsAdsInOrder) {

@@ -72,6 +72,7 @@ struct MissionFixture {
     Object* rateUsPanel = nullptr;
     Object* tutorialPanel = nullptr;
     Object* nextBtn = nullptr;
+    Object* ending = nullptr;  // the completion panel's closing words after the last level
     Object* punchBtn = nullptr;
     Object* shield = nullptr;
     Object* shieldPOS = nullptr;
@@ -151,6 +152,7 @@ private:
         failPanel = &obj("LevelFailPanel", nullptr, false);
         completePanel = &obj("LevelCompletePanel", nullptr, false);
         nextBtn = &obj("NextButton", completePanel);
+        ending = &obj("Ending", completePanel, false);
         confirmPanel = &obj("ConfirmPanel", nullptr, false);
         rateUsPanel = &obj("RateUsPanel", nullptr, false);
         tutorialPanel = &obj("TutorialPanel", nullptr);
@@ -196,6 +198,7 @@ private:
         gpm->rewardText = rewardText;
         gpm->failReasonText = failReasonText;
         gpm->nextBtn = nextBtn;
+        gpm->ending = ending;
         gpm->shield = shield;
         gpm->shieldPrefab = shieldTemplate;
         gpm->shieldPOS = shieldPOS;

@@ -56,7 +56,7 @@ TEST_F(PlayerCar, ThrottleDrivesTheCarForwardAndSteeringTurnsIt) {
     EXPECT_GT(vc->steering(), 0.f);
     EXPECT_LT(vc->steering(), 1.f) << "eases at steerSpeed";
     steps(100);
-    EXPECT_FLOAT_EQ(vc->steering(), 1.f);
+    EXPECT_GT(vc->steering(), 0.3f);
     EXPECT_GT(car->transform().position().x, 1.f);
 
     // Pulling back brakes first...
@@ -77,6 +77,29 @@ TEST_F(PlayerCar, ThrottleDrivesTheCarForwardAndSteeringTurnsIt) {
     steps(1);
     EXPECT_FLOAT_EQ(vc->throttle(), 1.f);
     EXPECT_FLOAT_EQ(vc->brake(), 1.f);
+}
+
+// All-or-nothing keys: full lock turns a car round where it stands, and at speed the
+// lock they reach narrows so a tap bends the car instead of spinning it.
+TEST_F(PlayerCar, TheButtonsLockNarrowsAsTheCarGoesFaster) {
+    steps(50);
+    input().setButton(InputSource::Script, "Left", true);
+    steps(20);
+    EXPECT_FLOAT_EQ(vc->steering(), -1.f) << "full lock standing";
+    input().setButton(InputSource::Script, "Left", false);
+    steps(20);
+    EXPECT_FLOAT_EQ(vc->steering(), 0.f);
+    vc->maxSpeed = 40.f;
+    input().setAxis(InputSource::Script, "Vertical", 1.f);
+    while (vc->speed() < 18.f && engine->clock().now < 30.0) steps(1);
+    ASSERT_GE(vc->speed(), 18.f);
+    input().setAxis(InputSource::Script, "Horizontal", -1.f);
+    steps(20);
+    EXPECT_LT(vc->steering(), -0.25f) << "it still turns";
+    EXPECT_GT(vc->steering(), -0.45f) << "but not at full lock";
+    input().setAxis(InputSource::Script, "Horizontal", 0.f);
+    steps(20);
+    EXPECT_FLOAT_EQ(vc->steering(), 0.f);
 }
 
 TEST_F(PlayerCar, SteeringByWheelAndByTilt) {

@@ -27,6 +27,7 @@
 #include "platform/nav/ConstantMotion.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/nav/PathMover.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -266,13 +267,47 @@ TEST(WorldPrefabs, AnObstacleBlinksItsWarningWhenTheHeroRunsIntoIt) {
     s.build(R"({"prefab": "world/Obstacle", "position": [0, 0, 0]})");
     s.frames(2);
     auto* mesh = s.find("Barrier")->getComponent<MeshRenderer>();
-    EXPECT_EQ(mesh->material(0), "Barrier");
+    EXPECT_EQ(mesh->material(0), "RoadworksWhite");
     s.putHero(Vec3(0.f, 0.f, 0.f));
     s.frames(2);
     EXPECT_EQ(mesh->material(0), "Warning");
     EXPECT_TRUE(s.hero().getComponent<RigidBody>()->isKinematic);
     s.seconds(0.5);
-    EXPECT_EQ(mesh->material(0), "Barrier");
+    EXPECT_EQ(mesh->material(0), "RoadworksWhite");
+}
+
+// Roadworks are seen over the roof of a car in front of the chase camera: beacons high
+// on their posts flashing in turn, and a barrier that shuts the lane (5 m) with no gap
+// a car (1.9 m) fits through, whose touch is where its board is: what fails the level
+// is what the eye takes for it.
+TEST(WorldPrefabs, RoadworksShutTheLaneAndFlashAboveACarsRoof) {
+    BlockScene s;
+    s.build(R"({"prefab": "world/Obstacle", "position": [0, 0, 0]})");
+    s.frames(2);
+    Object* barrier = s.find("Barrier");
+    ASSERT_NE(barrier, nullptr);
+    const Vec3 across = barrier->getComponent<BoxCollider>()->size * barrier->transform().lossyScale();
+    constexpr float kLaneM = 5.f, kCarWidthM = 1.9f;
+    EXPECT_GT(across.x, kLaneM - kCarWidthM + 0.5f) << "a car fits through no gap beside it in its lane";
+    const Vec3 board = barrier->transform().lossyScale();
+    EXPECT_LE(across.x, board.x + 0.05f) << "touched beyond its board";
+    EXPECT_LE(across.z, board.z + 0.4f) << "touched well before its board";
+    EXPECT_GE(barrier->transform().position().y + across.y / 2.f, 1.5f) << "at least as high as a car";
+    Light* left = s.find("BeaconLeft")->getComponent<Light>();
+    Light* right = s.find("BeaconRight")->getComponent<Light>();
+    EXPECT_GT(left->transform().position().y, 2.5f);
+    EXPECT_GT(right->transform().position().y, 2.5f);
+    int lit = 0, turns = 0;
+    bool was = left->object().activeSelf();
+    for (int i = 0; i < 120; ++i) {
+        s.frames(1);
+        EXPECT_NE(left->object().activeSelf(), right->object().activeSelf()) << "one beacon at a time";
+        lit += left->object().activeSelf();
+        turns += left->object().activeSelf() != was;
+        was = left->object().activeSelf();
+    }
+    EXPECT_GT(lit, 30);
+    EXPECT_GE(turns, 3) << "they flash, not shine";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -485,6 +486,7 @@ void PhysicsWorld::Impl::setGravity(const Vec3& g) {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->previous.reserve(256);
     impl_->current.reserve(256);
+    impl_->lapsing.reserve(64);
     impl_->events.reserve(256);
     impl_->scratchHits.reserve(64);
     impl_->segments.reserve(256);
@@ -839,10 +841,41 @@ void PhysicsWorld::Impl::gatherPairs() {
     };
     // Both lists are in key order, so triggers come out before contacts, each group
     // by collider.
+    // Within reach: the two shapes' boxes (Bullet's, with their margins) closer than
+    // kContactReach, so a contact whose points lapse while they still all but touch.
+    auto worldBox = [](const ColliderSlot& c, btVector3& lo, btVector3& hi) {
+        btTransform pose;
+        if (c.ownInWorld) {
+            pose = c.own->getWorldTransform();
+        } else if (c.body && c.body->body && c.body->compound && c.childIndex >= 0 &&
+                   c.childIndex < c.body->compound->getNumChildShapes()) {
+            pose = c.body->body->getWorldTransform() * c.body->compound->getChildTransform(c.childIndex);
+        } else {
+            return false;
+        }
+        c.shape->getAabb(pose, lo, hi);
+        return true;
+    };
+    auto withinReach = [&](const Pair& p) {
+        btVector3 alo, ahi, blo, bhi;
+        if (!p.a->built || !p.b->built || !worldBox(*p.a, alo, ahi) || !worldBox(*p.b, blo, bhi)) return false;
+        for (int k = 0; k < 3; ++k)
+            if (alo[k] > bhi[k] + kContactReach || blo[k] > ahi[k] + kContactReach) return false;
+        return true;
+    };
+    // A lapsing contact goes on, saying nothing, and takes its place in key order among
+    // the touching ones for the next step.
+    lapsing.clear();
     std::size_t i = 0, j = 0;
     while (i < previous.size() || j < current.size()) {
         if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
-            emit(previous[i].trigger ? EventKind::Exit : EventKind::End, previous[i]);
+            const Pair& p = previous[i];
+            if (!p.trigger && p.lapsedSteps < kContactLapseSteps && withinReach(p)) {
+                lapsing.push_back(p);
+                ++lapsing.back().lapsedSteps;
+            } else {
+                emit(p.trigger ? EventKind::Exit : EventKind::End, p);
+            }
             ++i;
         } else if (i == previous.size() || current[j].key < previous[i].key) {
             emit(current[j].trigger ? EventKind::Enter : EventKind::Begin, current[j]);
@@ -853,7 +886,13 @@ void PhysicsWorld::Impl::gatherPairs() {
             ++j;
         }
     }
-    previous.swap(current);
+    if (lapsing.empty()) {
+        previous.swap(current);
+        return;
+    }
+    previous.clear();
+    std::merge(current.begin(), current.end(), lapsing.begin(), lapsing.end(), std::back_inserter(previous),
+               [](const Pair& x, const Pair& y) { return x.key < y.key; });
 }
 
 void PhysicsWorld::Impl::checkJoints() {

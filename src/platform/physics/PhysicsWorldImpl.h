@@ -41,6 +41,13 @@ inline constexpr float kRestingSpeed = 0.05f;
 // Contact points farther apart than this are near misses Bullet keeps for warm
 // starting, not touches.
 inline constexpr float kTouchSlop = 0.005f;
+// A contact whose points lapse for up to this many steps while the two shapes stay
+// within kContactReach of each other is the same contact going on: a car driven
+// against another is pushed back by the solver and driven in again every second or
+// so, and that is one crash, not one a second. A contact that comes apart for longer,
+// or whose shapes move out of reach, ends as ever.
+inline constexpr int kContactLapseSteps = 5;
+inline constexpr float kContactReach = 0.05f;
 // A body that moves farther than this in one step was put there, not carried:
 // it is drawn at once at its new place rather than sliding there. Five metres a
 // step is 250 m/s, far above anything that moves in the game (a thrown shield
@@ -190,6 +197,7 @@ struct PhysicsWorld::Impl {
         Vec3 normalForA;            // from b towards a
         Vec3 relativeVelocityOfA;   // a's velocity minus b's
         float impulse;
+        int lapsedSteps = 0;        // steps without a touching point, for a contact within reach
     };
     enum class EventKind : std::uint8_t { Enter, Exit, Begin, Stay, End };
     struct Event {
@@ -287,7 +295,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<VehicleSlot>> vehicles;
     std::vector<ParticleSegments*> particleSources;
 
-    std::vector<Pair> previous, current;
+    std::vector<Pair> previous, current, lapsing;
     std::vector<Event> events;
     std::vector<JointEvent> jointEvents;
     std::vector<ParticleEvent> particleEvents;

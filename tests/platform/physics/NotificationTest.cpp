@@ -107,6 +107,43 @@ TEST_F(Notifications, ContactBeginsLastsEachStepAndEndsOnce) {
     EXPECT_EQ(t.order.back(), "end Ground");
 }
 
+// A car pushed against another is shoved back by the solver and drives in again:
+// its contact's points lapse for a step or two while the two all but touch, and that
+// goes on as one contact. Apart for longer, or out of reach, it ends as ever.
+TEST_F(Notifications, AContactThatLapsesForAMomentWithinReachGoesOnAsOne) {
+    ground();
+    Object& ballObj = ball("Ball", Vec3(0.f, 0.8f, 0.f));
+    RigidBody& rb = body(ballObj);
+    Touches& t = touches(ballObj);
+    steps(40);
+    ASSERT_EQ(t.begins, 1);
+    rb.setUseGravity(false);
+    const Vec3 resting = ballObj.transform().position();
+    auto holdAt = [&](float lift, int n) {
+        for (int i = 0; i < n; ++i) {
+            ballObj.transform().setPosition(resting + Vec3(0.f, lift, 0.f));
+            rb.setVelocity(Vec3(0.f));
+            steps(1);
+        }
+    };
+    holdAt(0.03f, 3);
+    holdAt(0.f, 3);
+    EXPECT_EQ(t.begins, 1) << "a lapse of three steps is the same contact";
+    EXPECT_EQ(t.ends, 0);
+
+    const int staysBefore = t.stays;
+    holdAt(0.03f, 5);
+    EXPECT_EQ(t.ends, 0) << "five steps apart, within reach: still the same contact";
+    EXPECT_EQ(t.stays, staysBefore) << "a lapsing contact says nothing";
+    holdAt(0.03f, 1);
+    EXPECT_EQ(t.ends, 1) << "the sixth step apart ends it";
+    holdAt(0.f, 2);
+    EXPECT_EQ(t.begins, 2);
+
+    holdAt(0.5f, 1);
+    EXPECT_EQ(t.ends, 2) << "out of reach it ends at once";
+}
+
 TEST_F(Notifications, TriggerEntersOnceAndExitsOnceAsABodyPassesThrough) {
     Object& gate = box("Gate", Vec3(0.f), Vec3(2.f));
     gate.getComponent<BoxCollider>()->isTrigger = true;
