@@ -6,6 +6,7 @@
 #include "camera/LookAtMe.h"
 #include "camera/MyLookAt.h"
 #include "camera/OrbitCam.h"
+#include "camera/TargetMarker.h"
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Registry.h"
 
@@ -19,6 +20,7 @@ void registerCameraTypes(Registry& registry) {
     LookAtMe::reflect(registry);
     FreeLookSwitch::reflect(registry);
     CarChaseCamera::reflect(registry);
+    TargetMarker::reflect(registry);
 }
 
 }  // namespace bp
