@@ -74,13 +74,17 @@ void TargetMarker::onLateUpdate(float /*dt*/) {
     const Vec2 screen = engine().screenSize();
     const float scale = canvas->scaleFor(screen);
     const Vec2 size = screen / scale;
-    const Vec2 centre = size * 0.5f;
     const Vec3 over = goal + kUp * raise;
     const Vec3 sp = cam->worldToScreenPoint(over, screen);
     const Vec2 at{sp.x / scale, (screen.y - sp.y) / scale};
-    const Vec2 half = glm::max(centre - Vec2(edgeMargin), Vec2(1.f));
+    // The inner rectangle the ring and the pointer keep to: the margin from the
+    // sides and the bottom, the top one from the top (the timer's row).
+    const Vec2 low{edgeMargin, edgeMargin};
+    const Vec2 high = glm::max(size - Vec2(edgeMargin, topMargin), low + Vec2(2.f));
+    const Vec2 middle = (low + high) * 0.5f;
+    const Vec2 half = (high - low) * 0.5f;
     const bool inFront = sp.z > cam->nearValue();
-    const bool onScreen = inFront && std::abs(at.x - centre.x) <= half.x && std::abs(at.y - centre.y) <= half.y;
+    const bool onScreen = inFront && std::abs(at.x - middle.x) <= half.x && std::abs(at.y - middle.y) <= half.y;
 
     if (onScreen) {
         setShown(pointer, false);
@@ -97,7 +101,7 @@ void TargetMarker::onLateUpdate(float /*dt*/) {
     // Which way round: in front, from the middle of the screen towards where the
     // target would be drawn; behind, to its side, or down (turn round) when it is
     // lower or straight behind. A projection of a point behind would come out mirrored.
-    Vec2 dir = at - centre;
+    Vec2 dir = at - middle;
     if (!inFront) {
         const Transform& t = viewObject->transform();
         const Vec3 local = glm::inverse(t.drawnRotation()) * (over - t.drawnPosition());
@@ -108,7 +112,7 @@ void TargetMarker::onLateUpdate(float /*dt*/) {
     // Out from the middle until the first side of the inner rectangle.
     const float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e9f;
     const float ty = std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e9f;
-    const Vec2 edge = centre + dir * std::min(tx, ty);
+    const Vec2 edge = middle + dir * std::min(tx, ty);
 
     setShown(marker, false);
     setShown(pointer, true);
@@ -139,6 +143,7 @@ void TargetMarker::reflect(Registry& r) {
         .field("pointerText", &T::pointerText)
         .field("raise", &T::raise)
         .field("edgeMargin", &T::edgeMargin)
+        .field("topMargin", &T::topMargin)
         .field("textInset", &T::textInset)
         .op("distanceShown", &T::distanceShown)
         .op("markerShown", &T::markerShown)

@@ -16,8 +16,9 @@
 //                 turned towards the target
 //   pointerText   holds the UiText for the distance, kept just inside the pointer
 //   raise         metres above the target's origin the ring floats. Default 2
-//   edgeMargin    reference pixels between the pointer and the screen's edge;
-//                 the ring counts as off screen within it. Default 70
+//   edgeMargin    reference pixels between the pointer and the screen's sides and
+//                 bottom; the ring counts as off screen within it. Default 70
+//   topMargin     the same from the top, clear of the timer. Default 150
 //   textInset     reference pixels from the pointer in to its distance. Default 80
 #pragma once
 
@@ -43,6 +44,7 @@ public:
     Ref<Object> pointerText;
     float raise = 2.f;
     float edgeMargin = 70.f;
+    float topMargin = 150.f;
     float textInset = 80.f;
 
     // Read-outs for tests and scripts: whole metres to the target (-1 with none shown),

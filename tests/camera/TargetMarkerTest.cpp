@@ -173,7 +173,7 @@ TEST(TargetMarker, AnEdgePointerTakesTheTargetsSideEvenBehindTheCamera) {
         switch (c.edge) {
             case Left: EXPECT_NEAR(at.x, margin, 1.f); break;
             case Right: EXPECT_NEAR(at.x, size.x - margin, 1.f); break;
-            case Top: EXPECT_NEAR(at.y, size.y - margin, 1.f); break;
+            case Top: EXPECT_NEAR(at.y, size.y - f.marker->topMargin, 1.f); break;
             case Bottom: EXPECT_NEAR(at.y, margin, 1.f); break;
         }
         float turn = std::remainder(f.marker->pointerAngle() - c.angle, 360.f);
@@ -191,7 +191,8 @@ TEST(TargetMarker, AnEdgePointerTakesTheTargetsSideEvenBehindTheCamera) {
     }
 }
 
-// At 4:3, at 21:9 and in a tall browser window the pointer keeps to the screen.
+// At 4:3, at 21:9 and in a tall browser window the pointer keeps to the screen, and
+// below the timer's row at the top.
 TEST(TargetMarker, ThePointerKeepsToTheScreenAtEveryShape) {
     for (const Vec2 screen : {Vec2(800.f, 600.f), Vec2(2520.f, 1080.f), Vec2(600.f, 900.f)}) {
         MarkerFixture f;
@@ -207,7 +208,7 @@ TEST(TargetMarker, ThePointerKeepsToTheScreenAtEveryShape) {
             EXPECT_GE(at.x, f.marker->edgeMargin - 1.f) << screen.x << "x" << screen.y << " case " << k;
             EXPECT_LE(at.x, size.x - f.marker->edgeMargin + 1.f) << screen.x << "x" << screen.y << " case " << k;
             EXPECT_GE(at.y, f.marker->edgeMargin - 1.f) << screen.x << "x" << screen.y << " case " << k;
-            EXPECT_LE(at.y, size.y - f.marker->edgeMargin + 1.f) << screen.x << "x" << screen.y << " case " << k;
+            EXPECT_LE(at.y, size.y - f.marker->topMargin + 1.f) << screen.x << "x" << screen.y << " case " << k;
         }
     }
 }
