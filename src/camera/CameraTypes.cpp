@@ -7,6 +7,7 @@
 #include "camera/LookAtMe.h"
 #include "camera/MyLookAt.h"
 #include "camera/OrbitCam.h"
+#include "camera/TargetMarker.h"
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Registry.h"
 
@@ -21,6 +22,7 @@ void registerCameraTypes(Registry& registry) {
     FreeLookSwitch::reflect(registry);
     CarChaseCamera::reflect(registry);
     CameraShake::reflect(registry);
+    TargetMarker::reflect(registry);
 }
 
 }  // namespace bp

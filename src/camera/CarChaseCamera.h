@@ -10,13 +10,18 @@
 //   lookHeight  metres above the car's origin the camera aims at, 1.2
 //   lookAhead   metres ahead of the car the camera aims at, 4
 //   smooth      easing rate of the position, per second, 6
+// Walls between the car and that spot pull the camera in front of them
+// (camera/ViewClearance.h), and the Camera's near plane comes in to fit.
 #pragma once
 
+#include "camera/ViewClearance.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
 namespace bp {
 
+class Camera;
 class Registry;
 
 class CarChaseCamera : public Component {
@@ -38,8 +43,14 @@ protected:
 
 private:
     void setOrbitEnabled(bool enabled);
+    bool carBody(const Object& car, ViewClearance::Body& body) const;
+    void fitNearPlane(const ViewClearance::Body* body);
     bool following_ = false;
     bool placed_ = false;
+    Vec3 eased_{0.f};
+    Ref<Camera> camera_;
+    float sceneNear_ = 0.3f;
+    ViewClearance clearance_;
 };
 
 }  // namespace bp

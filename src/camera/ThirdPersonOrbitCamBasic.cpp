@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
@@ -20,18 +21,25 @@ constexpr float kSightShortfall = 0.5f;
 constexpr float kPullInStep = 0.5f;
 // Without a capsule on the hero the sight lines aim at chest height.
 constexpr float kFallbackFocusHeight = 1.f;
+// The near plane keeps within this share of the gap to the hero's capsule: his cape
+// and elbows stand a little out of it.
+constexpr float kHeroNearShare = 0.7f;
 }  // namespace
 
 void ThirdPersonOrbitCamBasic::onCreate() {
     cam = &object();
     camera_ = getComponent<Camera>();
+    if (camera_) sceneNear_ = camera_->nearClip;
     if (player) place();
 }
 
 // Level set-up turns the hero to his start marker after the camera was created, and a
 // cut-scene or a driven car hands the view back long after; each time the camera comes
 // on it turns to look the way the hero faces then.
-void ThirdPersonOrbitCamBasic::onEnable() { reaim_ = true; }
+void ThirdPersonOrbitCamBasic::onEnable() {
+    reaim_ = true;
+    clearance_.reset();
+}
 
 void ThirdPersonOrbitCamBasic::place() {
     placed_ = true;
@@ -92,7 +100,60 @@ void ThirdPersonOrbitCamBasic::onLateUpdate(float dt) {
     const float t = smooth * dt;
     smoothPivotOffset = lerpClamped(smoothPivotOffset, targetPivotOffset, t);
     smoothCamOffset = lerpClamped(smoothCamOffset, noCollisionOffset, t);
-    transform().setPosition(hero + camYRotation * smoothPivotOffset + aimRotation * smoothCamOffset);
+    const Vec3 pivot = hero + camYRotation * smoothPivotOffset;
+
+    // The sight lines above are thin and stop short: a wall beside the shoulder or
+    // closer than the search's half-metre steps still ends up on screen. The camera
+    // ball is carried out from the middle of the hero, up to the pivot, over the
+    // shoulder and back to where the offsets put it, and stops in front of any wall.
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
+    if (!world) {
+        transform().setPosition(pivot + aimRotation * smoothCamOffset);
+        return;
+    }
+    ViewClearance::Body body;
+    const bool hasBody = heroBody(body);
+    const Vec3 middle = hasBody ? (body.a + body.b) * 0.5f : hero + kUp * kFallbackFocusHeight;
+    const Vec3 side = aimRotation * Vec3(smoothCamOffset.x, smoothCamOffset.y, 0.f);
+    const Vec3 back = aimRotation * Vec3(0.f, 0.f, smoothCamOffset.z);
+    const Vec3 overShoulder[] = {middle, pivot, pivot + side, pivot + side + back};
+    // Over the other shoulder, for when the wall is at this one and at his back.
+    const Vec3 mirrored = aimRotation * Vec3(-smoothCamOffset.x, smoothCamOffset.y, 0.f);
+    const Vec3 overOther[] = {middle, pivot, pivot + mirrored, pivot + mirrored + back};
+    const ViewClearance::Path path{overShoulder, std::size(overShoulder), 2};
+    const ViewClearance::Path other{overOther, std::size(overOther), 2};
+    transform().setPosition(clearance_.place(*world, path, player.get(), hasBody ? &body : nullptr, dt, smooth, &other));
+    fitNearPlane(hasBody ? &body : nullptr);
+}
+
+bool ThirdPersonOrbitCamBasic::heroBody(ViewClearance::Body& body) const {
+    const auto* capsule = player->getComponent<CapsuleCollider>();
+    if (!capsule) return false;
+    const Transform& t = player->transform();
+    Vec3 axis(0.f);
+    axis[capsule->axis()] = 1.f;
+    axis = t.drawnRotation() * axis;
+    const Vec3 middle = t.drawnPosition() + t.drawnRotation() * (capsule->center * t.lossyScale());
+    const float half = std::max(0.f, capsule->scaledHeight() * 0.5f - capsule->scaledRadius());
+    body.a = middle - axis * half;
+    body.b = middle + axis * half;
+    body.radius = capsule->scaledRadius();
+    return true;
+}
+
+// The near plane fits inside the camera ball, and stops short of the hero's body when
+// the camera has been pushed up against him.
+void ThirdPersonOrbitCamBasic::fitNearPlane(const ViewClearance::Body* body) {
+    if (!camera_) return;
+    float nearClip = std::min(sceneNear_, nearPlaneWithin(kViewBallRadius, camera_->fovValue(), viewAspect(*camera_, engine())));
+    if (body) nearClip = std::min(nearClip, body->gap(transform().position()) * kHeroNearShare);
+    camera_->nearClip = std::max(nearClip, kNearestNearPlane);
+}
+
+void ThirdPersonOrbitCamBasic::onDisable() {
+    // The chase camera on the same object starts from the scene's near plane.
+    if (camera_) camera_->nearClip = sceneNear_;
+    clearance_.reset();
 }
 
 void ThirdPersonOrbitCamBasic::SetTargetOffsets(const Vec3& newPivotOffset, const Vec3& newCamOffset) {

@@ -13,12 +13,16 @@
 //   XAxis, YAxis           axis names kept for the scene ("Analog X", "Analog Y");
 //                          the turning reads "Mouse X" and "Mouse Y"
 // The field of view it eases is the Camera's on the same object (60 without one).
+// After the clear-view search and the easing it keeps the camera ball out of every
+// wall between it and the hero (camera/ViewClearance.h), and brings that Camera's
+// near plane (the scene's value at most) in to fit.
 // It follows the hero where he is drawn (Transform::drawnPosition), so camera and
 // hero move together at any frame rate.
 #pragma once
 
 #include <string>
 
+#include "camera/ViewClearance.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -71,6 +75,7 @@ public:
 protected:
     void onCreate() override;
     void onEnable() override;
+    void onDisable() override;
     void onLateUpdate(float dt) override;
 
 private:
@@ -80,6 +85,10 @@ private:
     float fieldOfView() const;
     void setFieldOfView(float fov);
     float focusHeight() const;
+    // The hero's capsule as drawn; false when he has none. No wall is nearer to the
+    // middle of it than his radius.
+    bool heroBody(ViewClearance::Body& body) const;
+    void fitNearPlane(const ViewClearance::Body* body);
 
     float angleH = 0.f;
     float angleV = 0.f;
@@ -95,6 +104,8 @@ private:
     float targetMaxVerticalAngle = 30.f;
 
     Ref<Camera> camera_;
+    float sceneNear_ = 0.3f;
+    ViewClearance clearance_;
     Vec3 clearOffset_{0.f};
     bool placed_ = false;
     bool reaim_ = false;

@@ -4,7 +4,7 @@
 //   structure        slots coming and going, lazy building
 //   stepping         fields, poses, the step, write-back, touches, joints, particles
 //   notifications    deliverPhysicsEvents
-//   queries          raycast, raycastAll, sphereCast
+//   queries          raycast, raycastAll, sphereCast, overlapSphere
 //   engine system    scene settings, counts
 #include "platform/physics/PhysicsWorld.h"
 
@@ -1075,6 +1075,63 @@ struct SweepProbe final : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// A ball standing still: every collider it overlaps, each once.
+struct OverlapProbe final : btCollisionWorld::ContactResultCallback {
+    PhysicsWorld::Impl& im;
+    const QueryOptions& options;
+    const btCollisionObject& ball;
+    std::vector<Collider*>& found;
+
+    OverlapProbe(PhysicsWorld::Impl& w, const QueryOptions& o, const btCollisionObject& b, std::vector<Collider*>& out)
+        : im(w), options(o), ball(b), found(out) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != &ball && im.wantsNarrowPhase(*o, options, im.partlySeen);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        // Bullet also reports near misses within its contact margin.
+        if (cp.getDistance() > 0.f) return 0.f;
+        const bool ballFirst = w0->getCollisionObject() == &ball;
+        const btCollisionObject* other = ballFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        ColliderSlot* c = im.colliderOf(other, ballFirst ? index1 : index0);
+        note(c);
+        return 0.f;
+    }
+
+    void note(ColliderSlot* c) {
+        if (!c || im.ignored(*c, options) || (!options.includeTriggers && c->builtTrigger)) return;
+        if (std::find(found.begin(), found.end(), c->collider) == found.end()) found.push_back(c->collider);
+    }
+
+    // The contact points of one compound child tested on its own.
+    struct ChildResult final : btManifoldResult {
+        OverlapProbe& probe;
+        ColliderSlot* slot;
+        ChildResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, OverlapProbe& p, ColliderSlot* c)
+            : btManifoldResult(a, b), probe(p), slot(c) {}
+        void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+            if (depth <= 0.f) probe.note(slot);
+        }
+    };
+
+    void run(btCollisionWorld& world) {
+        im.partlySeen.clear();
+        world.contactTest(const_cast<btCollisionObject*>(&ball), *this);
+        const btCollisionObjectWrapper ballWrap(nullptr, ball.getCollisionShape(), &ball, ball.getWorldTransform(), -1, -1);
+        testSeenChildren(im, options, [&](const btCollisionObjectWrapper& w, int index) {
+            btCollisionAlgorithm* algorithm =
+                world.getDispatcher()->findAlgorithm(&ballWrap, &w, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+            if (!algorithm) return;
+            ChildResult result(&ballWrap, &w, *this, im.colliderOf(w.getCollisionObject(), index));
+            algorithm->processCollision(&ballWrap, &w, world.getDispatchInfo(), &result);
+            algorithm->~btCollisionAlgorithm();
+            world.getDispatcher()->freeCollisionAlgorithm(algorithm);
+        });
+    }
+};
+
 bool prepareRay(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to, float& length) {
     const float d = glm::length(direction);
     if (!(d > 1e-9f) || !(maxDistance > 0.f) || std::isnan(maxDistance)) return false;
@@ -1247,6 +1304,25 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     probe.run(im.world, ball, start, end);
     if (probe.found) hit = probe.best;
     return probe.found;
+}
+
+int PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& colliders,
+                                const QueryOptions& options) {
+    Impl& im = *impl_;
+    colliders.clear();
+    if (!(radius > 0.f) || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z))
+        return 0;
+    im.checkShapes();
+    btSphereShape shape(radius);
+    btCollisionObject ball;
+    ball.setCollisionShape(&shape);
+    ball.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    OverlapProbe probe(im, options, ball, colliders);
+    probe.run(im.world);
+    // In the order the colliders entered the world, whatever order Bullet met them in.
+    std::sort(colliders.begin(), colliders.end(),
+              [](const Collider* a, const Collider* b) { return a->slot_->id < b->slot_->id; });
+    return static_cast<int>(colliders.size());
 }
 
 void PhysicsWorld::syncTransforms() {

@@ -8,7 +8,7 @@
 //                  touches, test particle segments, check joints
 //   notifications  in deliverPhysicsEvents: trigger enter/exit, then contact
 //                  begin/lasting/end, then joint breaks, then particle hits
-//   queries        raycast, raycastAll, sphereCast
+//   queries        raycast, raycastAll, sphereCast, overlapSphere
 //
 // Who hears what. A touch between two colliders is a trigger touch when either is a
 // trigger, and needs a rigid body (kinematic or dynamic) on at least one side; any
@@ -101,6 +101,12 @@ public:
     // inside a shape.
     bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit& hit,
                     const QueryOptions& options = {});
+    // Every collider a ball of `radius` at `center` overlaps or touches, in the order
+    // they entered the world; returns how many (colliders is refilled). Unlike the
+    // casts this sees the shapes the ball starts in: it is how a camera or a spawn
+    // point tells that it stands inside a wall.
+    int overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& colliders,
+                      const QueryOptions& options = {});
 
     // Builds what is waiting and takes the current pose of every static and
     // kinematic collider now instead of at the next step.

@@ -239,6 +239,7 @@ struct GlRenderer::State {
         Vec4 c;
     };
     std::vector<LineVertex> lineVerts;
+    std::vector<ParticleBillboard> nearFaded;  // the frame's billboards as one camera draws them
     std::array<Vec4, kMaxPointLights> pointPos{};
     std::array<Vec3, kMaxPointLights> pointColor{};
     std::array<float, kMaxPointLights> pointInvRange2{};
@@ -796,7 +797,12 @@ void CameraPass::sky() {
 }
 
 void CameraPass::particles() {
-    if (f.particles.empty()) return;
+    s.nearFaded.clear();
+    for (const ParticleBillboard& b : f.particles) {
+        const float k = billboardNearFade(b, cam.position);
+        if (k > 0.f) s.nearFaded.push_back({b.position, b.size, b.color * k});
+    }
+    if (s.nearFaded.empty()) return;
     const Vec3 right = glm::normalize(glm::cross(cam.up, cam.forward));
     const Vec3 up = glm::cross(cam.forward, right);
     glUseProgram(s.particleProg);
@@ -808,14 +814,14 @@ void CameraPass::particles() {
     glUniform1f(s.partGamma, gamma);
     glBindVertexArray(s.particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.particles.size() * sizeof(ParticleBillboard)), f.particles.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.nearFaded.size() * sizeof(ParticleBillboard)), s.nearFaded.data(),
                  GL_STREAM_DRAW);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(f.particles.size()));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(s.nearFaded.size()));
     s.countDraw();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -216,6 +216,11 @@ void ParticleSystem::appendBillboards(std::vector<ParticleBillboard>& out) const
     }
 }
 
+float billboardNearFade(const ParticleBillboard& b, const Vec3& eye) {
+    const float size = std::max(b.size, 1e-4f);
+    return std::clamp((glm::length(b.position - eye) - size) / size, 0.f, 1.f);
+}
+
 bool ParticleSystem::collidesNow() const { return collides && isActiveAndEnabled(); }
 
 void ParticleSystem::appendSegments(std::vector<std::pair<Vec3, Vec3>>& out) const {

@@ -46,6 +46,12 @@ struct ParticleBillboard {
     Vec4 color;
 };
 
+// How much of a billboard a camera at `eye` draws: all of it from two sizes away,
+// none within one size. Nearer, its square faces the eye around it and covers the
+// whole screen: a camera pressed up to a flying hero sits in his jets, where a
+// hundred such puffs white out the picture and each costs a full screen of fill.
+float billboardNearFade(const ParticleBillboard& b, const Vec3& eye);
+
 class ParticleSystem : public Component, public ParticleSegments {
 public:
     ParticlePreset preset = ParticlePreset::Fire;

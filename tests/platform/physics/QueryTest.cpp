@@ -96,6 +96,42 @@ TEST_F(Queries, RaysThatStartInsideAShapeDoNotSeeIt) {
     EXPECT_EQ(hit.object, wall) << "the hero's own box, where the ray starts, is not reported";
 }
 
+// Unlike the casts, an overlap sees the shapes the ball stands in: a camera inside
+// a wall is inside, however deep.
+TEST_F(Queries, OverlapSeesTheShapesABallStandsInOrTouches) {
+    struct Case {
+        const char* what;
+        Vec3 center;
+        float radius;
+        bool triggers;
+        std::vector<const char*> expected;  // in the order the colliders entered the world
+    };
+    const Case cases[] = {
+        {"deep inside the wall", Vec3(0.f, 0.f, 5.f), 0.1f, true, {"Wall"}},
+        {"just short of the wall", Vec3(0.f, 0.f, 4.f), 0.45f, true, {}},
+        {"grazing the wall", Vec3(0.f, 0.f, 4.1f), 0.45f, true, {"Wall"}},
+        {"over the wall's corner", Vec3(2.3f, 2.3f, 5.f), 0.5f, true, {"Wall"}},
+        {"past the wall's corner", Vec3(2.4f, 2.4f, 5.f), 0.5f, true, {}},
+        {"in the trigger and the wall", Vec3(0.f, 0.f, 4.f), 0.6f, true, {"Zone", "Wall"}},
+        {"triggers left out", Vec3(0.f, 0.f, 4.f), 0.6f, false, {"Wall"}},
+        {"round the body of the hero", Vec3(0.f, 0.f, 10.f), 2.f, true, {"Hero"}},
+        {"in the open", Vec3(0.f, 0.f, -3.f), 1.f, true, {}},
+        {"no size", Vec3(0.f, 0.f, 5.f), 0.f, true, {}},
+    };
+    std::vector<Collider*> found(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QueryOptions q;
+        q.includeTriggers = c.triggers;
+        ASSERT_EQ(world->overlapSphere(c.center, c.radius, found, q), static_cast<int>(c.expected.size()));
+        for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(found[i]->object().name(), c.expected[i]);
+    }
+    // Its own tree is passed over, as with the casts.
+    QueryOptions mine;
+    mine.ignore = target;
+    EXPECT_EQ(world->overlapSphere(Vec3(0.f, 0.f, 10.f), 2.f, found, mine), 0);
+}
+
 TEST_F(Queries, DegenerateQueriesFindNothing) {
     RaycastHit hit;
     EXPECT_FALSE(world->raycast(Vec3(0.f), Vec3(0.f), 50.f, hit));
@@ -212,6 +248,26 @@ TEST_F(IgnoredParts, CastsSkipWhatTheyIgnoreAndSeeTheRestOfTheBody) {
         EXPECT_EQ(hit.body, onCar ? car->getComponent<RigidBody>() : nullptr);
         EXPECT_NEAR(hit.distance, c.distance, 0.02f);
     }
+}
+
+TEST_F(IgnoredParts, OverlapSkipsWhatItIgnoresAndSeesTheRestOfTheBody) {
+    std::vector<Collider*> found;
+    // A ball round the turret's top and the car's roof.
+    const Vec3 roof(0.f, 2.f, 0.f);
+    ASSERT_EQ(world->overlapSphere(roof, 0.7f, found), 2);
+    EXPECT_EQ(found[0]->object().name(), "Car");
+    EXPECT_EQ(found[1]->object().name(), "Turret");
+    QueryOptions q;
+    q.ignore = turret;
+    ASSERT_EQ(world->overlapSphere(roof, 0.7f, found, q), 1);
+    EXPECT_EQ(found[0]->object().name(), "Car");
+    q.ignore = car;
+    EXPECT_EQ(world->overlapSphere(roof, 0.7f, found, q), 0);
+    // Inside the gun alone, with the rest of the car seen.
+    q.ignore = turret;
+    ASSERT_EQ(world->overlapSphere(Vec3(0.f, 1.f, 3.f), 0.1f, found, q), 1);
+    EXPECT_EQ(found[0]->object().name(), "Gun");
+    EXPECT_EQ(found[0]->attachedRigidBody(), car->getComponent<RigidBody>());
 }
 
 TEST_F(Queries, CapsuleAxisChangeRebuildsTheShape) {

@@ -184,3 +184,28 @@ TEST(RenderParticles, CollidingSystemsGiveThePhysicsSideTheirLastMoves) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// A puff nearer the eye than its own size would wrap it and fill the screen: the
+// renderer leaves it out, fades it in over the next size, and draws it whole beyond.
+TEST(ParticleBillboards, ThoseWrappingTheEyeAreLeftOutAndFadeInWithDistance) {
+    const Vec3 eye(1.f, 2.f, 3.f);
+    struct Case {
+        float distance;
+        float size;
+        float fade;
+    };
+    const Case cases[] = {
+        {0.f, 0.2f, 0.f},   {0.05f, 0.2f, 0.f}, {0.2f, 0.2f, 0.f},  {0.3f, 0.2f, 0.5f},
+        {0.4f, 0.2f, 1.f},  {5.f, 0.2f, 1.f},   {1.5f, 1.f, 0.5f},  {0.5f, 0.f, 1.f},
+    };
+    for (const Case& c : cases) {
+        const ParticleBillboard b{eye + Vec3(0.f, 0.f, c.distance), c.size, Vec4(1.f)};
+        EXPECT_NEAR(billboardNearFade(b, eye), c.fade, 1e-4f) << c.distance << " m off, " << c.size << " m wide";
+    }
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/PostProcessLayer.h"
 #include "platform/render/PostProcessVolume.h"
 
@@ -318,6 +319,35 @@ TEST_F(RenderWindow, ClosingTheWindowEndsTheLoopForGood) {
     std::string error;
     EXPECT_EQ(Window::create(WindowOptions{}, error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// A camera inside a hero's jet: the puffs around the eye are left out, so the
+// picture still shows the scene instead of a screen of white, and the rest draw.
+TEST_F(RenderWindow, AJetAroundTheCameraDoesNotWhiteOutThePicture) {
+    stillScene();
+    const Image clearView = draw();
+    Object* cam = world->scene().find("MainCamera");
+    ASSERT_NE(cam, nullptr);
+    // Squeezed up to the hero, the follow camera brings its near plane in to 2 cm.
+    cam->getComponent<Camera>()->nearClip = 0.02f;
+    Object& jet = world->scene().createObject("Jet", cam);
+    // Blowing from the eye out ahead, as a hero's boot jets do with the camera
+    // squeezed in at his feet.
+    jet.transform().setLocalPosition(Vec3(0.f, 0.f, 0.02f));
+    auto& p = jet.addComponent<ParticleSystem>();
+    p.preset = ParticlePreset::Thrust;
+    p.scale = 0.4f;
+    const Image inJet = draw(30);
+    EXPECT_GT(world->render->stats().particles, 20);
+    // The jet ahead still shows (four tenths of the picture); the puffs on the lens
+    // would take seven.
+    EXPECT_LT(inJet.differingPixels(clearView, 40), kWidth * kHeight / 2);
 }
 
 }  // namespace
