@@ -70,7 +70,7 @@ function(bp_web_page target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sMINIFY_HTML=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sASYNCIFY=1
     -sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,ccall]
-    -sEXPORTED_FUNCTIONS=[_main,_bp_page_tap_point,_bp_page_save,_malloc,_free]
+    -sEXPORTED_FUNCTIONS=[_main,_bp_page_tap_point,_bp_page_ui_centre,_bp_page_position,_bp_page_save,_malloc,_free]
     # SDL's audio asks for these from its inline JavaScript, which cannot name them itself.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-helpers.json
     -lidbfs.js -lnodefs.js -lhtml5

@@ -53,6 +53,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE int bp_page_tap_point(const char* name, float* o
     return 1;
 }
 
+// The middle of any active UI element (the stick, a panel) in the canvas's pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE int bp_page_ui_centre(const char* name, float* out) {
+    using namespace bp;
+    if (!gEngine || !name) return 0;
+    auto* ui = gEngine->system<UiSystem>();
+    Object* object = gEngine->scene().find(name);
+    UiScreenRect rect;
+    if (!ui || !object || !ui->screenRect(*gEngine, *object, rect)) return 0;
+    out[0] = rect.centre().x;
+    out[1] = rect.centre().y;
+    return 1;
+}
+
+// Where the named object of the scene stands (x, y, z in metres).
+extern "C" EMSCRIPTEN_KEEPALIVE int bp_page_position(const char* name, float* out) {
+    using namespace bp;
+    Object* object = gEngine && name ? gEngine->scene().find(name) : nullptr;
+    if (!object) return 0;
+    const Vec3 p = object->transform().position();
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+    return 1;
+}
+
 // The page is being hidden or closed: what the game has written but not saved is
 // saved now, as the desktop game does at an orderly quit (a tab gets no other).
 extern "C" EMSCRIPTEN_KEEPALIVE void bp_page_save() {

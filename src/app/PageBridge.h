@@ -1,7 +1,8 @@
 // What the browser page sees of the game it runs: once a frame the page's
 // `window.brightpath` learns the frame count, the time scale, the scene and the
-// level; and the page can ask where a player's finger would press a button (its
-// browser tests touch the screen there). Nothing of this exists on the desktop.
+// level; and the page can ask where a player's finger would press a button or find
+// an element, and where an object stands (its browser tests touch the screen there
+// and see what came of it). Nothing of this exists on the desktop.
 #pragma once
 
 namespace bp {

@@ -63,6 +63,21 @@ await check('touch taps go from the main menu through mode and level choice into
   await shot(game, 'web-level1.png');
 });
 
+await check('a finger on the stick walks the hero', async () => {
+  await touch(game, 'Dialog');
+  await waitGame(game, 1);
+  const stick = await game.evaluate(() => brightpath.uiCentre('Joystick'));
+  expect('no stick on the screen', stick);
+  const from = await game.evaluate(() => brightpath.position('Hero'));
+  await game.touchscreen.touchStart(stick.x, stick.y);
+  for (let i = 1; i <= 5; ++i) await game.touchscreen.touchMove(stick.x, stick.y - 16 * i);
+  await waitGame(game, 1.5);
+  await game.touchscreen.touchEnd();
+  const to = await game.evaluate(() => brightpath.position('Hero'));
+  const moved = Math.hypot(to.x - from.x, to.z - from.z);
+  expect(`the hero moved ${moved.toFixed(2)} m in 1.5 s with the stick pushed`, moved > 1.5);
+});
+
 await check('a hidden tab pauses the game', async () => {
   const before = await state(game);
   expect(`the level runs before the tab is hidden (time scale ${before.timeScale})`, before.timeScale > 0);
