@@ -17,6 +17,7 @@ constexpr int kFirstLevel = 1;
 
 void LevelSelection::onStart() {
     checkLevelsAreLocked();
+    if (GameConstants::activeLevel > static_cast<int>(locks.size())) menu::setActive(continueButton, false);
     engine().setTimeScale(1.f);
 }
 
@@ -100,6 +101,7 @@ void LevelSelection::reflect(Registry& r) {
         .field("locks", &L::locks)
         .field("selectionBtn", &L::selectionBtn)
         .field("lockedPanel", &L::lockedPanel)
+        .field("continueButton", &L::continueButton)
         .field("nativeAd", &L::nativeAd)
         .op("selectLevel", &L::selectLevel)
         .op("checkIfLocked", &L::checkIfLocked)

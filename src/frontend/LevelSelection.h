@@ -11,6 +11,7 @@
 //   selectionBtn  the object holding the level buttons
 //   lockedPanel   the locked-level notice
 //   nativeAd      object with the AdsNativeView the native advertisement fills
+//   continueButton  the button that plays on (LoadScreen); hidden after the last level
 // `async` is the handle of the load LoadScreen starts; scripts read it through
 // asyncProgress (-1 before any).
 #pragma once
@@ -34,6 +35,9 @@ public:
     std::vector<Ref<Object>> locks;
     Ref<Object> selectionBtn;
     Ref<Object> lockedPanel;
+    // With every level won there is nothing to play on to: a mission past the last
+    // would be empty, so the button is not offered.
+    Ref<Object> continueButton;
     std::shared_ptr<AsyncSceneLoad> async;
     Ref<Object> nativeAd;
 
