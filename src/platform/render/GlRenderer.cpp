@@ -246,7 +246,10 @@ struct GlRenderer::State {
 
     RenderStats* stats = nullptr;
 
-    void countDraw() { ++stats->drawCalls; }
+    void countDraw(long triangles = 1) {
+        ++stats->drawCalls;
+        stats->triangles += triangles;
+    }
 
     ~State() {
         const GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, lineProg, downProg, upProg, compositeProg, fadeProg};
@@ -650,7 +653,7 @@ void CameraPass::shadowPass() {
         s.setInstanceAttributes(start * sizeof(MeshInstance));
         glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.firstByte),
                                 static_cast<GLsizei>(end - start));
-        s.countDraw();
+        s.countDraw(static_cast<long>(r.count / 3) * static_cast<long>(end - start));
         start = end;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -763,7 +766,7 @@ void CameraPass::meshes(bool transparent) {
         s.setInstanceAttributes(start * sizeof(MeshInstance));
         glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.firstByte),
                                 static_cast<GLsizei>(end - start));
-        s.countDraw();
+        s.countDraw(static_cast<long>(r.count / 3) * static_cast<long>(end - start));
         start = end;
     }
     glDepthMask(GL_TRUE);
@@ -822,7 +825,7 @@ void CameraPass::particles() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(s.nearFaded.size()));
-    s.countDraw();
+    s.countDraw(2 * static_cast<long>(s.nearFaded.size()));
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -857,7 +860,7 @@ void CameraPass::lines() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(s.lineVerts.size()));
-    s.countDraw();
+    s.countDraw(static_cast<long>(s.lineVerts.size() / 3));
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -56,6 +56,7 @@ struct RenderQuality {
 
 struct RenderStats {
     int drawCalls = 0;        // graphics draw calls of the last drawn frame, every pass
+    long triangles = 0;       // triangles those calls submitted (a full-screen pass counts one)
     int cameras = 0;          // cameras drawn
     int meshesDrawn = 0;      // mesh slots that passed culling, summed over cameras
     int shadowPasses = 0;
