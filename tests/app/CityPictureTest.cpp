@@ -14,12 +14,14 @@
 //
 // Needs a display (skipped without one unless BP_REQUIRE_DISPLAY=1; `make test` runs
 // it under xvfb-run). BP_CITY_PICTURES_WRITE=1 writes the pictures afresh, for when
-// the city itself changes; look at them before committing them.
+// the city itself changes; look at them before committing them. BP_CITY_PICTURES_SHOW=1
+// prints each difference and keeps the pictures drawn in the test's temporary folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -307,8 +309,11 @@ protected:
         ASSERT_TRUE(loadPicture(path, kept)) << "no picture of " << kCellsX << " x " << kCellsY << " at " << path;
         const PictureDifference d = compare(now, kept, light ? kUnshadowed : kShadowed);
         EXPECT_TRUE(d.same()) << pictureName(v, light) << ": " << d;
-        // What it looked like, for a reader of a failure.
-        if (!d.same()) savePicture(::testing::TempDir() + "city-" + pictureName(v, light) + "-now.png", now);
+        // What it looked like, for a reader of a failure (or of any run, asked).
+        const char* show = std::getenv("BP_CITY_PICTURES_SHOW");
+        const bool shown = show && std::string(show) == "1";
+        if (shown) std::cout << pictureName(v, light) << ": " << d << "\n";
+        if (!d.same() || shown) savePicture(::testing::TempDir() + "city-" + pictureName(v, light) + "-now.png", now);
     }
 
     inline static bool required_ = false;

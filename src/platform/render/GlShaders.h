@@ -1,164 +1,233 @@
 // The GLSL ES 3.00 programs of the renderer (render-internal).
-//   kMeshVs / kMeshFs        lit, textured, instanced meshes with sun, shadow map,
-//                            point lights, fog
+//   kMeshVs / kMeshFs        instanced meshes, built per combination of features
+//                            (the #defines below) that a material and a frame need
 //   kDepthVs / kDepthFs      the shadow map pass
-//   kSkyVs / kSkyFs          the backdrop: gradient, sun disc, stars
+//   kSkyVs / kSkyFs          the backdrop: gradient, sun disc, stars (STARS)
 //   kParticleVs / kParticleFs camera-facing round points
 //   kLineVs / kLineFs        camera-facing bands
 //   kFullVs + k*Fs           full-screen passes: bloom down/up, composite, fade
-// Colours are linear inside; u_gammaOut = 1 when a pass writes straight to the screen.
+// Colours are linear inside; SRGB_OUT is defined for a pass that writes straight to
+// the screen (no post-processing after it).
+//
+// The expensive parts of the mesh shader are compile-time switches rather than
+// uniforms: a software rasterizer (and many phone GPUs) run both sides of a branch
+// on a uniform for every pixel, so a shader that only may sample a shadow map pays
+// for the sample everywhere. What costs a few operations (world-space texture
+// layout, glow mask, emission, highlight) stays a uniform, which keeps the number
+// of programs small: each textured program is compiled again by a software
+// rasterizer for every texture sampling state it meets.
+// Mesh features:
+//   TEXTURE      the material has a texture
+//   UNLIT        colour as is, no light, shadow or highlight
+//   SHADOWS      the sun's shadow map is sampled
+//   POINT_LIGHTS each instance lists the point lights that reach it (i_lights)
+//   FOG          distance fog
 #pragma once
 
 namespace bp::shaders {
 
-inline constexpr const char* kMeshVs = R"(#version 300 es
+// Which vertex outputs a feature set needs.
+inline constexpr const char* kMeshCommon = R"(
+#if !defined(UNLIT)
+#define LIT
+#endif
+#if defined(LIT) || defined(TEXTURE)
+#define NEEDS_NORMAL
+#endif
+#if defined(LIT) || defined(TEXTURE) || defined(FOG)
+#define NEEDS_WORLD_POS
+#endif
+#if defined(TEXTURE)
+#define NEEDS_UV
+#endif
+#if defined(LIT) && defined(SHADOWS)
+#define RECEIVES_SHADOWS
+#endif
+#if defined(LIT) && defined(POINT_LIGHTS)
+#define LISTS_LIGHTS
+#endif
+)";
+
+inline constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 i_m0;
-layout(location = 4) in vec4 i_m1;
-layout(location = 5) in vec4 i_m2;
-layout(location = 6) in vec4 i_m3;
-layout(location = 7) in vec4 i_n0;
-layout(location = 8) in vec4 i_n1;
-layout(location = 9) in vec4 i_n2;
-layout(location = 10) in vec4 i_tint;
+// The instance: the model matrix's three rows, the normal matrix's three rows (w of
+// the first: receives shadows), a linear tint, and the point lights that reach it
+// (their count in the low 4 bits, then 3 bits for each light's slot).
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
+layout(location = 6) in vec4 i_n0;
+layout(location = 7) in vec4 i_n1;
+layout(location = 8) in vec4 i_n2;
+layout(location = 9) in vec4 i_tint;
+layout(location = 10) in uint i_lights;
 uniform mat4 u_viewProj;
+uniform vec4 u_color;
+out vec4 v_color;
+#ifdef NEEDS_WORLD_POS
 out vec3 v_worldPos;
+#endif
+#ifdef NEEDS_NORMAL
 out vec3 v_normal;
+#endif
+#ifdef NEEDS_UV
 out vec2 v_uv;
-out vec4 v_tint;
-out float v_receive;
+#endif
+#ifdef RECEIVES_SHADOWS
+flat out float v_receive;
+#endif
+#ifdef LISTS_LIGHTS
+flat out uint v_lights;
+#endif
 void main() {
-    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    vec4 wp = m * vec4(a_pos, 1.0);
-    v_worldPos = wp.xyz;
+    vec4 p = vec4(a_pos, 1.0);
+    vec3 wp = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    v_color = u_color * i_tint;
+#ifdef NEEDS_WORLD_POS
+    v_worldPos = wp;
+#endif
+#ifdef NEEDS_NORMAL
     v_normal = vec3(dot(i_n0.xyz, a_normal), dot(i_n1.xyz, a_normal), dot(i_n2.xyz, a_normal));
+#endif
+#ifdef NEEDS_UV
     v_uv = a_uv;
-    v_tint = i_tint;
+#endif
+#ifdef RECEIVES_SHADOWS
     v_receive = i_n0.w;
-    gl_Position = u_viewProj * wp;
+#endif
+#ifdef LISTS_LIGHTS
+    v_lights = i_lights;
+#endif
+    gl_Position = u_viewProj * vec4(wp, 1.0);
 }
 )";
 
-inline constexpr const char* kMeshFs = R"(#version 300 es
+inline constexpr const char* kMeshFs = R"(
 precision highp float;
 precision highp sampler2DShadow;
+in vec4 v_color;
+#ifdef NEEDS_WORLD_POS
 in vec3 v_worldPos;
+#endif
+#ifdef NEEDS_NORMAL
 in vec3 v_normal;
+#endif
+#ifdef NEEDS_UV
 in vec2 v_uv;
-in vec4 v_tint;
-in float v_receive;
+#endif
+#ifdef RECEIVES_SHADOWS
+flat in float v_receive;
+#endif
+#ifdef LISTS_LIGHTS
+flat in uint v_lights;
+#endif
 uniform vec3 u_camPos;
-uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform float u_glowMask;
 uniform float u_smoothness;
 uniform float u_shininess;
-uniform float u_unlit;
 uniform sampler2D u_tex;
-uniform float u_hasTex;
 uniform vec2 u_tiling;
 uniform float u_worldScale;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
 uniform vec3 u_ambTop;
 uniform vec3 u_ambBottom;
-uniform int u_pointCount;
 uniform vec4 u_pointPos[8];
 uniform float u_pointInvRange2[8];
 uniform vec3 u_pointColor[8];
-uniform float u_shadowOn;
 uniform mat4 u_shadowMat;
 uniform sampler2DShadow u_shadowMap;
 uniform float u_shadowStrength;
 uniform float u_shadowTexel;
 uniform vec3 u_fogColor;
 uniform float u_fogDensity;
-uniform float u_gammaOut;
 out vec4 o_color;
 
-vec3 toOutput(vec3 c) {
-    return u_gammaOut > 0.5 ? pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)) : c;
-}
-
 void main() {
+#ifdef NEEDS_NORMAL
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
+#endif
+    vec4 tex = vec4(1.0);
+#ifdef TEXTURE
     vec2 uv = v_uv;
     if (u_worldScale > 0.0) {
         // Box projection: the face's dominant axis picks the plane, so windows keep
         // their size on buildings of any proportions.
         vec3 an = abs(n);
-        vec3 p = v_worldPos / u_worldScale;
-        if (an.y > an.x && an.y > an.z) uv = p.xz;
-        else if (an.x > an.z) uv = vec2(p.z * sign(n.x), p.y);
-        else uv = vec2(-p.x * sign(n.z), p.y);
+        vec3 wuv = v_worldPos / u_worldScale;
+        if (an.y > an.x && an.y > an.z) uv = wuv.xz;
+        else if (an.x > an.z) uv = vec2(wuv.z * sign(n.x), wuv.y);
+        else uv = vec2(-wuv.x * sign(n.z), wuv.y);
     }
-    uv *= u_tiling;
-    vec4 tex = u_hasTex > 0.5 ? texture(u_tex, uv) : vec4(1.0);
-    vec3 albedo = u_color.rgb * v_tint.rgb * tex.rgb;
-    float alpha = u_color.a * v_tint.a;
-    vec3 emission = u_emission * (u_glowMask > 0.5 ? tex.a : 1.0);
+    tex = texture(u_tex, uv * u_tiling);
+#endif
+    vec3 albedo = v_color.rgb * tex.rgb;
     vec3 color;
-    if (u_unlit > 0.5) {
-        color = albedo + emission;
-    } else {
-        vec3 V = normalize(u_camPos - v_worldPos);
-        vec3 L = -u_sunDir;
-        float ndl = max(dot(n, L), 0.0);
-        float shadow = 1.0;
-        if (u_shadowOn > 0.5 && v_receive > 0.5 && ndl > 0.0) {
-            // Pushed off the surface along its normal by a couple of texels, which
-            // keeps lit faces free of self-shadow stripes.
-            vec3 sp = v_worldPos + n * (u_shadowTexel * 1.5);
-            vec4 s = u_shadowMat * vec4(sp, 1.0);
-            if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) {
-                float lit = texture(u_shadowMap, s.xyz);
-                shadow = mix(1.0, lit, u_shadowStrength);
-            }
-        }
-        float shininess = u_shininess;
-        float specularScale = u_smoothness * u_smoothness;
-        vec3 H = normalize(L + V);
-        float specular = pow(max(dot(n, H), 0.0), shininess) * specularScale;
-        vec3 ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
-        color = albedo * ambient + (albedo * ndl + specular * ndl) * u_sunColor * shadow;
-        // Squared distances throughout: one inverse square root per light instead of
-        // a length, a square root and two divisions (the renderer pays for every
-        // light in every pixel, in range or not).
-        for (int i = 0; i < u_pointCount; ++i) {
-            vec3 d = u_pointPos[i].xyz - v_worldPos;
-            float dist2 = dot(d, d);
-            float k2 = dist2 * u_pointInvRange2[i];
-            if (k2 < 1.0) {
-                vec3 l = d * inversesqrt(max(dist2, 1e-8));
-                float att = (1.0 - k2);
-                att = att * att / (1.0 + 4.0 * k2);
-                float pdl = max(dot(n, l), 0.0);
-                vec3 ph = normalize(l + V);
-                float ps = pow(max(dot(n, ph), 0.0), shininess) * specularScale;
-                color += (albedo * pdl + ps * pdl) * u_pointColor[i] * att;
-            }
-        }
-        color += emission;
+#ifdef LIT
+    vec3 L = -u_sunDir;
+    float ndl = max(dot(n, L), 0.0);
+    float shadow = 1.0;
+#ifdef RECEIVES_SHADOWS
+    // Pushed off the surface along its normal by a couple of texels, which keeps lit
+    // faces free of self-shadow stripes. Faces turned from the sun and points outside
+    // the map keep the light they have.
+    vec4 s = u_shadowMat * vec4(v_worldPos + n * (u_shadowTexel * 1.5), 1.0);
+    bool inMap = s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0;
+    float lit = texture(u_shadowMap, s.xyz);
+    if (v_receive > 0.5 && ndl > 0.0 && inMap) shadow = mix(1.0, lit, u_shadowStrength);
+#endif
+    vec3 ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
+    float specularScale = u_smoothness * u_smoothness;
+    vec3 V = normalize(u_camPos - v_worldPos);
+    vec3 H = normalize(L + V);
+    float specular = pow(max(dot(n, H), 0.0), u_shininess) * specularScale;
+    color = albedo * ambient + (albedo * ndl + specular * ndl) * u_sunColor * shadow;
+#ifdef LISTS_LIGHTS
+    // Only the lights that reach this instance: most of the city has none near it.
+    // Squared distances throughout: one inverse square root per light.
+    uint count = v_lights & 15u;
+    for (uint k = 0u; k < count; ++k) {
+        uint i = (v_lights >> (4u + 3u * k)) & 7u;
+        vec3 d = u_pointPos[i].xyz - v_worldPos;
+        float dist2 = dot(d, d);
+        float k2 = dist2 * u_pointInvRange2[i];
+        vec3 l = d * inversesqrt(max(dist2, 1e-8));
+        float att = max(1.0 - k2, 0.0);
+        att = att * att / (1.0 + 4.0 * k2);
+        float pdl = max(dot(n, l), 0.0);
+        vec3 ph = normalize(l + V);
+        float ps = pow(max(dot(n, ph), 0.0), u_shininess) * specularScale;
+        color += (albedo * pdl + ps * pdl) * u_pointColor[i] * att;
     }
-    float dist = length(u_camPos - v_worldPos);
-    float fd = dist * u_fogDensity;
+#endif
+#else
+    color = albedo;
+#endif
+    color += u_emission * mix(1.0, tex.a, u_glowMask);
+#ifdef FOG
+    float fd = length(u_camPos - v_worldPos) * u_fogDensity;
     color = mix(u_fogColor, color, exp(-fd * fd));
-    o_color = vec4(toOutput(color), alpha);
+#endif
+#ifdef SRGB_OUT
+    color = pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2));
+#endif
+    o_color = vec4(color, v_color.a);
 }
 )";
 
 inline constexpr const char* kDepthVs = R"(#version 300 es
 layout(location = 0) in vec3 a_pos;
-layout(location = 3) in vec4 i_m0;
-layout(location = 4) in vec4 i_m1;
-layout(location = 5) in vec4 i_m2;
-layout(location = 6) in vec4 i_m3;
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
 uniform mat4 u_viewProj;
 void main() {
-    gl_Position = u_viewProj * (mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0));
+    vec4 p = vec4(a_pos, 1.0);
+    gl_Position = u_viewProj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
 }
 )";
 
@@ -167,20 +236,23 @@ precision mediump float;
 void main() {}
 )";
 
-inline constexpr const char* kSkyVs = R"(#version 300 es
-out vec2 v_ndc;
+// The direction through each corner of the screen is worked out once per vertex;
+// it is linear across the screen, so only its length is left to each pixel.
+inline constexpr const char* kSkyVs = R"(
+uniform mat4 u_invViewProj;
+uniform vec3 u_camPos;
+out vec3 v_dir;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    v_ndc = p;
+    vec4 w = u_invViewProj * vec4(p, 1.0, 1.0);
+    v_dir = w.xyz - u_camPos * w.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-inline constexpr const char* kSkyFs = R"(#version 300 es
+inline constexpr const char* kSkyFs = R"(
 precision highp float;
-in vec2 v_ndc;
-uniform mat4 u_invViewProj;
-uniform vec3 u_camPos;
+in vec3 v_dir;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -188,35 +260,44 @@ uniform vec3 u_sunColor;
 uniform vec3 u_sunDir;
 uniform float u_sunCos;
 uniform float u_stars;
-uniform float u_gammaOut;
 out vec4 o_color;
 
+#ifdef STARS
 float hash(vec3 p) {
     p = fract(p * vec3(443.897, 441.423, 437.195));
     p += dot(p, p.yzx + 19.19);
     return fract((p.x + p.y) * p.z);
 }
+#endif
 
 void main() {
-    vec4 w = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(w.xyz / w.w - u_camPos);
+    vec3 dir = normalize(v_dir);
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(u_horizon, u_top, pow(h, 0.45)) : mix(u_horizon, u_ground, pow(-h, 0.35));
-    vec3 toSun = -u_sunDir;
-    float s = dot(dir, toSun);
+    float s = dot(dir, -u_sunDir);
     float disc = smoothstep(u_sunCos, mix(u_sunCos, 1.0, 0.25), s);
-    c += u_sunColor * (disc * 6.0 + pow(max(s, 0.0), 12.0) * 0.35 + pow(max(s, 0.0), 3.0) * 0.12);
-    if (u_stars > 0.0 && h > 0.0) {
+    // The sun's glow, s^12 and s^3 by multiplication.
+    float s1 = max(s, 0.0);
+    float s3 = s1 * s1 * s1;
+    float s12 = s3 * s3;
+    s12 *= s12;
+    c += u_sunColor * (disc * 6.0 + s12 * 0.35 + s3 * 0.12);
+#ifdef STARS
+    if (h > 0.0) {
         vec3 cell = floor(dir * 220.0);
         float r = hash(cell);
         float star = step(0.9965, r) * (0.5 + 0.5 * hash(cell + 7.0));
         c += vec3(star * u_stars * smoothstep(0.08, 0.5, h));
     }
-    o_color = vec4(u_gammaOut > 0.5 ? pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)) : c, 1.0);
+#endif
+#ifdef SRGB_OUT
+    c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+#endif
+    o_color = vec4(c, 1.0);
 }
 )";
 
-inline constexpr const char* kParticleVs = R"(#version 300 es
+inline constexpr const char* kParticleVs = R"(
 layout(location = 0) in vec4 i_posSize;
 layout(location = 1) in vec4 i_color;
 uniform mat4 u_viewProj;
@@ -236,13 +317,12 @@ void main() {
 }
 )";
 
-inline constexpr const char* kParticleFs = R"(#version 300 es
+inline constexpr const char* kParticleFs = R"(
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_dist;
 uniform float u_fogDensity;
-uniform float u_gammaOut;
 out vec4 o_color;
 void main() {
     float d = dot(v_uv, v_uv);
@@ -252,13 +332,15 @@ void main() {
     float fd = v_dist * u_fogDensity;
     float keep = exp(-fd * fd);
     vec3 c = v_color.rgb * a * keep;
-    if (u_gammaOut > 0.5) c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+#ifdef SRGB_OUT
+    c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+#endif
     // Premultiplied: alpha 0 adds light, alpha 1 covers.
     o_color = vec4(c, v_color.a * a);
 }
 )";
 
-inline constexpr const char* kLineVs = R"(#version 300 es
+inline constexpr const char* kLineVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 uniform mat4 u_viewProj;
@@ -272,18 +354,19 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLineFs = R"(#version 300 es
+inline constexpr const char* kLineFs = R"(
 precision highp float;
 in vec4 v_color;
 in float v_dist;
 uniform vec3 u_fogColor;
 uniform float u_fogDensity;
-uniform float u_gammaOut;
 out vec4 o_color;
 void main() {
     float fd = v_dist * u_fogDensity;
     vec3 c = mix(u_fogColor, v_color.rgb, exp(-fd * fd));
-    if (u_gammaOut > 0.5) c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+#ifdef SRGB_OUT
+    c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+#endif
     o_color = vec4(c, v_color.a);
 }
 )";
