@@ -41,6 +41,7 @@ bool GlRenderer::init(std::string& error) {
     if (!s.buildPrograms(error)) return false;
     s.buildMeshBuffers();
     s.buildStreamBuffers();
+    s.lightGrid.build();
     if (!s.buildShadowMap(error)) return false;
     s.readExtensions();
     return true;
@@ -58,6 +59,7 @@ using State = GlRenderer::State;
 // Casters this far towards the sun beyond the shadowed area still throw shadows
 // into it (tall buildings behind the camera).
 constexpr float kShadowCasterReach = 100.f;
+constexpr float kLog2e = 1.44269504f;
 
 // Non-negative floats sort as their bits.
 std::uint32_t depthKey(float depth) {
@@ -83,11 +85,11 @@ struct CameraPass {
     bool srgbOut = true;         // no post-processing after: write screen colours
     int pointCount = 0;
     std::uint32_t frameFeatures = 0;
-    std::vector<std::uint32_t>* instanceLights = nullptr;
 
     void selectPointLights();
     int detailFor(const InstanceBounds& b) const;
-    std::uint32_t lightsReaching(const InstanceBounds& b) const;
+    bool reachedByPointLight(const MeshDraw& d) const;
+    std::uint64_t batchKey(const MeshDraw& d, int detail) const;
     void shadowPass();
     void opaquePass() { meshes(false); }
     void transparentPass() { meshes(true); }
@@ -95,6 +97,7 @@ struct CameraPass {
     void sortOpaque();
     void sortTransparent();
     void drawBatches(bool transparent);
+    std::uint32_t programFeatures(std::uint32_t materialFeatures) const;
     void setViewUniforms(MeshProgram& p);
     void setMaterial(const MeshProgram& p, const Material& m, GLuint texture);
     void sky();
@@ -103,7 +106,7 @@ struct CameraPass {
 };
 
 // The nearest point lights to the camera that it can see, into the slots the mesh
-// shader reads; each instance then lists the slots whose light reaches it.
+// shader reads, and the light grid round the camera that lists them by place.
 void CameraPass::selectPointLights() {
     std::array<std::pair<float, std::uint32_t>, kMaxPointLights> nearest{};
     int count = 0;
@@ -130,20 +133,34 @@ void CameraPass::selectPointLights() {
         s.pointColor[static_cast<std::size_t>(i)] = l.color;
     }
     pointCount = count;
+    s.lightGrid.fill(cam.position, s.pointPos.data(), count);
 }
 
-// The count in the low 4 bits, then each slot in 3 bits (GlShaders.h).
-std::uint32_t CameraPass::lightsReaching(const InstanceBounds& b) const {
-    std::uint32_t list = 0, n = 0;
+// Whether any of the view's point lights reaches a mesh: its range takes in the
+// nearest point of the mesh's box. Only meshes so reached take the point-light part
+// of the shader (a software rasterizer runs it through at least once for every pixel
+// of a mesh that has it, lights near or not).
+bool CameraPass::reachedByPointLight(const MeshDraw& d) const {
+    if (pointCount == 0) return false;
+    const InstanceBounds& b = f.bounds[d.instance];
+    const MeshInstance& m = f.instances[d.instance];
+    Vec3 boxMin, boxMax;
+    primitiveBox(d.mesh, boxMin, boxMax);
+    const Vec3 origin(m.row[0].w, m.row[1].w, m.row[2].w);
     for (int i = 0; i < pointCount; ++i) {
         const Vec4& l = s.pointPos[static_cast<std::size_t>(i)];
+        const Vec3 toLight = Vec3(l) - b.centre;
         const float reach = l.w + b.radius;
-        const Vec3 d = Vec3(l) - b.centre;
-        if (glm::dot(d, d) >= reach * reach) continue;
-        list |= static_cast<std::uint32_t>(i) << (4u + 3u * n);
-        ++n;
+        if (glm::dot(toLight, toLight) >= reach * reach) continue;
+        // Into the mesh's own coordinates: the inverse of the model matrix is the
+        // transpose of the normal matrix, whose rows the instance holds.
+        const Vec3 v = Vec3(l) - origin;
+        const Vec3 local = Vec3(m.normal[0]) * v.x + Vec3(m.normal[1]) * v.y + Vec3(m.normal[2]) * v.z;
+        const Vec4 nearest(glm::clamp(local, boxMin, boxMax), 1.f);
+        const Vec3 gap = Vec3(l) - Vec3(glm::dot(m.row[0], nearest), glm::dot(m.row[1], nearest), glm::dot(m.row[2], nearest));
+        if (glm::dot(gap, gap) < l.w * l.w) return true;
     }
-    return list | n;
+    return false;
 }
 
 // How finely a round mesh is drawn: by the size of its outline on the screen, seen
@@ -204,7 +221,7 @@ void CameraPass::shadowPass() {
     if (s.order.empty()) return;
     glUseProgram(s.depthProg);
     glUniformMatrix4fv(s.depthViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    s.uploadOrderedInstances(f, nullptr);
+    s.uploadOrderedInstances(f);
     // Without the depth test nothing is written to the map at all.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -218,7 +235,7 @@ void CameraPass::shadowPass() {
         std::size_t end = start;
         while (end < s.order.size() && s.order[end].first == s.order[start].first) ++end;
         const MeshRange& r = s.ranges[s.order[start].first];
-        s.setInstanceAttributes(start * sizeof(GpuInstance));
+        s.setInstanceAttributes(start * sizeof(MeshInstance));
         glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.firstByte),
                                 static_cast<GLsizei>(end - start));
         s.countDraw(static_cast<long>(r.count / 3) * static_cast<long>(end - start));
@@ -230,9 +247,20 @@ void CameraPass::shadowPass() {
 
 // --- mesh passes ---------------------------------------------------------------------------
 
-// The order key of an opaque draw: its program (features), material and mesh make the
-// batch, drawn in the same order every frame; inside a batch nearest first, so the
-// depth test throws away the hidden fragments of the rest before they are shaded.
+// What a draw shares with the others of its batch: its program (features), material
+// and mesh at a detail level, in the upper half of its order key.
+std::uint64_t CameraPass::batchKey(const MeshDraw& d, int detail) const {
+    const State::MaterialLook& look = s.look(*d.material, f.materialGeneration, assetDir, log);
+    const std::uint32_t features = programFeatures(look.features | (reachedByPointLight(d) ? kPointLights : 0u));
+    const auto batch = (static_cast<std::uint64_t>(features) << 22) |
+                       (static_cast<std::uint64_t>(d.material->id & 0xffff) << 6) |
+                       static_cast<std::uint64_t>(meshSlot(d.mesh, detail));
+    return batch << 32;
+}
+
+// The order key of an opaque draw: its batch, drawn in the same order every frame;
+// inside a batch nearest first, so the depth test throws away the hidden fragments
+// of the rest before they are shaded.
 void CameraPass::sortOpaque() {
     s.order.clear();
     for (std::uint32_t i = 0; i < f.draws.size(); ++i) {
@@ -240,20 +268,13 @@ void CameraPass::sortOpaque() {
         if (d.transparent) continue;
         const InstanceBounds& b = f.bounds[d.instance];
         if (!culler.visible(b.centre, b.radius)) continue;
-        (*instanceLights)[d.instance] = lightsReaching(b);
-        const State::MaterialLook& look = s.look(*d.material, f.materialGeneration, assetDir, log);
-        std::uint32_t features = look.features | frameFeatures;
-        if (features & kUnlit) features &= ~(kShadows | kPointLights);
-        const auto slot = static_cast<std::uint64_t>(meshSlot(d.mesh, detailFor(b)));
-        const std::uint64_t batch = (static_cast<std::uint64_t>(features) << 22) |
-                                    (static_cast<std::uint64_t>(d.material->id & 0xffff) << 6) | slot;
-        s.order.emplace_back((batch << 32) | depthKey(glm::dot(b.centre - cam.position, cam.forward) + b.radius), i);
+        s.order.emplace_back(batchKey(d, detailFor(b)) | depthKey(glm::dot(b.centre - cam.position, cam.forward) + b.radius), i);
     }
     std::sort(s.order.begin(), s.order.end());
 }
 
 // Farthest first; ties keep the scene order, as the index breaks them (a stable sort
-// would take a buffer from the heap every frame). The key keeps the mesh slot only.
+// would take a buffer from the heap every frame). Each draw is a batch of its own.
 void CameraPass::sortTransparent() {
     s.transparentOrder.clear();
     for (std::uint32_t i = 0; i < f.draws.size(); ++i) {
@@ -261,14 +282,13 @@ void CameraPass::sortTransparent() {
         if (!d.transparent) continue;
         const InstanceBounds& b = f.bounds[d.instance];
         if (!culler.visible(b.centre, b.radius)) continue;
-        (*instanceLights)[d.instance] = lightsReaching(b);
         s.transparentOrder.emplace_back(-glm::dot(b.centre - cam.position, cam.forward), i);
     }
     std::sort(s.transparentOrder.begin(), s.transparentOrder.end());
     s.order.clear();
     for (const auto& [depth, i] : s.transparentOrder) {
         const MeshDraw& d = f.draws[i];
-        s.order.emplace_back(static_cast<std::uint64_t>(meshSlot(d.mesh, detailFor(f.bounds[d.instance]))) << 32, i);
+        s.order.emplace_back(batchKey(d, detailFor(f.bounds[d.instance])), i);
     }
 }
 
@@ -277,7 +297,7 @@ void CameraPass::meshes(bool transparent) {
     else sortOpaque();
     s.stats->meshesDrawn += static_cast<int>(s.order.size());
     if (s.order.empty()) return;
-    s.uploadOrderedInstances(f, instanceLights);
+    s.uploadOrderedInstances(f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -295,6 +315,15 @@ void CameraPass::meshes(bool transparent) {
     glDisable(GL_BLEND);
 }
 
+// The program a material's draws take in this view: its own features and the
+// frame's, less what its lighting does not use.
+std::uint32_t CameraPass::programFeatures(std::uint32_t materialFeatures) const {
+    std::uint32_t features = materialFeatures | frameFeatures;
+    if (features & kUnlit) features &= ~(kShadows | kPointLights | kVertexLight | kHighlight);
+    if (!(features & kVertexLight)) features &= ~kHighlight;
+    return features;
+}
+
 // Draws `s.order` batch by batch (one draw each: an opaque batch shares program,
 // material and mesh; every transparent draw is a batch of its own).
 void CameraPass::drawBatches(bool transparent) {
@@ -306,10 +335,9 @@ void CameraPass::drawBatches(bool transparent) {
         std::size_t end = start + 1;
         if (!transparent)
             while (end < s.order.size() && (s.order[end].first >> 32) == (s.order[start].first >> 32)) ++end;
+        const std::uint32_t batch = static_cast<std::uint32_t>(s.order[start].first >> 32);
         const State::MaterialLook& look = s.look(*first.material, f.materialGeneration, assetDir, log);
-        std::uint32_t features = look.features | frameFeatures;
-        if (features & kUnlit) features &= ~(kShadows | kPointLights);
-        MeshProgram* p = s.meshPrograms.get(features, log);
+        MeshProgram* p = s.meshPrograms.get(batch >> 22, log);
         if (!p) {
             start = end;
             continue;
@@ -324,9 +352,9 @@ void CameraPass::drawBatches(bool transparent) {
             setMaterial(*p, *first.material, look.texture);
             material = first.material;
         }
-        const auto slot = static_cast<std::size_t>((s.order[start].first >> 32) & 0x3f);
+        const auto slot = static_cast<std::size_t>(batch & 0x3f);
         const MeshRange& r = s.ranges[slot];
-        s.setInstanceAttributes(start * sizeof(GpuInstance));
+        s.setInstanceAttributes(start * sizeof(MeshInstance));
         glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.firstByte),
                                 static_cast<GLsizei>(end - start));
         s.countDraw(static_cast<long>(r.count / 3) * static_cast<long>(end - start));
@@ -348,12 +376,13 @@ void CameraPass::setViewUniforms(MeshProgram& p) {
         glUniform4fv(p.pointPos, pointCount, &s.pointPos[0].x);
         glUniform1fv(p.pointInvRange2, pointCount, s.pointInvRange2.data());
         glUniform3fv(p.pointColor, pointCount, &s.pointColor[0].x);
+        glUniform3f(p.lightGridPlace, s.lightGrid.corner.x, s.lightGrid.corner.y, 1.f / kLightGridCellMetres);
     }
     glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, &shadowMatrix[0][0]);
     glUniform1f(p.shadowStrength, std::clamp(f.sun.shadowStrength, 0.f, 1.f));
     glUniform1f(p.shadowTexel, shadowTexel);
     glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
-    glUniform1f(p.fogDensity, f.fogDensity);
+    glUniform1f(p.fogDensity, f.fogDensity * f.fogDensity * kLog2e);
 }
 
 void CameraPass::setMaterial(const MeshProgram& p, const Material& m, GLuint texture) {
@@ -365,9 +394,9 @@ void CameraPass::setMaterial(const MeshProgram& p, const Material& m, GLuint tex
     glUniform1f(p.glowMask, m.glowMask && texture ? 1.f : 0.f);
     const float smoothness = std::clamp(m.smoothness, 0.f, 1.f);
     glUniform1f(p.smoothness, smoothness);
-    glUniform1f(p.shininess, std::exp2(10.f * smoothness + 1.f));
+    glUniform1f(p.shininess, std::exp2(10.f * smoothness + 1.f) * kLog2e);
     glUniform2f(p.tiling, m.tiling.x, m.tiling.y);
-    glUniform1f(p.worldScale, m.worldScale);
+    glUniform1f(p.worldScale, m.worldScale > 0.f ? 1.f / m.worldScale : 0.f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
 }
@@ -655,7 +684,6 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
     const float sx = static_cast<float>(tw) / static_cast<float>(w), sy = static_cast<float>(th) / static_cast<float>(h);
     stats.sceneWidth = w;
     stats.sceneHeight = h;
-    s.instanceLights.resize(f.instances.size());
 
     for (const CameraData& cam : f.cameras) {
         if (cam.rect.z < 1.f || cam.rect.w < 1.f) continue;
@@ -670,16 +698,17 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         pass.viewProj = cam.projection * cam.view;
         pass.culler = ViewCuller(pass.viewProj, cam.position, cam.fovY, static_cast<float>(target.h));
         pass.srgbOut = !target.post;
-        pass.instanceLights = &s.instanceLights;
         pass.selectPointLights();
         pass.shadowOn = f.sun.present && f.sun.shadows;
-        pass.frameFeatures = (pass.shadowOn ? kShadows : 0u) | (pass.pointCount > 0 ? kPointLights : 0u) |
-                             (f.fogDensity > 0.f ? kFog : 0u) | (pass.srgbOut ? kSrgbOut : 0u);
+        pass.frameFeatures = (pass.shadowOn ? kShadows : 0u) | (f.fogDensity > 0.f ? kFog : 0u) | (pass.srgbOut ? kSrgbOut : 0u) |
+                             (f.vertexLighting ? kVertexLight : 0u);
         if (pass.shadowOn) pass.shadowPass();
 
         beginScene(cam, target, s.hdrFbo);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, s.lightGrid.texture);
         pass.opaquePass();
         if (cam.clear == ClearMode::Color && f.sky.present) pass.sky();
         pass.transparentPass();

@@ -42,9 +42,9 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
     return s;
 }
 
-// The shader's text after a version line and the given defines.
+// The shader's text after a version line, the given defines and the shared helpers.
 std::string withDefines(const std::string& defines, const char* body) {
-    return "#version 300 es\n" + defines + body;
+    return "#version 300 es\n" + defines + "precision highp float;\n" + shaders::kToScreen + body;
 }
 
 }  // namespace
@@ -81,7 +81,8 @@ GLuint linkProgram(const char* vs, const char* fs, std::string& error) {
 
 namespace {
 
-constexpr const char* kFeatureNames[kMeshFeatureCount] = {"TEXTURE", "UNLIT", "SHADOWS", "POINT_LIGHTS", "FOG", "SRGB_OUT"};
+constexpr const char* kFeatureNames[kMeshFeatureCount] = {"TEXTURE",  "UNLIT",        "SHADOWS",   "POINT_LIGHTS",
+                                                          "FOG",      "SRGB_OUT",     "VERTEX_LIGHT", "HIGHLIGHT"};
 
 GLuint buildMeshProgram(std::uint32_t features, std::string& error) {
     std::string defines;
@@ -103,8 +104,8 @@ MeshPrograms::~MeshPrograms() {
 
 bool MeshPrograms::check(std::string& error) {
     const std::uint32_t all = (1u << kMeshFeatureCount) - 1u;
-    // UNLIT leaves the lighting out; the check builds both sides.
-    for (std::uint32_t features : {all & ~kUnlit, all}) {
+    // UNLIT leaves the lighting out and VERTEX_LIGHT moves it; the check builds every side.
+    for (std::uint32_t features : {all & ~(kUnlit | kVertexLight), all & ~kUnlit, all}) {
         const GLuint p = buildMeshProgram(features, error);
         if (!p) return false;
         glDeleteProgram(p);
@@ -142,6 +143,7 @@ MeshProgram* MeshPrograms::get(std::uint32_t features, Log& log) {
     p->pointPos = u("u_pointPos");
     p->pointColor = u("u_pointColor");
     p->pointInvRange2 = u("u_pointInvRange2");
+    p->lightGridPlace = u("u_lightGridPlace");
     p->shadowMat = u("u_shadowMat");
     p->shadowMap = u("u_shadowMap");
     p->shadowStrength = u("u_shadowStrength");
@@ -151,6 +153,7 @@ MeshProgram* MeshPrograms::get(std::uint32_t features, Log& log) {
     glUseProgram(id);
     glUniform1i(p->tex, 0);
     glUniform1i(p->shadowMap, 1);
+    glUniform1i(u("u_lightGrid"), 2);
     programs_[features] = std::move(p);
     return programs_[features].get();
 }
@@ -305,7 +308,7 @@ std::vector<std::uint8_t> readPng(const std::string& path, int& w, int& h) {
 
 // What a material's shading needs beside the frame's own features.
 std::uint32_t materialFeatures(const Material& m, bool textured) {
-    return (textured ? kTexture : 0u) | (m.unlit ? kUnlit : 0u);
+    return (textured ? kTexture : 0u) | (m.unlit ? kUnlit : 0u) | (m.smoothness >= kGlossySmoothness ? kHighlight : 0u);
 }
 
 }  // namespace
@@ -468,8 +471,8 @@ void GlRenderer::State::buildMeshBuffers() {
     vertexAttribute(2, 2, offsetof(MeshVertex, uv));
     glGenBuffers(1, &instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(GpuInstance), nullptr, GL_STREAM_DRAW);
-    for (GLuint i = 3; i <= 10; ++i) {
+    glBufferData(GL_ARRAY_BUFFER, sizeof(MeshInstance), nullptr, GL_STREAM_DRAW);
+    for (GLuint i = 3; i <= 9; ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribDivisor(i, 1);
     }
@@ -480,24 +483,60 @@ void GlRenderer::State::buildMeshBuffers() {
 void GlRenderer::State::setInstanceAttributes(std::uintptr_t byteOffset) const {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (GLuint i = 0; i < 7; ++i)
-        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                               reinterpret_cast<const void*>(byteOffset + i * sizeof(Vec4)));
-    glVertexAttribIPointer(10, 1, GL_UNSIGNED_INT, sizeof(GpuInstance),
-                           reinterpret_cast<const void*>(byteOffset + offsetof(GpuInstance, lights)));
 }
 
-void GlRenderer::State::uploadOrderedInstances(const RenderFrame& f, const std::vector<std::uint32_t>* lights) {
+void GlRenderer::State::uploadOrderedInstances(const RenderFrame& f) {
     batched.clear();
-    for (const auto& [key, i] : order) {
-        const std::uint32_t index = f.draws[i].instance;
-        const MeshInstance& m = f.instances[index];
-        batched.push_back({{m.row[0], m.row[1], m.row[2]}, {m.normal[0], m.normal[1], m.normal[2]}, m.tint,
-                           lights ? (*lights)[index] : 0u, {0u, 0u, 0u}});
-    }
+    for (const auto& [key, i] : order) batched.push_back(f.instances[f.draws[i].instance]);
     glBindVertexArray(meshVao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batched.size() * sizeof(GpuInstance)), batched.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batched.size() * sizeof(MeshInstance)), batched.data(),
                  GL_STREAM_DRAW);
+}
+
+// --- the light grid ----------------------------------------------------------------------
+
+void LightGrid::build() {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32UI, kLightGridCells, kLightGridCells, 0, GL_RED_INTEGER, GL_UNSIGNED_INT,
+                 cells.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void LightGrid::fill(const Vec3& eye, const Vec4* lights, int count) {
+    if (count == 0 && empty) return;
+    const float half = 0.5f * kLightGridCells * kLightGridCellMetres;
+    corner = {std::floor((eye.x - half) / kLightGridCellMetres) * kLightGridCellMetres,
+              std::floor((eye.z - half) / kLightGridCellMetres) * kLightGridCellMetres};
+    std::fill(cells.begin(), cells.end(), 0u);
+    for (int i = 0; i < count; ++i) {
+        const Vec4& l = lights[i];
+        const float r = l.w;
+        const auto cellOf = [&](float v, float c) { return static_cast<int>(std::floor((v - c) / kLightGridCellMetres)); };
+        const int x0 = std::max(1, cellOf(l.x - r, corner.x)), x1 = std::min(kLightGridCells - 2, cellOf(l.x + r, corner.x));
+        const int z0 = std::max(1, cellOf(l.z - r, corner.y)), z1 = std::min(kLightGridCells - 2, cellOf(l.z + r, corner.y));
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                // The cell's nearest point to the light, on the ground plane.
+                const float cx = std::clamp(l.x, corner.x + x * kLightGridCellMetres, corner.x + (x + 1) * kLightGridCellMetres);
+                const float cz = std::clamp(l.z, corner.y + z * kLightGridCellMetres, corner.y + (z + 1) * kLightGridCellMetres);
+                if ((cx - l.x) * (cx - l.x) + (cz - l.z) * (cz - l.z) >= r * r) continue;
+                std::uint32_t& c = cells[static_cast<std::size_t>(z) * kLightGridCells + static_cast<std::size_t>(x)];
+                const std::uint32_t n = c & 15u;
+                c = ((c & ~15u) | (static_cast<std::uint32_t>(i) << (4u + 3u * n))) | (n + 1u);
+            }
+    }
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kLightGridCells, kLightGridCells, GL_RED_INTEGER, GL_UNSIGNED_INT, cells.data());
+    glActiveTexture(GL_TEXTURE0);
+    empty = count == 0;
 }
 
 void GlRenderer::State::buildStreamBuffers() {
@@ -593,6 +632,7 @@ GlRenderer::State::~State() {
     for (auto& [name, tex] : textures)
         if (tex) glDeleteTextures(1, &tex);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (lightGrid.texture) glDeleteTextures(1, &lightGrid.texture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     destroyTargets();
 }

@@ -41,19 +41,24 @@ enum MeshFeature : std::uint32_t {
     kPointLights = 1u << 3,
     kFog = 1u << 4,
     kSrgbOut = 1u << 5,
-    kMeshFeatureCount = 6,
+    kVertexLight = 1u << 6,
+    kHighlight = 1u << 7,
+    kMeshFeatureCount = 8,
 };
+// A material at least this smooth keeps its highlight under vertex lighting.
+constexpr float kGlossySmoothness = 0.5f;
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj = -1, color = -1, camPos = -1, emission = -1, glowMask = -1, smoothness = -1, shininess = -1, tex = -1, tiling = -1,
-          worldScale = -1, sunDir = -1, sunColor = -1, ambTop = -1, ambBottom = -1, pointPos = -1, pointColor = -1,
-          pointInvRange2 = -1, shadowMat = -1, shadowMap = -1, shadowStrength = -1, shadowTexel = -1, fogColor = -1,
-          fogDensity = -1;
+    GLint viewProj = -1, color = -1, camPos = -1, emission = -1, glowMask = -1, smoothness = -1, shininess = -1, tex = -1,
+          tiling = -1, worldScale = -1, sunDir = -1, sunColor = -1, ambTop = -1, ambBottom = -1, pointPos = -1,
+          pointColor = -1, pointInvRange2 = -1, lightGridPlace = -1, shadowMat = -1, shadowMap = -1, shadowStrength = -1,
+          shadowTexel = -1, fogColor = -1, fogDensity = -1;
     std::uint64_t viewStamp = 0;  // the camera view whose uniforms it holds
 };
 
-// Builds each feature set's program the first time a draw asks for it.
+// Builds each feature set's program the first time a draw asks for it. Texture
+// units: 0 the material's texture, 1 the shadow map, 2 the light grid.
 class MeshPrograms {
 public:
     MeshPrograms();
@@ -96,17 +101,25 @@ struct MeshRange {
 constexpr int kMeshSlots = static_cast<int>(PrimitiveKind::Count) * kPrimitiveDetailLevels;
 inline int meshSlot(PrimitiveKind kind, int detail) { return static_cast<int>(kind) * kPrimitiveDetailLevels + detail; }
 
-// One instance as the mesh shaders read it: the model matrix's rows, the normal
-// matrix's rows (w of the first: receives shadows), the tint, the point lights
-// that reach it (count in the low 4 bits, then 3 bits a light).
-struct GpuInstance {
-    Vec4 row[3];
-    Vec4 normal[3];
-    Vec4 tint;
-    std::uint32_t lights;
-    std::uint32_t pad[3];
+// --- point lights ------------------------------------------------------------------
+
+// A square of cells on the ground round the camera, each listing the point lights
+// whose range reaches over it (count in the low 4 bits, then 3 bits for each of up to
+// eight lights' slots); the mesh shader lights a pixel with its cell's lights only.
+// The border cells stay empty: points outside the grid get no point light.
+constexpr int kLightGridCells = 128;
+constexpr float kLightGridCellMetres = 2.f;
+
+struct LightGrid {
+    GLuint texture = 0;
+    Vec2 corner{0.f};  // world (x, z) of the grid's first cell
+    std::vector<std::uint32_t> cells = std::vector<std::uint32_t>(kLightGridCells * kLightGridCells, 0u);
+    bool empty = true;  // as last uploaded
+
+    void build();
+    // Centres the grid on `eye` and lists the lights of the slots 0 .. count - 1.
+    void fill(const Vec3& eye, const Vec4* lights, int count);
 };
-static_assert(sizeof(GpuInstance) == 8 * sizeof(Vec4));
 
 // --- targets -----------------------------------------------------------------------
 
@@ -169,8 +182,7 @@ struct GlRenderer::State {
 
     // Scratch, reused every frame.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
-    std::vector<GpuInstance> batched;
-    std::vector<std::uint32_t> instanceLights;  // by instance: the point lights that reach it in this view
+    std::vector<MeshInstance> batched;
     std::vector<std::pair<float, std::uint32_t>> transparentOrder;
     struct LineVertex {
         Vec3 p;
@@ -178,6 +190,7 @@ struct GlRenderer::State {
     };
     std::vector<LineVertex> lineVerts;
     std::vector<ParticleBillboard> nearFaded;  // the frame's billboards as one camera draws them
+    LightGrid lightGrid;
     std::array<Vec4, kMaxPointLights> pointPos{};
     std::array<Vec3, kMaxPointLights> pointColor{};
     std::array<float, kMaxPointLights> pointInvRange2{};
@@ -210,9 +223,8 @@ struct GlRenderer::State {
     GLuint makeColorTexture(int w, int h) const;
 
     // The instances of the draws in `order`, in that order, into the instance
-    // buffer (a pass then draws them range by range); `lights` gives each draw's
-    // point lights, or none.
-    void uploadOrderedInstances(const RenderFrame& f, const std::vector<std::uint32_t>* lights);
+    // buffer (a pass then draws them range by range).
+    void uploadOrderedInstances(const RenderFrame& f);
     void setInstanceAttributes(std::uintptr_t byteOffset) const;
 };
 

@@ -19,32 +19,54 @@
 // Mesh features:
 //   TEXTURE      the material has a texture
 //   UNLIT        colour as is, no light, shadow or highlight
+//   VERTEX_LIGHT the sun's and the sky's light worked out per vertex, no highlight
+//                (the light mode's lighting); HIGHLIGHT gives a glossy material its
+//                highlight back, per pixel
 //   SHADOWS      the sun's shadow map is sampled
-//   POINT_LIGHTS each instance lists the point lights that reach it (i_lights)
+//   POINT_LIGHTS the point lights near the pixel, from the light grid (a square of
+//                cells round the camera, each listing the lights that reach it)
 //   FOG          distance fog
 #pragma once
 
 namespace bp::shaders {
+
+// Screen colours from linear light: x^(1/2.2) to within 0.54 of a level in 8 bits,
+// with two square roots instead of a logarithm and an exponential per channel.
+inline constexpr const char* kToScreen = R"(
+vec3 toScreen(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    vec3 r = sqrt(c);
+    return 0.998 * r + 0.073 * sqrt(r) - 0.071 * c;
+}
+)";
 
 // Which vertex outputs a feature set needs.
 inline constexpr const char* kMeshCommon = R"(
 #if !defined(UNLIT)
 #define LIT
 #endif
-#if defined(LIT) || defined(TEXTURE)
-#define NEEDS_NORMAL
+#if defined(LIT) && defined(VERTEX_LIGHT)
+#define LIGHT_PER_VERTEX
+#elif defined(LIT)
+#define LIGHT_PER_PIXEL
 #endif
-#if defined(LIT) || defined(TEXTURE) || defined(FOG)
-#define NEEDS_WORLD_POS
-#endif
-#if defined(TEXTURE)
-#define NEEDS_UV
+#if defined(LIGHT_PER_PIXEL) || (defined(LIT) && defined(HIGHLIGHT))
+#define SPECULAR
 #endif
 #if defined(LIT) && defined(SHADOWS)
 #define RECEIVES_SHADOWS
 #endif
 #if defined(LIT) && defined(POINT_LIGHTS)
-#define LISTS_LIGHTS
+#define GRID_LIGHTS
+#endif
+// Under vertex light a pixel needs its normal only for what is still worked out per
+// pixel; point lights take the face's own from the surface's slope, as few pixels
+// have one near.
+#if defined(LIGHT_PER_PIXEL) || defined(SPECULAR) || defined(RECEIVES_SHADOWS)
+#define NEEDS_NORMAL
+#endif
+#if defined(LIT) || defined(FOG)
+#define NEEDS_WORLD_POS
 #endif
 )";
 
@@ -53,8 +75,7 @@ layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 // The instance: the model matrix's three rows, the normal matrix's three rows (w of
-// the first: receives shadows), a linear tint, and the point lights that reach it
-// (their count in the low 4 bits, then 3 bits for each light's slot).
+// the first: receives shadows), a linear tint.
 layout(location = 3) in vec4 i_row0;
 layout(location = 4) in vec4 i_row1;
 layout(location = 5) in vec4 i_row2;
@@ -62,43 +83,88 @@ layout(location = 6) in vec4 i_n0;
 layout(location = 7) in vec4 i_n1;
 layout(location = 8) in vec4 i_n2;
 layout(location = 9) in vec4 i_tint;
-layout(location = 10) in uint i_lights;
 uniform mat4 u_viewProj;
 uniform vec4 u_color;
-out vec4 v_color;
+uniform vec2 u_tiling;
+uniform float u_worldScale;  // texture repeats per metre laid out in world space; 0: the mesh's own
+uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
+uniform vec3 u_ambTop;
+uniform vec3 u_ambBottom;
+uniform vec3 u_camPos;
+uniform float u_smoothness;
+uniform float u_shininess;
+flat out vec4 v_color;
 #ifdef NEEDS_WORLD_POS
 out vec3 v_worldPos;
 #endif
 #ifdef NEEDS_NORMAL
 out vec3 v_normal;
 #endif
-#ifdef NEEDS_UV
+#ifdef TEXTURE
 out vec2 v_uv;
+#endif
+#ifdef LIGHT_PER_VERTEX
+// Without shadows the sky's and the sun's light are one; with them the sun's is
+// kept apart for the shadow to take.
+out vec3 v_ambient;
+#ifdef RECEIVES_SHADOWS
+out vec3 v_sun;
+#endif
+#ifndef SPECULAR
+out vec3 v_sunHighlight;
+#endif
 #endif
 #ifdef RECEIVES_SHADOWS
 flat out float v_receive;
 #endif
-#ifdef LISTS_LIGHTS
-flat out uint v_lights;
-#endif
 void main() {
     vec4 p = vec4(a_pos, 1.0);
     vec3 wp = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    vec3 wn = vec3(dot(i_n0.xyz, a_normal), dot(i_n1.xyz, a_normal), dot(i_n2.xyz, a_normal));
     v_color = u_color * i_tint;
 #ifdef NEEDS_WORLD_POS
     v_worldPos = wp;
 #endif
 #ifdef NEEDS_NORMAL
-    v_normal = vec3(dot(i_n0.xyz, a_normal), dot(i_n1.xyz, a_normal), dot(i_n2.xyz, a_normal));
+    v_normal = wn;
 #endif
-#ifdef NEEDS_UV
-    v_uv = a_uv;
+#ifdef TEXTURE
+    vec2 uv = a_uv;
+    if (u_worldScale > 0.0) {
+        // Box projection: the face's dominant axis picks the plane, so windows keep
+        // their size on buildings of any proportions. Worked out per vertex, which
+        // is exact on flat faces (the world-laid materials are all on boxes); a
+        // round mesh would show seams where its faces change plane.
+        vec3 an = abs(wn);
+        vec3 w = wp * u_worldScale;
+        if (an.y > an.x && an.y > an.z) uv = w.xz;
+        else if (an.x > an.z) uv = vec2(w.z * sign(wn.x), w.y);
+        else uv = vec2(-w.x * sign(wn.z), w.y);
+    }
+    v_uv = uv * u_tiling;
+#endif
+#ifdef LIGHT_PER_VERTEX
+    // The sun's light and the sky's on flat faces are the same at every point, so
+    // worked out at the corners they are exact; on round meshes they are shaded
+    // between the corners.
+    // A broad highlight (not a glossy one, which keeps it per pixel) changes slowly
+    // across a face and is shaded between the corners too.
+    vec3 n = normalize(wn);
+    vec3 sun = max(dot(n, -u_sunDir), 0.0) * u_sunColor;
+    v_ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
+#ifdef RECEIVES_SHADOWS
+    v_sun = sun;
+#else
+    v_ambient += sun;
+#endif
+#ifndef SPECULAR
+    vec3 h = normalize(normalize(u_camPos - wp) - u_sunDir);
+    v_sunHighlight = sun * exp2(u_shininess * (max(dot(n, h), 0.0) - 1.0)) * u_smoothness * u_smoothness;
+#endif
 #endif
 #ifdef RECEIVES_SHADOWS
     v_receive = i_n0.w;
-#endif
-#ifdef LISTS_LIGHTS
-    v_lights = i_lights;
 #endif
     gl_Position = u_viewProj * vec4(wp, 1.0);
 }
@@ -107,30 +173,34 @@ void main() {
 inline constexpr const char* kMeshFs = R"(
 precision highp float;
 precision highp sampler2DShadow;
-in vec4 v_color;
+flat in vec4 v_color;
 #ifdef NEEDS_WORLD_POS
 in vec3 v_worldPos;
 #endif
 #ifdef NEEDS_NORMAL
 in vec3 v_normal;
 #endif
-#ifdef NEEDS_UV
+#ifdef TEXTURE
 in vec2 v_uv;
+#endif
+#ifdef LIGHT_PER_VERTEX
+in vec3 v_ambient;
+#ifdef RECEIVES_SHADOWS
+in vec3 v_sun;
+#endif
+#ifndef SPECULAR
+in vec3 v_sunHighlight;
+#endif
 #endif
 #ifdef RECEIVES_SHADOWS
 flat in float v_receive;
-#endif
-#ifdef LISTS_LIGHTS
-flat in uint v_lights;
 #endif
 uniform vec3 u_camPos;
 uniform vec3 u_emission;
 uniform float u_glowMask;
 uniform float u_smoothness;
-uniform float u_shininess;
+uniform float u_shininess;   // the highlight's exponent times log2(e)
 uniform sampler2D u_tex;
-uniform vec2 u_tiling;
-uniform float u_worldScale;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
 uniform vec3 u_ambTop;
@@ -138,38 +208,47 @@ uniform vec3 u_ambBottom;
 uniform vec4 u_pointPos[8];
 uniform float u_pointInvRange2[8];
 uniform vec3 u_pointColor[8];
+uniform highp usampler2D u_lightGrid;
+uniform vec3 u_lightGridPlace;  // the grid's corner (x, z) and cells per metre
 uniform mat4 u_shadowMat;
 uniform sampler2DShadow u_shadowMap;
 uniform float u_shadowStrength;
 uniform float u_shadowTexel;
 uniform vec3 u_fogColor;
-uniform float u_fogDensity;
+uniform float u_fogDensity;  // squared, times log2(e)
 out vec4 o_color;
 
+// A highlight's falloff t^n for t up to 1: exp(n ln t) with ln t taken as t - 1,
+// one exponential instead of pow's two operations; the same where a highlight
+// shows (t near 1) and a little wider below, where it has faded to nothing.
+float highlight(float t) {
+    return exp2(u_shininess * (t - 1.0));
+}
+
 void main() {
-#ifdef NEEDS_NORMAL
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-#endif
     vec4 tex = vec4(1.0);
 #ifdef TEXTURE
-    vec2 uv = v_uv;
-    if (u_worldScale > 0.0) {
-        // Box projection: the face's dominant axis picks the plane, so windows keep
-        // their size on buildings of any proportions.
-        vec3 an = abs(n);
-        vec3 wuv = v_worldPos / u_worldScale;
-        if (an.y > an.x && an.y > an.z) uv = wuv.xz;
-        else if (an.x > an.z) uv = vec2(wuv.z * sign(n.x), wuv.y);
-        else uv = vec2(-wuv.x * sign(n.z), wuv.y);
-    }
-    tex = texture(u_tex, uv * u_tiling);
+    tex = texture(u_tex, v_uv);
 #endif
     vec3 albedo = v_color.rgb * tex.rgb;
     vec3 color;
 #ifdef LIT
     vec3 L = -u_sunDir;
-    float ndl = max(dot(n, L), 0.0);
+#ifdef NEEDS_NORMAL
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+#endif
+#ifdef LIGHT_PER_VERTEX
+    vec3 ambient = v_ambient;
+#ifdef RECEIVES_SHADOWS
+    vec3 sun = v_sun;
+#else
+    vec3 sun = vec3(0.0);  // in the ambient already
+#endif
+#else
+    vec3 ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
+    vec3 sun = max(dot(n, L), 0.0) * u_sunColor;
+#endif
     float shadow = 1.0;
 #ifdef RECEIVES_SHADOWS
     // Pushed off the surface along its normal by a couple of texels, which keeps lit
@@ -178,20 +257,29 @@ void main() {
     vec4 s = u_shadowMat * vec4(v_worldPos + n * (u_shadowTexel * 1.5), 1.0);
     bool inMap = s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0;
     float lit = texture(u_shadowMap, s.xyz);
-    if (v_receive > 0.5 && ndl > 0.0 && inMap) shadow = mix(1.0, lit, u_shadowStrength);
+    if (v_receive > 0.5 && dot(n, L) > 0.0 && inMap) shadow = mix(1.0, lit, u_shadowStrength);
 #endif
-    vec3 ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
+#ifdef SPECULAR
     float specularScale = u_smoothness * u_smoothness;
     vec3 V = normalize(u_camPos - v_worldPos);
-    vec3 H = normalize(L + V);
-    float specular = pow(max(dot(n, H), 0.0), u_shininess) * specularScale;
-    color = albedo * ambient + (albedo * ndl + specular * ndl) * u_sunColor * shadow;
-#ifdef LISTS_LIGHTS
-    // Only the lights that reach this instance: most of the city has none near it.
+    float specular = highlight(max(dot(n, normalize(L + V)), 0.0)) * specularScale;
+    color = albedo * ambient + (albedo + specular) * sun * shadow;
+#else
+    color = albedo * ambient + (albedo * sun + v_sunHighlight) * shadow;
+#endif
+#ifdef GRID_LIGHTS
+    // Only the lights that reach this pixel's cell of the grid: most of the city has
+    // none near it. The cell's count is in its low 4 bits, then 3 bits for each light's
+    // slot; the grid's border cells are empty and stand for everywhere outside it.
     // Squared distances throughout: one inverse square root per light.
-    uint count = v_lights & 15u;
+    ivec2 cell = ivec2(floor((v_worldPos.xz - u_lightGridPlace.xy) * u_lightGridPlace.z));
+    uint lights = texelFetch(u_lightGrid, clamp(cell, ivec2(0), textureSize(u_lightGrid, 0) - 1), 0).r;
+    uint count = lights & 15u;
     for (uint k = 0u; k < count; ++k) {
-        uint i = (v_lights >> (4u + 3u * k)) & 7u;
+#ifndef NEEDS_NORMAL
+        vec3 n = normalize(cross(dFdx(v_worldPos), dFdy(v_worldPos)));
+#endif
+        uint i = (lights >> (4u + 3u * k)) & 7u;
         vec3 d = u_pointPos[i].xyz - v_worldPos;
         float dist2 = dot(d, d);
         float k2 = dist2 * u_pointInvRange2[i];
@@ -199,9 +287,12 @@ void main() {
         float att = max(1.0 - k2, 0.0);
         att = att * att / (1.0 + 4.0 * k2);
         float pdl = max(dot(n, l), 0.0);
-        vec3 ph = normalize(l + V);
-        float ps = pow(max(dot(n, ph), 0.0), u_shininess) * specularScale;
-        color += (albedo * pdl + ps * pdl) * u_pointColor[i] * att;
+#ifdef SPECULAR
+        float ps = highlight(max(dot(n, normalize(l + V)), 0.0)) * specularScale;
+        color += (albedo + ps) * pdl * u_pointColor[i] * att;
+#else
+        color += albedo * pdl * u_pointColor[i] * att;
+#endif
     }
 #endif
 #else
@@ -209,11 +300,12 @@ void main() {
 #endif
     color += u_emission * mix(1.0, tex.a, u_glowMask);
 #ifdef FOG
-    float fd = length(u_camPos - v_worldPos) * u_fogDensity;
-    color = mix(u_fogColor, color, exp(-fd * fd));
+    // exp(-(distance x density)^2), from the squared distance.
+    vec3 toEye = u_camPos - v_worldPos;
+    color = mix(u_fogColor, color, exp2(-dot(toEye, toEye) * u_fogDensity));
 #endif
 #ifdef SRGB_OUT
-    color = pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2));
+    color = toScreen(color);
 #endif
     o_color = vec4(color, v_color.a);
 }
@@ -270,10 +362,20 @@ float hash(vec3 p) {
 }
 #endif
 
+// h^0.45 and h^0.35 for h in 0 .. 1 by square roots, within 0.0023 and 0.006.
+float pow045(float h) {
+    float r = sqrt(h);
+    return 0.998 * r + 0.081 * sqrt(r) - 0.079 * h;
+}
+float pow035(float h) {
+    float r = sqrt(h);
+    return 0.785 * r + 0.375 * sqrt(r) - 0.16 * h;
+}
+
 void main() {
     vec3 dir = normalize(v_dir);
     float h = dir.y;
-    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, pow(h, 0.45)) : mix(u_horizon, u_ground, pow(-h, 0.35));
+    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, pow045(h)) : mix(u_horizon, u_ground, pow035(-h));
     float s = dot(dir, -u_sunDir);
     float disc = smoothstep(u_sunCos, mix(u_sunCos, 1.0, 0.25), s);
     // The sun's glow, s^12 and s^3 by multiplication.
@@ -291,7 +393,7 @@ void main() {
     }
 #endif
 #ifdef SRGB_OUT
-    c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+    c = toScreen(c);
 #endif
     o_color = vec4(c, 1.0);
 }
@@ -333,7 +435,7 @@ void main() {
     float keep = exp(-fd * fd);
     vec3 c = v_color.rgb * a * keep;
 #ifdef SRGB_OUT
-    c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+    c = toScreen(c);
 #endif
     // Premultiplied: alpha 0 adds light, alpha 1 covers.
     o_color = vec4(c, v_color.a * a);
@@ -365,7 +467,7 @@ void main() {
     float fd = v_dist * u_fogDensity;
     vec3 c = mix(u_fogColor, v_color.rgb, exp(-fd * fd));
 #ifdef SRGB_OUT
-    c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+    c = toScreen(c);
 #endif
     o_color = vec4(c, v_color.a);
 }

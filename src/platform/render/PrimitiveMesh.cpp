@@ -209,6 +209,17 @@ int primitiveDetailFor(float roundRadiusPx) {
     return 2;
 }
 
+void primitiveBox(PrimitiveKind kind, Vec3& min, Vec3& max) {
+    switch (kind) {
+        case PrimitiveKind::Capsule:
+        case PrimitiveKind::Cylinder: max = {0.5f, 1.f, 0.5f}; break;
+        case PrimitiveKind::Plane: max = {5.f, 0.f, 5.f}; break;
+        case PrimitiveKind::Quad: max = {0.5f, 0.5f, 0.f}; break;
+        default: max = Vec3(0.5f); break;
+    }
+    min = -max;
+}
+
 float primitiveRadius(PrimitiveKind kind) {
     switch (kind) {
         case PrimitiveKind::Cube: return 0.8661f;       // half the diagonal of a unit cube

@@ -59,5 +59,7 @@ float primitiveRoundRadius(PrimitiveKind kind, const Vec3& scale);
 int primitiveDetailFor(float roundRadiusPx);
 // Radius of the sphere round the mesh's centre that holds every vertex.
 float primitiveRadius(PrimitiveKind kind);
+// The box in the mesh's own coordinates that holds every vertex (the sizes above).
+void primitiveBox(PrimitiveKind kind, Vec3& min, Vec3& max);
 
 }  // namespace bp

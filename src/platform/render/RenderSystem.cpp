@@ -102,6 +102,7 @@ void RenderSystem::setQuality(const RenderQuality& q) {
     quality_.bloomLevels = std::clamp(q.bloomLevels, 1, 5);
     quality_.shadowResolution = std::clamp(q.shadowResolution, 256, 4096);
     quality_.anisotropy = std::isfinite(q.anisotropy) ? std::clamp(q.anisotropy, 1.f, 16.f) : 8.f;
+    quality_.vertexLighting = q.vertexLighting;
 }
 
 // --- frame hooks --------------------------------------------------------------------
@@ -259,6 +260,7 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
     f.maxBloomLevels = quality_.bloomLevels;
     f.shadowResolution = quality_.shadowResolution;
     f.anisotropy = quality_.anisotropy;
+    f.vertexLighting = quality_.vertexLighting;
     f.materialGeneration = materials_.generation();
 }
 

@@ -57,6 +57,13 @@ TEST(RenderPrimitives, SizesWindingNormalsAndBoundsHoldForEveryMesh) {
                 }
             }
             EXPECT_GE(primitiveRadius(kind) + 1e-4f, farthest);
+            // The box that lighting tests against is the documented size.
+            Vec3 boxMin, boxMax;
+            primitiveBox(kind, boxMin, boxMax);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_FLOAT_EQ(boxMin[i], c.min[i]) << "axis " << i;
+                EXPECT_FLOAT_EQ(boxMax[i], c.max[i]) << "axis " << i;
+            }
             // Every triangle faces the way its vertices' normals say, and none is empty.
             for (std::size_t t = 0; t < d.indices.size(); t += 3) {
                 const MeshVertex& a = d.vertices[d.indices[t]];
