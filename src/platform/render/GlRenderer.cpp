@@ -321,6 +321,7 @@ std::uint32_t CameraPass::programFeatures(std::uint32_t materialFeatures) const 
     std::uint32_t features = materialFeatures | frameFeatures;
     if (features & kUnlit) features &= ~(kShadows | kPointLights | kVertexLight | kHighlight);
     if (!(features & kVertexLight)) features &= ~kHighlight;
+    if (!(features & kTexture)) features &= ~kAnisotropic;
     return features;
 }
 
@@ -676,8 +677,9 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    s.setAnisotropy(f.anisotropy);
-    stats.anisotropy = s.maxAnisotropy > 1.f ? std::min(s.anisotropy, s.maxAnisotropy) : 1.f;
+    // Any anisotropy asked for is the shader's two samples along the footprint.
+    const bool anisotropic = std::isfinite(f.anisotropy) && f.anisotropy >= 2.f;
+    stats.anisotropy = anisotropic ? 2.f : 1.f;
     const float scale = std::isfinite(f.renderScale) ? std::clamp(f.renderScale, 0.25f, 1.f) : 1.f;
     const int tw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
     const int th = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
@@ -701,7 +703,7 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         pass.selectPointLights();
         pass.shadowOn = f.sun.present && f.sun.shadows;
         pass.frameFeatures = (pass.shadowOn ? kShadows : 0u) | (f.fogDensity > 0.f ? kFog : 0u) | (pass.srgbOut ? kSrgbOut : 0u) |
-                             (f.vertexLighting ? kVertexLight : 0u);
+                             (f.vertexLighting ? kVertexLight : 0u) | (anisotropic ? kAnisotropic : 0u);
         if (pass.shadowOn) pass.shadowPass();
 
         beginScene(cam, target, s.hdrFbo);

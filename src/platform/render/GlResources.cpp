@@ -23,9 +23,6 @@ namespace bp {
 
 namespace {
 
-constexpr GLenum kMaxAnisotropyExt = 0x84FE;     // GL_TEXTURE_MAX_ANISOTROPY_EXT
-constexpr GLenum kMaxMaxAnisotropyExt = 0x84FF;  // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
-
 GLuint compile(GLenum type, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -81,8 +78,8 @@ GLuint linkProgram(const char* vs, const char* fs, std::string& error) {
 
 namespace {
 
-constexpr const char* kFeatureNames[kMeshFeatureCount] = {"TEXTURE",  "UNLIT",        "SHADOWS",   "POINT_LIGHTS",
-                                                          "FOG",      "SRGB_OUT",     "VERTEX_LIGHT", "HIGHLIGHT"};
+constexpr const char* kFeatureNames[kMeshFeatureCount] = {"TEXTURE",  "UNLIT",     "SHADOWS",      "POINT_LIGHTS", "FOG",
+                                                          "SRGB_OUT", "VERTEX_LIGHT", "HIGHLIGHT", "ANISOTROPIC"};
 
 GLuint buildMeshProgram(std::uint32_t features, std::string& error) {
     std::string defines;
@@ -340,7 +337,6 @@ GLuint GlRenderer::State::textureFor(const Material& m, const std::string& asset
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        if (maxAnisotropy > 1.f) glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(anisotropy, maxAnisotropy));
     }
     textures.emplace(m.texture, tex);
     return tex;
@@ -361,18 +357,6 @@ const GlRenderer::State::MaterialLook& GlRenderer::State::look(const Material& m
         l.features = materialFeatures(m, l.texture != 0);
     }
     return l;
-}
-
-void GlRenderer::State::setAnisotropy(float a) {
-    a = std::clamp(a, 1.f, 16.f);
-    if (a == anisotropy) return;
-    anisotropy = a;
-    if (maxAnisotropy <= 1.f) return;
-    for (auto& [name, tex] : textures) {
-        if (!tex) continue;
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(anisotropy, maxAnisotropy));
-    }
 }
 
 // --- targets ---------------------------------------------------------------------------
@@ -605,7 +589,6 @@ void GlRenderer::State::readExtensions() {
         const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
         if (!e) continue;
         if (std::strcmp(e, "GL_EXT_color_buffer_float") == 0) floatTargets = true;
-        if (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0) glGetFloatv(kMaxMaxAnisotropyExt, &maxAnisotropy);
     }
     while (glGetError() != GL_NO_ERROR) {
     }

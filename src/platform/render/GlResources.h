@@ -43,7 +43,8 @@ enum MeshFeature : std::uint32_t {
     kSrgbOut = 1u << 5,
     kVertexLight = 1u << 6,
     kHighlight = 1u << 7,
-    kMeshFeatureCount = 8,
+    kAnisotropic = 1u << 8,
+    kMeshFeatureCount = 9,
 };
 // A material at least this smooth keeps its highlight under vertex lighting.
 constexpr float kGlossySmoothness = 0.5f;
@@ -163,10 +164,6 @@ struct GlRenderer::State {
     std::vector<MaterialLook> looks;  // by material id
     std::uint64_t looksGeneration = ~0ull;
     std::set<std::string, std::less<>> warned;
-    float maxAnisotropy = 0.f;
-    // Streets are seen at grazing angles; without anisotropic filtering they blur
-    // into grey. Each extra sample is paid for in every textured pixel, though.
-    float anisotropy = 8.f;
 
     // Targets.
     bool floatTargets = false;
@@ -213,7 +210,6 @@ struct GlRenderer::State {
 
     // The map's size follows the quality; its texture and framebuffer stay.
     void sizeShadowMap(int res);
-    void setAnisotropy(float a);
     // What a material draws with: its texture (made on first use) and features.
     const MaterialLook& look(const Material& m, std::uint64_t generation, const std::string& assetDir, Log& log);
     GLuint textureFor(const Material& m, const std::string& assetDir, Log& log);

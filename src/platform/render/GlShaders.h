@@ -17,7 +17,8 @@
 // of programs small: each textured program is compiled again by a software
 // rasterizer for every texture sampling state it meets.
 // Mesh features:
-//   TEXTURE      the material has a texture
+//   TEXTURE      the material has a texture; ANISOTROPIC samples it twice along
+//                the long axis of a pixel's footprint (a street seen edge-on)
 //   UNLIT        colour as is, no light, shadow or highlight
 //   VERTEX_LIGHT the sun's and the sky's light worked out per vertex, no highlight
 //                (the light mode's lighting); HIGHLIGHT gives a glossy material its
@@ -225,9 +226,28 @@ float highlight(float t) {
     return exp2(u_shininess * (t - 1.0));
 }
 
+#if defined(TEXTURE) && defined(ANISOTROPIC)
+// Anisotropic filtering in the shader: the pixel's footprint on the texture split
+// along its long axis into two halves, each sampled at the detail of the short
+// axis (or of half the long one, whichever is coarser). Two samples keep far road
+// markings and facades sharp; the graphics driver's own anisotropic filter costs a
+// software rasterizer ten times as much, and a phone's GPU no less than this.
+vec4 sampleAlongFootprint(vec2 uv) {
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    vec2 size = vec2(textureSize(u_tex, 0));
+    vec2 dxt = dx * size, dyt = dy * size;
+    float lx = dot(dxt, dxt), ly = dot(dyt, dyt);
+    vec2 major = lx > ly ? dx : dy;
+    float lod = 0.5 * log2(max(min(lx, ly), max(lx, ly) * 0.25));
+    return 0.5 * (textureLod(u_tex, uv - 0.25 * major, lod) + textureLod(u_tex, uv + 0.25 * major, lod));
+}
+#endif
+
 void main() {
     vec4 tex = vec4(1.0);
-#ifdef TEXTURE
+#if defined(TEXTURE) && defined(ANISOTROPIC)
+    tex = sampleAlongFootprint(v_uv);
+#elif defined(TEXTURE)
     tex = texture(u_tex, v_uv);
 #endif
     vec3 albedo = v_color.rgb * tex.rgb;
