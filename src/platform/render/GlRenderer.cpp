@@ -548,22 +548,24 @@ void postProcess(State& s, const RenderFrame& f, const CameraData& cam, RenderSt
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(static_cast<GLint>(cam.rect.x), static_cast<GLint>(cam.rect.y), static_cast<GLsizei>(cam.rect.z),
                static_cast<GLsizei>(cam.rect.w));
-    glUseProgram(s.compositeProg);
-    glUniform1i(s.compScene, 0);
-    glUniform1i(s.compBloom, 1);
+    const bool unscaled = s.hdrW == static_cast<int>(f.screen.x) && s.hdrH == static_cast<int>(f.screen.y);
+    const CompositeProgram& c = s.composite[unscaled ? 1 : 0];
+    glUseProgram(c.id);
+    glUniform1i(c.scene, 0);
+    glUniform1i(c.bloom, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.hdrColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloom ? s.bloom[0].color : s.hdrColor);
     // The scene target may be smaller than the screen: it is sampled across the
     // whole screen, so the picture is stretched to fill it.
-    glUniform2f(s.compSize, f.screen.x, f.screen.y);
-    glUniform4f(s.compRect, cam.rect.x, cam.rect.y, cam.rect.z, cam.rect.w);
+    glUniform2f(c.size, f.screen.x, f.screen.y);
+    glUniform4f(c.rect, cam.rect.x, cam.rect.y, cam.rect.z, cam.rect.w);
     // Bloom is scaled down: at strength 1 a lamp's halo should read as a glow, not fog.
-    glUniform1f(s.compStrength, bloom ? p.bloom * 0.25f : 0.f);
-    glUniform1f(s.compExposure, std::max(0.f, p.exposure));
-    glUniform1f(s.compToneMap, p.toneMapping ? 1.f : 0.f);
-    glUniform1f(s.compVignette, std::clamp(p.vignette, 0.f, 1.f));
+    glUniform1f(c.strength, bloom ? p.bloom * 0.25f : 0.f);
+    glUniform1f(c.exposure, std::max(0.f, p.exposure));
+    glUniform1f(c.toneMap, p.toneMapping ? 1.f : 0.f);
+    glUniform1f(c.vignette, std::clamp(p.vignette, 0.f, 1.f));
     glDrawArrays(GL_TRIANGLES, 0, 3);
     s.countDraw();
     glActiveTexture(GL_TEXTURE0);

@@ -170,8 +170,7 @@ bool GlRenderer::State::buildPrograms(std::string& error) {
         return out != 0;
     };
     if (!build(depthProg, kDepthVs, kDepthFs, "shadow") || !build(downProg, kFullVs, kBloomDownFs, "bloom down") ||
-        !build(upProg, kFullVs, kBloomUpFs, "bloom up") || !build(compositeProg, kFullVs, kCompositeFs, "composite") ||
-        !build(fadeProg, kFullVs, kFadeFs, "fade"))
+        !build(upProg, kFullVs, kBloomUpFs, "bloom up") || !build(fadeProg, kFullVs, kFadeFs, "fade"))
         return false;
     const auto u = [](GLuint prog, const char* name) { return glGetUniformLocation(prog, name); };
     for (int srgb = 0; srgb < 2; ++srgb) {
@@ -210,14 +209,19 @@ bool GlRenderer::State::buildPrograms(std::string& error) {
     downThreshold = u(downProg, "u_threshold");
     upSrc = u(upProg, "u_src");
     upTexel = u(upProg, "u_texel");
-    compScene = u(compositeProg, "u_scene");
-    compBloom = u(compositeProg, "u_bloom");
-    compSize = u(compositeProg, "u_size");
-    compRect = u(compositeProg, "u_rect");
-    compStrength = u(compositeProg, "u_bloomStrength");
-    compExposure = u(compositeProg, "u_exposure");
-    compToneMap = u(compositeProg, "u_toneMap");
-    compVignette = u(compositeProg, "u_vignette");
+    for (int unscaled = 0; unscaled < 2; ++unscaled) {
+        CompositeProgram& c = composite[static_cast<std::size_t>(unscaled)];
+        if (!build(c.id, kFullVs, withDefines(unscaled ? "#define SCENE_AT_SCREEN_SIZE\n" : "", kCompositeFs), "composite"))
+            return false;
+        c.scene = u(c.id, "u_scene");
+        c.bloom = u(c.id, "u_bloom");
+        c.size = u(c.id, "u_size");
+        c.rect = u(c.id, "u_rect");
+        c.strength = u(c.id, "u_bloomStrength");
+        c.exposure = u(c.id, "u_exposure");
+        c.toneMap = u(c.id, "u_toneMap");
+        c.vignette = u(c.id, "u_vignette");
+    }
     fadeColor = u(fadeProg, "u_color");
     return true;
 }
@@ -400,7 +404,9 @@ bool GlRenderer::State::ensureTargets(int w, int h) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hdrColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, hdrDepth);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    int bw = w, bh = h;
+    // The chain starts at a quarter of the scene's size: bloom is a wide blur, and its
+    // first, largest level was most of its cost.
+    int bw = std::max(1, w / 2), bh = std::max(1, h / 2);
     for (int i = 0; i < kMaxBloomLevels; ++i) {
         bw = std::max(1, bw / 2);
         bh = std::max(1, bh / 2);
@@ -597,9 +603,11 @@ void GlRenderer::State::readExtensions() {
 // --- the state's other helpers -------------------------------------------------------------
 
 GlRenderer::State::~State() {
-    const GLuint progs[] = {depthProg, downProg, upProg, compositeProg, fadeProg};
+    const GLuint progs[] = {depthProg, downProg, upProg, fadeProg};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
+    for (const CompositeProgram& p : composite)
+        if (p.id) glDeleteProgram(p.id);
     for (const SkyProgram& p : sky)
         if (p.id) glDeleteProgram(p.id);
     for (const ParticleProgram& p : particle)

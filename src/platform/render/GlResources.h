@@ -91,6 +91,10 @@ struct LineProgram {
     GLuint id = 0;
     GLint viewProj = -1, camPos = -1, fogColor = -1, fogDensity = -1;
 };
+struct CompositeProgram {
+    GLuint id = 0;
+    GLint scene = -1, bloom = -1, size = -1, rect = -1, strength = -1, exposure = -1, toneMap = -1, vignette = -1;
+};
 
 // --- meshes ------------------------------------------------------------------------
 
@@ -135,15 +139,14 @@ struct RenderTarget {
 struct GlRenderer::State {
     // Programs.
     MeshPrograms meshPrograms;
-    GLuint depthProg = 0, downProg = 0, upProg = 0, compositeProg = 0, fadeProg = 0;
+    GLuint depthProg = 0, downProg = 0, upProg = 0, fadeProg = 0;
+    std::array<CompositeProgram, 2> composite{};  // [the scene target is the screen's size]
     std::array<SkyProgram, 4> sky{};          // [srgb out][stars]
     std::array<ParticleProgram, 2> particle{};  // [srgb out]
     std::array<LineProgram, 2> line{};        // [srgb out]
     GLint depthViewProj = -1;
     GLint downSrc = -1, downTexel = -1, downThreshold = -1;
     GLint upSrc = -1, upTexel = -1;
-    GLint compScene = -1, compBloom = -1, compSize = -1, compRect = -1, compStrength = -1, compExposure = -1,
-          compToneMap = -1, compVignette = -1;
     GLint fadeColor = -1;
     std::uint64_t viewStamp = 0;  // counts camera views, so programs know whose uniforms they hold
 

@@ -502,8 +502,10 @@ void main() {
 }
 )";
 
-// First bloom step: a 4-tap box down to half size, keeping only what is brighter
-// than the threshold (with a soft knee, so bloom does not switch on abruptly).
+// A bloom step down: four bilinear taps a source texel off the centre, a box of 2 x 2
+// texels down to half size or of 4 x 4 down to a quarter (the first step, from the
+// scene); the first keeps only what is brighter than the threshold (with a soft
+// knee, so bloom does not switch on abruptly).
 inline constexpr const char* kBloomDownFs = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
@@ -548,7 +550,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kCompositeFs = R"(#version 300 es
+inline constexpr const char* kCompositeFs = R"(
 precision highp float;
 uniform sampler2D u_scene;
 uniform sampler2D u_bloom;
@@ -567,16 +569,23 @@ vec3 filmic(vec3 x) {
 
 void main() {
     vec2 uv = gl_FragCoord.xy / u_size;
-    vec3 c = texture(u_scene, uv).rgb + texture(u_bloom, uv).rgb * u_bloomStrength;
+#ifdef SCENE_AT_SCREEN_SIZE
+    // Texel for pixel: read, not filtered.
+    vec3 scene = texelFetch(u_scene, ivec2(gl_FragCoord.xy), 0).rgb;
+#else
+    vec3 scene = texture(u_scene, uv).rgb;
+#endif
+    vec3 c = scene + texture(u_bloom, uv).rgb * u_bloomStrength;
     c *= u_exposure;
     c = u_toneMap > 0.5 ? filmic(c) : clamp(c, 0.0, 1.0);
     vec2 local = (gl_FragCoord.xy - u_rect.xy) / u_rect.zw - 0.5;
     local.x *= u_rect.z / u_rect.w;
     float edge = smoothstep(0.35, 1.05, length(local) * 1.25);
     c *= 1.0 - u_vignette * edge;
-    c = pow(c, vec3(1.0 / 2.2));
-    // A little noise hides banding in the dark gradients of a dusk sky.
-    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    c = toScreen(c);
+    // A little noise hides banding in the dark gradients of a dusk sky (interleaved
+    // gradient noise: two products and two fractions, no sine).
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     c += (n - 0.5) / 255.0;
     o_color = vec4(c, 1.0);
 }
