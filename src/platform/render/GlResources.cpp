@@ -410,7 +410,7 @@ bool GlRenderer::State::ensureTargets(int w, int h) {
     for (int i = 0; i < kMaxBloomLevels; ++i) {
         bw = std::max(1, bw / 2);
         bh = std::max(1, bh / 2);
-        if (i > 0 && (bw < 8 || bh < 8)) break;
+        if (i > 0 && (bw < 4 || bh < 4)) break;  // a level of a few texels adds nothing
         RenderTarget& t = bloom[static_cast<std::size_t>(i)];
         t.w = bw;
         t.h = bh;
