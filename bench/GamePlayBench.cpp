@@ -6,7 +6,8 @@
 // for the main menu's wide city view, in the full (/0) and the light (/1) graphics
 // mode; besides, what the physics world's step alone costs in the headless game.
 // Also checks that steady frames allocate nothing, headless and in the window, and
-// prints the peak memory.
+// prints the peak memory. The summary gives each windowed case's frame time, draw
+// calls and triangles beside those of the renderer before its rework.
 //
 // Exits non-zero when the scene does not load or a steady frame reaches the heap
 // (in the window: the game's own code; what the graphics driver allocates inside
@@ -16,6 +17,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +157,21 @@ void BM_GamePlayPhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlayPhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// What each windowed case cost before the renderer's rework (commit 7c11f0a): the best
+// of four runs of this benchmark on the machine the rework was measured on (Mesa's
+// llvmpipe on four cores under Xvfb, 1280 x 720); the light mode then drew the scene
+// at 960 x 540 and stretched it. [menu][light]
+struct FrameCost {
+    double ms = 0.0;
+    int drawCalls = 0;
+    double triangles = 0.0;
+};
+constexpr const char* kCaseNames[2][2] = {{"free roam, full mode", "free roam, light mode"},
+                                          {"main menu, full mode", "main menu, light mode"}};
+constexpr FrameCost kBefore[2][2] = {{{91.8, 94, 187.6e3}, {28.1, 84, 99.4e3}}, {{48.9, 43, 29.7e3}, {24.5, 35, 26.0e3}}};
+FrameCost gMeasured[2][2];
+bool gMeasuredAny[2][2] = {};
+
 // The settings panel's own switch, as a player would use it (the light mode is true).
 bool setLightMode(Engine& engine, bool light) {
     for (const auto& root : engine.scene().roots()) {
@@ -186,8 +203,14 @@ void BM_FrameWindow(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < kWarmUpFrames; ++i) gWindowed->frame();
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) gWindowed->frame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     const RenderStats& st = engine.system<RenderSystem>()->stats();
+    const auto menu = static_cast<std::size_t>(state.range(0)), light = static_cast<std::size_t>(state.range(1));
+    gMeasured[menu][light] = {ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())), st.drawCalls,
+                              static_cast<double>(st.triangles)};
+    gMeasuredAny[menu][light] = true;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = st.drawCalls;
     state.counters["triangles"] = static_cast<double>(st.triangles);
@@ -265,6 +288,16 @@ int main(int argc, char** argv) {
                     "driver) in 60 steady frames\n",
                     static_cast<unsigned long long>(windowAllocations.program),
                     static_cast<unsigned long long>(windowAllocations.libraries));
+    for (std::size_t menu = 0; menu < 2; ++menu)
+        for (std::size_t light = 0; light < 2; ++light) {
+            if (!gMeasuredAny[menu][light]) continue;
+            const FrameCost& now = gMeasured[menu][light];
+            const FrameCost& was = kBefore[menu][light];
+            std::printf("GamePlayBench frame, %s: %.1f ms (%.2f of the %.1f ms before), %d draw calls (%d before), "
+                        "%.1fk triangles (%.1fk before)\n",
+                        kCaseNames[menu][light], now.ms, now.ms / was.ms, was.ms, now.drawCalls, was.drawCalls,
+                        now.triangles / 1e3, was.triangles / 1e3);
+        }
     gHeadless = gWindowed = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(gNavCache, ignored);

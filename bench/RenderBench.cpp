@@ -3,13 +3,16 @@
 // xvfb-run): instanced primitives with a dozen materials, a shadowing sun, point
 // lamps, a sky, bloom and tone mapping, flames and a shot line. Measured in the
 // full mode of the settings screen (shadows and post-processing) and in its light
-// mode, with the draw calls each takes.
+// mode, with the draw calls and triangles each takes; the summary sets each beside
+// what the renderer cost before its rework.
 //
 // Without a display it prints why and exits 0, so a headless run of every
 // benchmark still passes.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -135,15 +138,33 @@ struct Bench {
 
 Bench* gBench = nullptr;
 
+// Before the renderer's rework (commit 7c11f0a), best of two runs on the machine the
+// rework was measured on (Mesa's llvmpipe on four cores under Xvfb). [light]
+struct FrameCost {
+    double ms = 0.0;
+    int drawCalls = 0;
+    double triangles = 0.0;
+};
+constexpr FrameCost kBefore[2] = {{57.8, 116, 221.2e3}, {37.6, 101, 115.3e3}};
+FrameCost gMeasured[2];
+bool gMeasuredAny[2] = {};
+
 void BM_RenderFrame(benchmark::State& state) {
     Bench& b = *gBench;
     const bool full = state.range(0) != 0;
     b.setFullMode(full);
     for (int i = 0; i < 10; ++i) b.frame();
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) b.frame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     const RenderStats& st = b.render->stats();
     state.counters["drawCalls"] = st.drawCalls;
     state.counters["meshesDrawn"] = st.meshesDrawn;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
+    const std::size_t light = full ? 0 : 1;
+    gMeasured[light] = {ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())), st.drawCalls,
+                        static_cast<double>(st.triangles)};
+    gMeasuredAny[light] = true;
     state.SetLabel(full ? "shadows + post-processing" : "light mode");
 }
 BENCHMARK(BM_RenderFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -172,8 +193,16 @@ int main(int argc, char** argv) {
         bench.setFullMode(full);
         for (int i = 0; i < 3; ++i) bench.frame();
         const RenderStats& st = bench.render->stats();
-        std::printf("RenderBench summary: %s: %d draw calls, %d meshes drawn, %d shadow passes\n",
-                    full ? "full mode" : "light mode", st.drawCalls, st.meshesDrawn, st.shadowPasses);
+        const std::size_t light = full ? 0 : 1;
+        const FrameCost& was = kBefore[light];
+        std::printf("RenderBench summary: %s: %d draw calls (%d before), %.1fk triangles (%.1fk before), %d meshes drawn, "
+                    "%d shadow passes",
+                    full ? "full mode" : "light mode", st.drawCalls, was.drawCalls, static_cast<double>(st.triangles) / 1e3,
+                    was.triangles / 1e3, st.meshesDrawn, st.shadowPasses);
+        if (gMeasuredAny[light])
+            std::printf(", %.1f ms a frame (%.2f of the %.1f ms before)", gMeasured[light].ms, gMeasured[light].ms / was.ms,
+                        was.ms);
+        std::printf("\n");
     }
     gBench = nullptr;
     return 0;
