@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/GlResources.h"
 #include "platform/render/Material.h"
+#include "platform/render/OcclusionBuffer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ViewCulling.h"
 
@@ -60,6 +61,10 @@ using State = GlRenderer::State;
 // into it (tall buildings behind the camera).
 constexpr float kShadowCasterReach = 100.f;
 constexpr float kLog2e = 1.44269504f;
+// The boxes that hide the rest of a view: the largest on the screen, down to this
+// radius in pixels, at most this many (a street's nearest buildings and walls).
+constexpr float kOccluderPixels = 48.f;
+constexpr std::size_t kMaxOccluders = 24;
 
 // Non-negative floats sort as their bits.
 std::uint32_t depthKey(float depth) {
@@ -88,6 +93,8 @@ struct CameraPass {
     std::uint32_t frameFeatures = 0;
 
     void selectPointLights();
+    void buildOcclusion();
+    bool seen(const InstanceBounds& b) const { return culler.visible(b.centre, b.radius) && s.occlusion.visible(b.centre, b.radius); }
     int detailFor(const InstanceBounds& b) const;
     bool reachedByPointLight(const MeshDraw& d) const;
     std::uint64_t batchKey(const MeshDraw& d, int detail) const;
@@ -135,6 +142,32 @@ void CameraPass::selectPointLights() {
     }
     pointCount = count;
     s.lightGrid.fill(cam.position, s.pointPos.data(), count);
+}
+
+// The biggest opaque boxes on the screen into the occlusion buffer (a camera that
+// draws over another's picture hides nothing: what is behind it is the other's).
+void CameraPass::buildOcclusion() {
+    s.occlusion.begin(viewProj, cam.position, cam.forward, cam.nearClip);
+    if (cam.clear != ClearMode::Color) return;
+    s.occluderOrder.clear();
+    for (std::uint32_t i = 0; i < f.draws.size(); ++i) {
+        const MeshDraw& d = f.draws[i];
+        if (d.transparent || d.mesh != PrimitiveKind::Cube) continue;
+        const InstanceBounds& b = f.bounds[d.instance];
+        const float dist = glm::length(b.centre - cam.position);
+        const float px = b.radius * culler.pixelsPerMetre / std::max(dist, cam.nearClip);
+        if (px >= kOccluderPixels && culler.visible(b.centre, b.radius)) s.occluderOrder.emplace_back(-px, d.instance);
+    }
+    const std::size_t n = std::min(kMaxOccluders, s.occluderOrder.size());
+    std::partial_sort(s.occluderOrder.begin(), s.occluderOrder.begin() + static_cast<std::ptrdiff_t>(n), s.occluderOrder.end());
+    for (std::size_t k = 0; k < n; ++k) {
+        const MeshInstance& m = f.instances[s.occluderOrder[k].second];
+        Mat4 model(1.f);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) model[c][r] = m.row[r][c];
+        s.occlusion.addBox(model);
+    }
+    s.occlusion.finish();
 }
 
 // Whether any of the view's point lights reaches a mesh: its range takes in the
@@ -289,7 +322,7 @@ void CameraPass::sortOpaque() {
         const MeshDraw& d = f.draws[i];
         if (d.transparent) continue;
         const InstanceBounds& b = f.bounds[d.instance];
-        if (!culler.visible(b.centre, b.radius)) continue;
+        if (!seen(b)) continue;
         s.order.emplace_back(batchKey(d, detailFor(b)) | depthKey(glm::dot(b.centre - cam.position, cam.forward) + b.radius), i);
     }
     std::sort(s.order.begin(), s.order.end());
@@ -303,7 +336,7 @@ void CameraPass::sortTransparent() {
         const MeshDraw& d = f.draws[i];
         if (!d.transparent) continue;
         const InstanceBounds& b = f.bounds[d.instance];
-        if (!culler.visible(b.centre, b.radius)) continue;
+        if (!seen(b)) continue;
         s.transparentOrder.emplace_back(-glm::dot(b.centre - cam.position, cam.forward), i);
     }
     std::sort(s.transparentOrder.begin(), s.transparentOrder.end());
@@ -726,6 +759,7 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         pass.culler = ViewCuller(pass.viewProj, cam.position, cam.fovY, static_cast<float>(target.h));
         pass.srgbOut = !target.post;
         pass.selectPointLights();
+        pass.buildOcclusion();
         pass.shadowOn = f.sun.present && f.sun.shadows;
         pass.frameFeatures = (pass.shadowOn ? kShadows : 0u) | (f.fogDensity > 0.f ? kFog : 0u) | (pass.srgbOut ? kSrgbOut : 0u) |
                              (f.vertexLighting ? kVertexLight : 0u) | (anisotropic ? kAnisotropic : 0u);

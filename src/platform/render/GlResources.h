@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/render/GlRenderer.h"
+#include "platform/render/OcclusionBuffer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSystem.h"
@@ -183,6 +184,8 @@ struct GlRenderer::State {
     // Scratch, reused every frame.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
     std::vector<MeshInstance> batched;
+    OcclusionBuffer occlusion;
+    std::vector<std::pair<float, std::uint32_t>> occluderOrder;  // (-pixels, instance)
     std::vector<std::pair<float, std::uint32_t>> transparentOrder;
     struct LineVertex {
         Vec3 p;
