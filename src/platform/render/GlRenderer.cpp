@@ -375,7 +375,7 @@ void CameraPass::meshes(bool transparent) {
 std::uint32_t CameraPass::programFeatures(std::uint32_t materialFeatures) const {
     std::uint32_t features = materialFeatures | frameFeatures;
     if (features & kUnlit) features &= ~(kShadows | kPointLights | kVertexLight | kHighlight);
-    if (!(features & kVertexLight)) features &= ~kHighlight;
+    if (!(features & kVertexLight)) features &= ~(kHighlight | kEmission);
     if (!(features & kTexture)) features &= ~kAnisotropic;
     return features;
 }
@@ -439,7 +439,7 @@ void CameraPass::setViewUniforms(MeshProgram& p) {
     glUniform1f(p.shadowTexel, shadowTexel);
     glUniform4f(p.shadowUvRect, shadowUvMin.x, shadowUvMin.y, shadowUvMax.x, shadowUvMax.y);
     glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
-    glUniform1f(p.fogDensity, f.fogDensity * f.fogDensity * kLog2e);
+    glUniform1f(p.fogDensity, f.fogDensity * f.fogDensity);
 }
 
 void CameraPass::setMaterial(const MeshProgram& p, const Material& m, GLuint texture) {

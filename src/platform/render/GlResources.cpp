@@ -78,8 +78,9 @@ GLuint linkProgram(const char* vs, const char* fs, std::string& error) {
 
 namespace {
 
-constexpr const char* kFeatureNames[kMeshFeatureCount] = {"TEXTURE",  "UNLIT",     "SHADOWS",      "POINT_LIGHTS", "FOG",
-                                                          "SRGB_OUT", "VERTEX_LIGHT", "HIGHLIGHT", "ANISOTROPIC"};
+constexpr const char* kFeatureNames[kMeshFeatureCount] = {"TEXTURE",      "UNLIT",     "SHADOWS",     "POINT_LIGHTS",
+                                                          "FOG",          "SRGB_OUT",  "VERTEX_LIGHT", "HIGHLIGHT",
+                                                          "ANISOTROPIC",  "EMISSION"};
 
 GLuint buildMeshProgram(std::uint32_t features, std::string& error) {
     std::string defines;
@@ -310,7 +311,8 @@ std::vector<std::uint8_t> readPng(const std::string& path, int& w, int& h) {
 
 // What a material's shading needs beside the frame's own features.
 std::uint32_t materialFeatures(const Material& m, bool textured) {
-    return (textured ? kTexture : 0u) | (m.unlit ? kUnlit : 0u) | (m.smoothness >= kGlossySmoothness ? kHighlight : 0u);
+    return (textured ? kTexture : 0u) | (m.unlit ? kUnlit : 0u) | (m.smoothness >= kGlossySmoothness ? kHighlight : 0u) |
+           (m.emits() ? kEmission : 0u);
 }
 
 }  // namespace

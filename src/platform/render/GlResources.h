@@ -45,7 +45,8 @@ enum MeshFeature : std::uint32_t {
     kVertexLight = 1u << 6,
     kHighlight = 1u << 7,
     kAnisotropic = 1u << 8,
-    kMeshFeatureCount = 9,
+    kEmission = 1u << 9,
+    kMeshFeatureCount = 10,
 };
 // A material at least this smooth keeps its highlight under vertex lighting.
 constexpr float kGlossySmoothness = 0.5f;

@@ -22,7 +22,7 @@
 //   UNLIT        colour as is, no light, shadow or highlight
 //   VERTEX_LIGHT the sun's and the sky's light worked out per vertex, no highlight
 //                (the light mode's lighting); HIGHLIGHT gives a glossy material its
-//                highlight back, per pixel
+//                highlight back, per pixel, and EMISSION a glowing one its glow
 //   SHADOWS      the sun's shadow map is sampled
 //   POINT_LIGHTS the point lights near the pixel, from the light grid (a square of
 //                cells round the camera, each listing the lights that reach it)
@@ -217,7 +217,7 @@ uniform float u_shadowStrength;
 uniform float u_shadowTexel;
 uniform vec4 u_shadowUvRect;  // the share of the map drawn this frame: min x, y, max x, y
 uniform vec3 u_fogColor;
-uniform float u_fogDensity;  // squared, times log2(e)
+uniform float u_fogDensity;  // squared
 out vec4 o_color;
 
 // A highlight's falloff t^n for t up to 1: exp(n ln t) with ln t taken as t - 1,
@@ -319,11 +319,16 @@ void main() {
 #else
     color = albedo;
 #endif
+#if !defined(VERTEX_LIGHT) || defined(EMISSION)
     color += u_emission * mix(1.0, tex.a, u_glowMask);
+#endif
 #ifdef FOG
-    // exp(-(distance x density)^2), from the squared distance.
+    // exp(-x) for x = (distance x density)^2, from the squared distance, as the
+    // reciprocal of its series to the third power: within 0.01 up to x = 1.2 (290 m
+    // in the city's fog) and a little thinner beyond, where little is left to see.
     vec3 toEye = u_camPos - v_worldPos;
-    color = mix(u_fogColor, color, exp2(-dot(toEye, toEye) * u_fogDensity));
+    float x = dot(toEye, toEye) * u_fogDensity;
+    color = mix(u_fogColor, color, 1.0 / (1.0 + x * (1.0 + x * (0.5 + x * 0.16666667))));
 #endif
 #ifdef SRGB_OUT
     color = toScreen(color);

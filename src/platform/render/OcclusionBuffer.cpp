@@ -70,21 +70,25 @@ void OcclusionBuffer::drawTriangle(const Vec3& a, const Vec3& b, const Vec3& c) 
 }
 
 // Each cell takes the farthest depth round it, which pulls every outline in by a
-// cell: a cell whose centre a box covers may still show past its edge.
+// cell: a cell whose centre a box covers may still show past its edge. Along the
+// rows, then down the columns; past the buffer's border is empty.
 void OcclusionBuffer::finish() {
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            float farthest = -kEmpty;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    const float d = nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight
-                                        ? kEmpty
-                                        : drawn_[static_cast<std::size_t>(ny) * kWidth + static_cast<std::size_t>(nx)];
-                    farthest = std::max(farthest, d);
-                }
-            depth_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = farthest;
+    for (int y = 0; y < kHeight; ++y) {
+        const float* row = &drawn_[static_cast<std::size_t>(y) * kWidth];
+        float* out = &depth_[static_cast<std::size_t>(y) * kWidth];
+        for (int x = 0; x < kWidth; ++x)
+            out[x] = std::max({x > 0 ? row[x - 1] : kEmpty, row[x], x + 1 < kWidth ? row[x + 1] : kEmpty});
+    }
+    for (int x = 0; x < kWidth; ++x) {
+        float above = kEmpty, here = depth_[static_cast<std::size_t>(x)];
+        for (int y = 0; y < kHeight; ++y) {
+            const float below = y + 1 < kHeight ? depth_[static_cast<std::size_t>(y + 1) * kWidth + static_cast<std::size_t>(x)] : kEmpty;
+            drawn_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = std::max({above, here, below});
+            above = here;
+            here = below;
         }
+    }
+    depth_.swap(drawn_);
     ready_ = true;
 }
 
