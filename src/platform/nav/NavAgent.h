@@ -92,6 +92,15 @@ private:
     Vec3 velocity_{0.f};
     Vec3 lastWritten_{0.f};
     bool farWarned_ = false;
+    // Stepping: a far agent is stepped only in its group's turn (dueNow_), and is
+    // drawn behind its crowd position by lag_ times lagSteps_ / kFarStepEvery so
+    // that it walks smoothly between its turns.
+    bool far_ = false;
+    bool dueNow_ = false;
+    bool frozen_ = false;
+    Vec3 before_{0.f};
+    Vec3 lag_{0.f};
+    int lagSteps_ = 0;
 };
 
 }  // namespace bp
