@@ -12,7 +12,10 @@
 //         for neighbours and walls, the shortcut tried every other turn.
 // An agent that does not steer (no destination, stopped, on its final straight
 // stretch) samples no velocities at all: the crowd's separation and collision
-// passes still keep it clear of the others.
+// passes still keep it clear of the others. One that has stood stuck for a
+// second (avoidance and separation can hold it still by a corner where someone
+// stands) squeezes past for a second, the collision pass alone keeping it off the
+// others, as people in a crowd do.
 #pragma once
 
 #include <algorithm>
@@ -73,9 +76,15 @@ inline bool shortcutDue(CrowdTier tier, unsigned step, int index) {
     return (step / kFarStepEvery + i) % kFarShortcutEveryTurns == 0;
 }
 
-// `steering`: the agent walks towards a destination and samples its velocity;
-// `shortcut`: it tries the corridor's straight-line shortcut this step.
-inline dtCrowdAgentParams agentParams(const CrowdAgentShape& s, CrowdTier tier, bool steering, bool shortcut) {
+// How an agent walking to a destination picks its velocity.
+enum class Steering : unsigned char {
+    None,     // standing, or on its final straight stretch: straight along the corridor
+    Avoid,    // samples velocities round its neighbours and the walls
+    Squeeze,  // stuck: straight on, not kept off its neighbours either
+};
+
+// `shortcut`: the agent tries the corridor's shortcut this step.
+inline dtCrowdAgentParams agentParams(const CrowdAgentShape& s, CrowdTier tier, Steering steering, bool shortcut) {
     dtCrowdAgentParams p{};
     p.radius = std::max(0.01f, s.radius);
     p.height = std::max(0.01f, s.height);
@@ -84,8 +93,9 @@ inline dtCrowdAgentParams agentParams(const CrowdAgentShape& s, CrowdTier tier, 
     p.collisionQueryRange = p.radius * (tier == CrowdTier::Near ? 8.f : 6.f);
     p.pathOptimizationRange = p.radius * 30.f;
     p.separationWeight = 2.f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
-    if (steering) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (steering != Steering::Squeeze) p.updateFlags |= DT_CROWD_SEPARATION;
+    if (steering == Steering::Avoid) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     if (shortcut) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
     p.obstacleAvoidanceType = static_cast<unsigned char>(tier);
     p.queryFilterType = 0;

@@ -101,6 +101,10 @@ private:
     Vec3 before_{0.f};
     Vec3 lag_{0.f};
     int lagSteps_ = 0;
+    float stepSeconds_ = 0.f;
+    // Time spent held still on the way, and time left to squeeze past.
+    float stuckSeconds_ = 0.f;
+    float squeezeSeconds_ = 0.f;
 };
 
 }  // namespace bp

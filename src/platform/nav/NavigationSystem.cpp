@@ -26,6 +26,7 @@
 namespace bp {
 
 using nav_detail::CrowdTier;
+using nav_detail::Steering;
 using nav_detail::fromDt;
 using nav_detail::kFarStepEvery;
 using nav_detail::toDt;
@@ -47,6 +48,13 @@ constexpr float kFacingDegrees = 0.01f;
 constexpr float kFinalStretchMetres = 3.f;
 // Below this share of the speed the crowd's own slow-down is no longer undone.
 constexpr float kMinCrowdSlowDown = 0.05f;
+// Slower than this share of its speed for kStuckSeconds, with more than
+// kStuckMinLeftMetres still to go, an agent is stuck and squeezes past for
+// kSqueezeSeconds.
+constexpr float kStuckSpeedShare = 0.1f;
+constexpr float kStuckMinLeftMetres = 0.5f;
+constexpr float kStuckSeconds = 1.f;
+constexpr float kSqueezeSeconds = 1.f;
 
 // The turn from one heading to another, the short way round: [-180, 180).
 float wrap180(float deg) { return wrapDegrees360(deg + 180.f) - 180.f; }
@@ -93,9 +101,23 @@ struct NavigationSystem::Impl {
         return true;
     }
 
-    static dtCrowdAgentParams params(const NavAgent& a, float maxSpeed, bool steering = false, bool shortcut = true) {
+    static dtCrowdAgentParams params(const NavAgent& a, float maxSpeed, Steering steering = Steering::None, bool shortcut = true) {
         const nav_detail::CrowdAgentShape shape{a.radius, a.height, a.acceleration, maxSpeed};
         return nav_detail::agentParams(shape, a.far_ ? CrowdTier::Far : CrowdTier::Near, steering, shortcut);
+    }
+
+    // An agent held still on its way for a while squeezes past for a while.
+    static void noteProgress(NavAgent& a, const dtCrowdAgent& ag) {
+        const bool onTheWay = a.crowdHasTarget_ && ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
+                              a.remaining_ > a.stoppingDistance + kStuckMinLeftMetres;
+        if (!onTheWay || glm::length(a.velocity_) >= kStuckSpeedShare * a.speed) {
+            a.stuckSeconds_ = 0.f;
+            return;
+        }
+        a.stuckSeconds_ += a.stepSeconds_;
+        if (a.stuckSeconds_ < kStuckSeconds) return;
+        a.stuckSeconds_ = 0.f;
+        a.squeezeSeconds_ = kSqueezeSeconds;
     }
 
     // One crowd update that steps only the agents `stepped` picks: the crowd moves
@@ -128,6 +150,8 @@ int NavigationSystem::agentCount() const {
     for (const NavAgent* a : impl_->slots) n += a != nullptr;
     return n;
 }
+
+bool NavigationSystem::isFar(const NavAgent& agent) const { return agent.system_ == this && agent.far_; }
 
 int NavigationSystem::farAgentCount() const {
     int n = 0;
@@ -223,6 +247,8 @@ void NavigationSystem::attach(NavAgent& a) {
     a.crowdHasTarget_ = false;
     a.far_ = false;
     a.lagSteps_ = 0;
+    a.stuckSeconds_ = 0.f;
+    a.squeezeSeconds_ = 0.f;
     if (!impl_->crowd || mesh_.empty()) return;
 
     const Vec3 feet = a.transform().position() - Vec3(0.f, a.baseOffset, 0.f);
@@ -416,8 +442,13 @@ void NavigationSystem::prepareAgent(NavAgent& a, int phase, float dt) {
     const bool finalStretch = wantMove && ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END) &&
                               a.remaining_ < kFinalStretchMetres;
     const bool shortcut = nav_detail::shortcutDue(a.far_ ? CrowdTier::Far : CrowdTier::Near, stepCount_, a.crowdIndex_);
+    a.stepSeconds_ = stepDt;
+    a.squeezeSeconds_ = std::max(0.f, a.squeezeSeconds_ - stepDt);
+    const Steering steering = !wantMove || finalStretch ? Steering::None
+                              : a.squeezeSeconds_ > 0.f ? Steering::Squeeze
+                                                        : Steering::Avoid;
     const dtCrowdAgentParams& cur = ag->params;
-    const dtCrowdAgentParams want = Impl::params(a, maxSpeed, wantMove && !finalStretch, shortcut);
+    const dtCrowdAgentParams want = Impl::params(a, maxSpeed, steering, shortcut);
     if (cur.maxSpeed != want.maxSpeed || cur.maxAcceleration != want.maxAcceleration || cur.radius != want.radius ||
         cur.height != want.height || cur.updateFlags != want.updateFlags ||
         cur.obstacleAvoidanceType != want.obstacleAvoidanceType || cur.collisionQueryRange != want.collisionQueryRange)
@@ -474,6 +505,7 @@ void NavigationSystem::writeBack(NavAgent& a, float dt) {
             dtVset(e->vel, 0.f, 0.f, 0.f);
         }
         a.velocity_ = fromDt(ag->vel);
+        Impl::noteProgress(a, *ag);
     }
     if (a.dueNow_ && a.far_) {
         a.lag_ = npos - a.before_;

@@ -59,6 +59,7 @@ public:
     // and tools).
     int agentCount() const;
     int farAgentCount() const;
+    bool isFar(const NavAgent& agent) const;
 
     void physicsStep(Engine& engine, float dt) override;
     void sceneLoaded(Engine& engine, const nlohmann::json& settings) override;
