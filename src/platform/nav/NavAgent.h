@@ -1,7 +1,9 @@
 // NavAgent: walks its object over the navigation mesh to a destination, steering
-// round walls and other agents (NavigationSystem moves it at the physics step).
-// The object stands on the mesh (its position is the agent's feet, raised by
-// baseOffset) and turns towards where it walks.
+// round walls and other agents (NavigationSystem moves it at the physics step;
+// one far from every camera is moved every few steps and drawn in between). The
+// object stands on the mesh (its position is the agent's feet, raised by
+// baseOffset) and turns towards where it walks. Held still on its way for a
+// second (by someone standing at a corner it turns), it squeezes past.
 //
 // The scene sets: speed (m/s, 3.5), acceleration (m/s^2, 8), angularSpeed
 // (degrees per second, 120), stoppingDistance (m, 0: the agent stops this close to
