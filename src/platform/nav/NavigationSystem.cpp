@@ -120,8 +120,10 @@ struct NavigationSystem::Impl {
         a.squeezeSeconds_ = kSqueezeSeconds;
     }
 
-    // One crowd update that steps only the agents `stepped` picks: the crowd moves
-    // walking agents only, and still sees the others as obstacles where they stand.
+    // One crowd update that steps only the agents `stepped` picks. The others are
+    // marked off-mesh for it, the state Detour gives an agent it carries along an
+    // off-mesh link itself: the crowd leaves them where they stand, and since they
+    // stay in its neighbour grid, the agents it steps still steer round them.
     template <class Stepped>
     void updateOnly(Stepped stepped, float dt) {
         for (NavAgent* a : slots) {
