@@ -79,6 +79,8 @@ protected:
 private:
     friend class NavigationSystem;
 
+    bool wantsToMove() const { return hasDestination_ && !isStopped && !arrived_; }
+
     NavigationSystem* system_ = nullptr;
     int crowdIndex_ = -1;
     // Requested and resolved destinations.

@@ -389,19 +389,29 @@ void NavigationSystem::recheckGeometry(Engine& engine) {
 }
 
 void NavigationSystem::prepareAgent(NavAgent& a, int phase, float dt) {
-    dtCrowd* crowd = impl_->crowd;
     a.dueNow_ = false;
+    if (!takeGameRequests(a)) return;
+    a.dueNow_ = !a.far_ || a.crowdIndex_ % kFarStepEvery == phase;
+    if (!a.dueNow_) return;
+    a.before_ = fromDt(impl_->crowd->getAgent(a.crowdIndex_)->npos);
+    a.stepSeconds_ = a.far_ ? impl_->farWaited[phase] : dt;
+    a.squeezeSeconds_ = std::max(0.f, a.squeezeSeconds_ - a.stepSeconds_);
+    setStepParams(a);
+}
+
+bool NavigationSystem::takeGameRequests(NavAgent& a) {
+    dtCrowd* crowd = impl_->crowd;
     // Moved by game code since the last step: start from there.
     const Vec3 pos = a.transform().position();
     if (!a.isStopped && glm::distance(pos, a.lastWritten_) > kTeleportMetres) {
         place(a, pos);
-        if (a.crowdIndex_ < 0) return;
+        if (a.crowdIndex_ < 0) return false;
     }
     if (a.needsRoute_ && !route(a)) {
         a.needsRoute_ = false;
         a.hasDestination_ = false;
     }
-    const bool wantMove = a.hasDestination_ && !a.isStopped && !a.arrived_;
+    const bool wantMove = a.wantsToMove();
     if (wantMove && !a.crowdHasTarget_) {
         float t[3];
         toDt(a.destination_, t);
@@ -410,47 +420,49 @@ void NavigationSystem::prepareAgent(NavAgent& a, int phase, float dt) {
         crowd->resetMoveTarget(a.crowdIndex_);
         a.crowdHasTarget_ = false;
     }
-    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
     if (!wantMove) {
+        dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
         dtVset(ag->vel, 0.f, 0.f, 0.f);
         dtVset(ag->nvel, 0.f, 0.f, 0.f);
         dtVset(ag->dvel, 0.f, 0.f, 0.f);
     }
-    a.dueNow_ = !a.far_ || a.crowdIndex_ % kFarStepEvery == phase;
-    if (!a.dueNow_) return;
-    a.before_ = fromDt(ag->npos);
-    const float stepDt = a.far_ ? impl_->farWaited[phase] : dt;
+    return true;
+}
 
+float NavigationSystem::brakingSpeed(const NavAgent& a) const {
     // Brake at the agent's acceleration so as to come to rest at the stopping
     // distance, and never past it within one step. The crowd itself scales speed
     // by distance / (2 radius) near the goal, which alone makes the last few
     // centimetres a long creep; the speed asked for undoes that scale, so the
     // braking curve is what the agent walks.
-    float maxSpeed = a.speed;
-    if (wantMove && a.acceleration > 0.f && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-        const float left = std::max(0.f, a.remaining_ - a.stoppingDistance);
-        maxSpeed = std::min({maxSpeed, std::sqrt(2.f * a.acceleration * left) + a.acceleration * stepDt,
-                             std::max(left, kArrivalMetres) / stepDt});
-        if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
-            const float slowDown = 2.f * ag->params.radius;
-            const float toEnd = dtVdist2D(ag->npos, &ag->cornerVerts[(ag->ncorners - 1) * 3]);
-            maxSpeed /= std::clamp(toEnd / slowDown, kMinCrowdSlowDown, 1.f);
-        }
+    const dtCrowdAgent& ag = *impl_->crowd->getAgent(a.crowdIndex_);
+    if (!a.wantsToMove() || a.acceleration <= 0.f || ag.targetState != DT_CROWDAGENT_TARGET_VALID) return a.speed;
+    const float dt = a.stepSeconds_;
+    const float left = std::max(0.f, a.remaining_ - a.stoppingDistance);
+    float speed = std::min({a.speed, std::sqrt(2.f * a.acceleration * left) + a.acceleration * dt,
+                            std::max(left, kArrivalMetres) / dt});
+    if (ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        const float slowDown = 2.f * ag.params.radius;
+        const float toEnd = dtVdist2D(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]);
+        speed /= std::clamp(toEnd / slowDown, kMinCrowdSlowDown, 1.f);
     }
+    return speed;
+}
+
+void NavigationSystem::setStepParams(NavAgent& a) {
+    dtCrowd* crowd = impl_->crowd;
+    const dtCrowdAgent& ag = *crowd->getAgent(a.crowdIndex_);
     // On the last straight stretch the avoidance would brake for the mesh's
     // edge behind the destination (a destination by a wall, or the nearest
     // point of an island is always there) and creep the final metres; the
     // corridor keeps the agent on the mesh without it.
-    const bool finalStretch = wantMove && ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END) &&
-                              a.remaining_ < kFinalStretchMetres;
+    const bool finalStretch = ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END) && a.remaining_ < kFinalStretchMetres;
+    const Steering steering = !a.wantsToMove() || finalStretch ? Steering::None
+                              : a.squeezeSeconds_ > 0.f        ? Steering::Squeeze
+                                                               : Steering::Avoid;
     const bool shortcut = nav_detail::shortcutDue(a.far_ ? CrowdTier::Far : CrowdTier::Near, stepCount_, a.crowdIndex_);
-    a.stepSeconds_ = stepDt;
-    a.squeezeSeconds_ = std::max(0.f, a.squeezeSeconds_ - stepDt);
-    const Steering steering = !wantMove || finalStretch ? Steering::None
-                              : a.squeezeSeconds_ > 0.f ? Steering::Squeeze
-                                                        : Steering::Avoid;
-    const dtCrowdAgentParams& cur = ag->params;
-    const dtCrowdAgentParams want = Impl::params(a, maxSpeed, steering, shortcut);
+    const dtCrowdAgentParams& cur = ag.params;
+    const dtCrowdAgentParams want = Impl::params(a, brakingSpeed(a), steering, shortcut);
     if (cur.maxSpeed != want.maxSpeed || cur.maxAcceleration != want.maxAcceleration || cur.radius != want.radius ||
         cur.height != want.height || cur.updateFlags != want.updateFlags ||
         cur.obstacleAvoidanceType != want.obstacleAvoidanceType || cur.collisionQueryRange != want.collisionQueryRange)
@@ -473,44 +485,9 @@ void NavigationSystem::stepCrowd(int phase, float dt) {
 }
 
 void NavigationSystem::writeBack(NavAgent& a, float dt) {
-    dtCrowd* crowd = impl_->crowd;
-    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
-    const Vec3 npos = fromDt(ag->npos);
-    if (a.dueNow_) {
-        a.pathPending_ = a.crowdHasTarget_ && (ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
-                                               ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-                                               ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
-        if (!a.hasDestination_) {
-            a.remaining_ = 0.f;
-        } else if (a.crowdHasTarget_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners > 0) {
-            // Along the corners the corridor shows, then straight on to the end.
-            float d = 0.f;
-            Vec3 from = npos;
-            for (int c = 0; c < ag->ncorners; ++c) {
-                const Vec3 corner = fromDt(&ag->cornerVerts[c * 3]);
-                d += glm::distance(from, corner);
-                from = corner;
-            }
-            if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += glm::distance(from, a.destination_);
-            // A path the search could not finish ends short of the destination.
-            if (ag->partial) d += glm::distance(fromDt(ag->corridor.getTarget()), a.destination_);
-            a.remaining_ = d;
-        } else if (!a.arrived_) {
-            a.remaining_ = glm::distance(npos, a.destination_);
-        }
-        if (a.hasDestination_ && a.crowdHasTarget_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
-            a.remaining_ <= std::max(a.stoppingDistance, kArrivalMetres)) {
-            a.arrived_ = true;
-            crowd->resetMoveTarget(a.crowdIndex_);
-            a.crowdHasTarget_ = false;
-            dtCrowdAgent* e = crowd->getEditableAgent(a.crowdIndex_);
-            dtVset(e->vel, 0.f, 0.f, 0.f);
-        }
-        a.velocity_ = fromDt(ag->vel);
-        Impl::noteProgress(a, *ag);
-    }
+    if (a.dueNow_) readCrowdState(a);
     if (a.dueNow_ && a.far_) {
-        a.lag_ = npos - a.before_;
+        a.lag_ = fromDt(impl_->crowd->getAgent(a.crowdIndex_)->npos) - a.before_;
         a.lagSteps_ = kFarStepEvery - 1;
     } else if (a.lagSteps_ > 0) {
         --a.lagSteps_;
@@ -520,20 +497,62 @@ void NavigationSystem::writeBack(NavAgent& a, float dt) {
         a.lagSteps_ = 0;
         return;
     }
-    Transform& t = a.transform();
+    placeObject(a, dt);
+}
+
+void NavigationSystem::readCrowdState(NavAgent& a) {
+    dtCrowd* crowd = impl_->crowd;
+    const dtCrowdAgent& ag = *crowd->getAgent(a.crowdIndex_);
+    const Vec3 npos = fromDt(ag.npos);
+    a.pathPending_ = a.crowdHasTarget_ && (ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                                           ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                                           ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+    if (!a.hasDestination_) {
+        a.remaining_ = 0.f;
+    } else if (a.crowdHasTarget_ && ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.ncorners > 0) {
+        // Along the corners the corridor shows, then straight on to the end.
+        float d = 0.f;
+        Vec3 from = npos;
+        for (int c = 0; c < ag.ncorners; ++c) {
+            const Vec3 corner = fromDt(&ag.cornerVerts[c * 3]);
+            d += glm::distance(from, corner);
+            from = corner;
+        }
+        if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) d += glm::distance(from, a.destination_);
+        // A path the search could not finish ends short of the destination.
+        if (ag.partial) d += glm::distance(fromDt(ag.corridor.getTarget()), a.destination_);
+        a.remaining_ = d;
+    } else if (!a.arrived_) {
+        a.remaining_ = glm::distance(npos, a.destination_);
+    }
+    if (a.hasDestination_ && a.crowdHasTarget_ && ag.targetState == DT_CROWDAGENT_TARGET_VALID && !ag.partial &&
+        a.remaining_ <= std::max(a.stoppingDistance, kArrivalMetres)) {
+        a.arrived_ = true;
+        crowd->resetMoveTarget(a.crowdIndex_);
+        a.crowdHasTarget_ = false;
+        dtVset(crowd->getEditableAgent(a.crowdIndex_)->vel, 0.f, 0.f, 0.f);
+    }
+    a.velocity_ = fromDt(ag.vel);
+    Impl::noteProgress(a, ag);
+}
+
+void NavigationSystem::placeObject(NavAgent& a, float dt) {
+    // A far agent is drawn behind its crowd position, catching up by a step's share
+    // of its last turn's walk each step.
+    const Vec3 npos = fromDt(impl_->crowd->getAgent(a.crowdIndex_)->npos);
     const float behind = static_cast<float>(a.lagSteps_) / static_cast<float>(kFarStepEvery);
     const Vec3 placed = npos - a.lag_ * behind + Vec3(0.f, a.baseOffset, 0.f);
+    Transform& t = a.transform();
     t.setPosition(placed);
     a.lastWritten_ = placed;
     const Vec3 flat(a.velocity_.x, 0.f, a.velocity_.z);
-    if (a.updateRotation && glm::length(flat) > kTurnMinSpeed) {
-        const float want = glm::degrees(std::atan2(flat.x, flat.z));
-        const Vec3 f = t.forward();
-        const float have = glm::degrees(std::atan2(f.x, f.z));
-        const float diff = wrap180(want - have);
-        const float step = std::max(0.f, a.angularSpeed) * dt;
-        if (std::fabs(diff) > kFacingDegrees) t.setRotation(quatFromEuler({0.f, have + std::clamp(diff, -step, step), 0.f}));
-    }
+    if (!a.updateRotation || glm::length(flat) <= kTurnMinSpeed) return;
+    const float want = glm::degrees(std::atan2(flat.x, flat.z));
+    const Vec3 f = t.forward();
+    const float have = glm::degrees(std::atan2(f.x, f.z));
+    const float diff = wrap180(want - have);
+    const float step = std::max(0.f, a.angularSpeed) * dt;
+    if (std::fabs(diff) > kFacingDegrees) t.setRotation(quatFromEuler({0.f, have + std::clamp(diff, -step, step), 0.f}));
 }
 
 void NavigationSystem::chooseTier(NavAgent& a, int phase) const {

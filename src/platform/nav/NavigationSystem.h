@@ -78,10 +78,15 @@ private:
 
     bool bakeFromScene(Engine& engine);
     void recheckGeometry(Engine& engine);
-    // The parts of a physics step, in order.
+    // The parts of a physics step, in order, and what they are made of.
     void prepareAgent(NavAgent& agent, int phase, float dt);
+    bool takeGameRequests(NavAgent& agent);
+    void setStepParams(NavAgent& agent);
+    float brakingSpeed(const NavAgent& agent) const;
     void stepCrowd(int phase, float dt);
     void writeBack(NavAgent& agent, float dt);
+    void readCrowdState(NavAgent& agent);
+    void placeObject(NavAgent& agent, float dt);
     void chooseTier(NavAgent& agent, int phase) const;
 
     GeometrySource source_;
