@@ -15,11 +15,11 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "world/Incident.h"
 
 namespace bp {
 
 class GamePlayManager;
-class Incident;
 class Registry;
 class UiText;
 
