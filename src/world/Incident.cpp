@@ -48,7 +48,12 @@ void Incident::onUpdate(float) { refresh(); }
 
 void Incident::reflect(Registry& r) {
     using I = Incident;
-    r.add<I>("Incident").field("steps", &I::steps).field("onBegin", &I::onBegin).field("onDone", &I::onDone);
+    r.add<I>("Incident")
+        .field("steps", &I::steps)
+        .field("onBegin", &I::onBegin)
+        .field("onDone", &I::onDone)
+        .op("begun", &I::begun)
+        .op("finished", &I::finished);
 }
 
 }  // namespace bp

@@ -75,7 +75,11 @@ void IncidentBoard::showTally() {
 
 void IncidentBoard::reflect(Registry& r) {
     using B = IncidentBoard;
-    r.add<B>("IncidentBoard").field("gpm", &B::gpm).field("incidents", &B::incidents).field("tally", &B::tally);
+    r.add<B>("IncidentBoard")
+        .field("gpm", &B::gpm)
+        .field("incidents", &B::incidents)
+        .field("tally", &B::tally)
+        .op("finishedCount", &B::finishedCount);
 }
 
 }  // namespace bp
