@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/nav/CrowdTuning.h"
+#include "platform/nav/FarSteering.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshImpl.h"
 
@@ -45,6 +46,7 @@ constexpr float kTurnMinSpeed = 0.1f;
 // Facing the way it walks to within this, an agent is not turned (most steps of
 // a walk, and every step of a far agent between its turns once it faces on).
 constexpr float kFacingDegrees = 0.01f;
+const float kFacingSine = std::sin(glm::radians(kFacingDegrees));
 constexpr float kFinalStretchMetres = 3.f;
 // Below this share of the speed the crowd's own slow-down is no longer undone.
 constexpr float kMinCrowdSlowDown = 0.05f;
@@ -78,6 +80,8 @@ struct NavigationSystem::Impl {
     std::vector<NavAgent*> slots;  // by crowd index
     // The time each group of far agents has waited for its turn.
     float farWaited[kFarStepEvery] = {};
+    nav_detail::FarSteering farSteering;
+    std::vector<int> farDue;  // crowd indices, this step
 
     ~Impl() { dtFreeCrowd(crowd); }
 
@@ -86,6 +90,7 @@ struct NavigationSystem::Impl {
         crowd = nullptr;
         capacity = 0;
         slots.clear();
+        farSteering.clear();
     }
 
     bool make(nav_detail::MeshData& mesh, int size) {
@@ -457,9 +462,13 @@ void NavigationSystem::setStepParams(NavAgent& a) {
     // point of an island is always there) and creep the final metres; the
     // corridor keeps the agent on the mesh without it.
     const bool finalStretch = ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END) && a.remaining_ < kFinalStretchMetres;
+    // A near agent samples its velocity only while it is on course to meet a
+    // neighbour or a wall (a far one decides that in its own step).
+    const bool meets = a.far_ || nav_detail::onCollisionCourse(*crowd, ag, true);
     const Steering steering = !a.wantsToMove() || finalStretch ? Steering::None
                               : a.squeezeSeconds_ > 0.f        ? Steering::Squeeze
-                                                               : Steering::Avoid;
+                              : meets                          ? Steering::Avoid
+                                                               : Steering::None;
     const bool shortcut = nav_detail::shortcutDue(a.far_ ? CrowdTier::Far : CrowdTier::Near, stepCount_, a.crowdIndex_);
     const dtCrowdAgentParams& cur = ag.params;
     const dtCrowdAgentParams want = Impl::params(a, brakingSpeed(a), steering, shortcut);
@@ -470,18 +479,22 @@ void NavigationSystem::setStepParams(NavAgent& a) {
 }
 
 void NavigationSystem::stepCrowd(int phase, float dt) {
-    bool anyFar = false, farDue = false;
+    // The crowd steps the near agents; the far ones whose turn it is take their
+    // own lighter step after it, in the neighbour grid it has just made.
+    std::vector<int>& due = impl_->farDue;
+    due.clear();
+    bool anyFar = false;
     for (const NavAgent* a : impl_->slots) {
         if (!a || !a->far_) continue;
         anyFar = true;
-        farDue |= a->dueNow_;
+        if (a->dueNow_ && impl_->crowd->getAgent(a->crowdIndex_)->state == DT_CROWDAGENT_STATE_WALKING) due.push_back(a->crowdIndex_);
     }
     if (!anyFar) {
         impl_->crowd->update(dt, nullptr);
         return;
     }
     impl_->updateOnly([](const NavAgent& a) { return !a.far_; }, dt);
-    if (farDue) impl_->updateOnly([](const NavAgent& a) { return a.far_ && a.dueNow_; }, impl_->farWaited[phase]);
+    impl_->farSteering.step(*impl_->crowd, *mesh_.data()->query, due, impl_->farWaited[phase]);
 }
 
 void NavigationSystem::writeBack(NavAgent& a, float dt) {
@@ -545,10 +558,21 @@ void NavigationSystem::placeObject(NavAgent& a, float dt) {
     Transform& t = a.transform();
     t.setPosition(placed);
     a.lastWritten_ = placed;
-    const Vec3 flat(a.velocity_.x, 0.f, a.velocity_.z);
-    if (!a.updateRotation || glm::length(flat) <= kTurnMinSpeed) return;
-    const float want = glm::degrees(std::atan2(flat.x, flat.z));
+    if (a.updateRotation) turnObject(a, dt);
+}
+
+void NavigationSystem::turnObject(NavAgent& a, float dt) {
+    const Vec2 walk(a.velocity_.x, a.velocity_.z);
+    const float speed = glm::length(walk);
+    if (speed <= kTurnMinSpeed) return;
+    Transform& t = a.transform();
     const Vec3 f = t.forward();
+    // Facing the way it walks already (most steps): no angles to work out.
+    const Vec2 facing(f.x, f.z);
+    const float dot = glm::dot(facing, walk);
+    const float cross = facing.x * walk.y - facing.y * walk.x;
+    if (dot > 0.f && std::fabs(cross) <= kFacingSine * glm::length(facing) * speed) return;
+    const float want = glm::degrees(std::atan2(walk.x, walk.y));
     const float have = glm::degrees(std::atan2(f.x, f.z));
     const float diff = wrap180(want - have);
     const float step = std::max(0.f, a.angularSpeed) * dt;

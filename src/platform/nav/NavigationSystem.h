@@ -87,6 +87,7 @@ private:
     void writeBack(NavAgent& agent, float dt);
     void readCrowdState(NavAgent& agent);
     void placeObject(NavAgent& agent, float dt);
+    void turnObject(NavAgent& agent, float dt);
     void chooseTier(NavAgent& agent, int phase) const;
 
     GeometrySource source_;

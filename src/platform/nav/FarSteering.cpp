@@ -1,0 +1,310 @@
+#include "platform/nav/FarSteering.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourProximityGrid.h>
+
+namespace bp::nav_detail {
+
+namespace {
+
+// The crowd's own figures for the parts of its step taken over here.
+constexpr int kMaxCircles = 6;
+constexpr int kMaxSegments = 8;
+constexpr int kGridQueryMax = 32;
+constexpr int kCollisionIterations = 4;
+constexpr float kCollisionResolveFactor = 0.7f;
+constexpr float kBoundaryUpdateShare = 0.25f;
+constexpr int kReplanLookahead = 10;
+constexpr float kReplanDelaySeconds = 1.f;
+// Further than this share of its radius off the line to its first corner, an
+// agent's corners are worked out again.
+constexpr float kStrayShare = 0.2f;
+// Closer than this to a wall, the sampling counts it as touched.
+constexpr float kTouchMetres = 0.01f;
+
+bool hasPath(const dtCrowdAgent& ag) {
+    return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+}
+
+}  // namespace
+
+struct FarSteering::Corners {
+    bool known = false;
+    float from[3] = {};
+    float target[3] = {};
+    dtPolyRef lastPoly = 0;
+    int count = 0;
+    float verts[DT_CROWDAGENT_MAX_CORNERS * 3] = {};
+};
+
+FarSteering::FarSteering() : avoidance_(dtAllocObstacleAvoidanceQuery()) {
+    if (avoidance_) avoidance_->init(kMaxCircles, kMaxSegments);
+}
+
+FarSteering::~FarSteering() { dtFreeObstacleAvoidanceQuery(avoidance_); }
+
+void FarSteering::clear() { corners_.clear(); }
+
+void FarSteering::step(dtCrowd& crowd, dtNavMeshQuery& query, const std::vector<int>& indices, float dt) {
+    if (indices.empty() || dt <= 0.f) return;
+    collectActive(crowd);
+    const dtQueryFilter& filter = *crowd.getFilter(0);
+    for (const int i : indices) {
+        dtCrowdAgent& ag = *crowd.getEditableAgent(i);
+        findNeighbours(crowd, ag);
+        if (hasPath(ag)) {
+            replanIfShort(crowd, i, ag, dt);
+            updateCorners(crowd, query, i, ag);
+            desiredVelocity(crowd, ag);
+        }
+        if ((ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && onCollisionCourse(crowd, ag, false)) avoid(crowd, query, ag);
+        else dtVcopy(ag.nvel, ag.dvel);
+        // The crowd's acceleration limit, then the walk.
+        float dv[3];
+        dtVsub(dv, ag.nvel, ag.vel);
+        const float ds = dtVlen(dv);
+        const float maxDelta = ag.params.maxAcceleration * dt;
+        if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+        dtVadd(ag.vel, ag.vel, dv);
+        if (dtVlen(ag.vel) > 0.0001f) dtVmad(ag.npos, ag.npos, ag.vel, dt);
+        else dtVset(ag.vel, 0.f, 0.f, 0.f);
+    }
+    resolveCollisions(crowd, indices);
+    for (const int i : indices) {
+        dtCrowdAgent& ag = *crowd.getEditableAgent(i);
+        ag.corridor.movePosition(ag.npos, &query, &filter);
+        dtVcopy(ag.npos, ag.corridor.getPos());
+        if (!hasPath(ag)) {
+            ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+            ag.partial = false;
+        }
+    }
+}
+
+// The crowd's grid numbers agents by their place among the active ones.
+void FarSteering::collectActive(dtCrowd& crowd) {
+    const int n = crowd.getAgentCount();
+    active_.resize(static_cast<std::size_t>(n));
+    active_.resize(static_cast<std::size_t>(crowd.getActiveAgents(active_.data(), n)));
+    if (corners_.size() < static_cast<std::size_t>(n)) corners_.resize(static_cast<std::size_t>(n));
+}
+
+// As the crowd finds them: the nearest few within the query range, not above or below.
+void FarSteering::findNeighbours(dtCrowd& crowd, dtCrowdAgent& ag) const {
+    const float range = ag.params.collisionQueryRange;
+    unsigned short ids[kGridQueryMax];
+    const int found = crowd.getGrid()->queryItems(ag.npos[0] - range, ag.npos[2] - range, ag.npos[0] + range,
+                                                  ag.npos[2] + range, ids, kGridQueryMax);
+    const dtCrowdAgent* first = crowd.getAgent(0);
+    ag.nneis = 0;
+    for (int k = 0; k < found; ++k) {
+        if (ids[k] >= active_.size()) continue;
+        const dtCrowdAgent* other = active_[ids[k]];
+        if (other == &ag) continue;
+        float diff[3];
+        dtVsub(diff, ag.npos, other->npos);
+        if (dtMathFabsf(diff[1]) >= (ag.params.height + other->params.height) * 0.5f) continue;
+        diff[1] = 0.f;
+        const float distSqr = dtVlenSqr(diff);
+        if (distSqr > dtSqr(range)) continue;
+        // Kept sorted by distance, the farthest dropped when full.
+        int at = ag.nneis;
+        while (at > 0 && ag.neis[at - 1].dist > distSqr) --at;
+        if (at >= DT_CROWDAGENT_MAX_NEIGHBOURS) continue;
+        const int last = std::min(ag.nneis, DT_CROWDAGENT_MAX_NEIGHBOURS - 1);
+        for (int m = last; m > at; --m) ag.neis[m] = ag.neis[m - 1];
+        ag.neis[at].idx = static_cast<int>(other - first);
+        ag.neis[at].dist = distSqr;
+        ag.nneis = std::min(ag.nneis + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    }
+}
+
+void FarSteering::updateCorners(dtCrowd& crowd, dtNavMeshQuery& query, int index, dtCrowdAgent& ag) {
+    Corners& c = corners_[static_cast<std::size_t>(index)];
+    const float* target = ag.corridor.getTarget();
+    bool fresh = c.known && c.count > 0 && c.count == ag.ncorners && c.lastPoly == ag.corridor.getLastPoly() &&
+                 dtVequal(c.target, target) &&
+                 std::memcmp(c.verts, ag.cornerVerts, sizeof(float) * 3 * static_cast<std::size_t>(c.count)) == 0;
+    if (fresh) {
+        // Still short of the first corner, on the line to it from where they were
+        // found (past it, the projection stops at its end).
+        float t = 0.f;
+        const float off = dtDistancePtSegSqr2D(ag.npos, c.from, c.verts, t);
+        fresh = t < 1.f && off <= dtSqr(kStrayShare * ag.params.radius);
+    }
+    if (fresh) return;
+    ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, &query,
+                                          crowd.getFilter(ag.params.queryFilterType));
+    ++cornerSearches_;
+    c.known = true;
+    dtVcopy(c.from, ag.npos);
+    dtVcopy(c.target, target);
+    c.lastPoly = ag.corridor.getLastPoly();
+    c.count = ag.ncorners;
+    std::memcpy(c.verts, ag.cornerVerts, sizeof(float) * 3 * static_cast<std::size_t>(ag.ncorners));
+}
+
+// Straight at the first corner at the agent's speed, slowing at the end of the
+// path and pushed off the neighbours, as the crowd steers.
+void FarSteering::desiredVelocity(dtCrowd& crowd, dtCrowdAgent& ag) const {
+    float dvel[3] = {0.f, 0.f, 0.f};
+    if (ag.ncorners > 0) {
+        dtVsub(dvel, ag.cornerVerts, ag.npos);
+        dvel[1] = 0.f;
+        dtVnormalize(dvel);
+    }
+    const float slowDown = ag.params.radius * 2.f;
+    float toGoal = slowDown;
+    if (ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
+        toGoal = std::min(dtVdist2D(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]), slowDown);
+    ag.desiredSpeed = ag.params.maxSpeed;
+    dtVscale(dvel, dvel, ag.desiredSpeed * toGoal / slowDown);
+
+    if (ag.params.updateFlags & DT_CROWD_SEPARATION) {
+        const float range = ag.params.collisionQueryRange;
+        float disp[3] = {0.f, 0.f, 0.f};
+        float w = 0.f;
+        for (int j = 0; j < ag.nneis; ++j) {
+            const dtCrowdAgent& nei = *crowd.getAgent(ag.neis[j].idx);
+            float diff[3];
+            dtVsub(diff, ag.npos, nei.npos);
+            diff[1] = 0.f;
+            const float distSqr = dtVlenSqr(diff);
+            if (distSqr < 0.00001f || distSqr > dtSqr(range)) continue;
+            const float dist = dtMathSqrtf(distSqr);
+            const float weight = ag.params.separationWeight * (1.f - dtSqr(dist / range));
+            dtVmad(disp, disp, diff, weight / dist);
+            w += 1.f;
+        }
+        if (w > 0.0001f) {
+            dtVmad(dvel, dvel, disp, 1.f / w);
+            const float speedSqr = dtVlenSqr(dvel);
+            const float desiredSqr = dtSqr(ag.desiredSpeed);
+            if (speedSqr > desiredSqr) dtVscale(dvel, dvel, desiredSqr / speedSqr);
+        }
+    }
+    dtVcopy(ag.dvel, dvel);
+}
+
+bool onCollisionCourse(dtCrowd& crowd, const dtCrowdAgent& ag, bool walls) {
+    const float horizon = crowd.getObstacleAvoidanceParams(ag.params.obstacleAvoidanceType)->horizTime;
+    // Against a neighbour: the velocity relative to it that the sampling sweeps,
+    // for the desired velocity.
+    for (int j = 0; j < ag.nneis; ++j) {
+        const dtCrowdAgent& nei = *crowd.getAgent(ag.neis[j].idx);
+        float v[3], s[3];
+        dtVscale(v, ag.dvel, 2.f);
+        dtVsub(v, v, ag.vel);
+        dtVsub(v, v, nei.vel);
+        dtVsub(s, nei.npos, ag.npos);
+        const float r = ag.params.radius + nei.params.radius;
+        const float c = dtVdot2D(s, s) - r * r;
+        if (c < 0.f) return true;
+        const float a = dtVdot2D(v, v);
+        if (a < 0.0001f) continue;
+        const float b = dtVdot2D(v, s);
+        const float d = b * b - a * c;
+        if (d < 0.f) continue;
+        const float tmin = (b - dtMathSqrtf(d)) / a;
+        if (tmin >= 0.f && tmin < horizon) return true;
+    }
+    if (!walls) return false;
+    // Against a wall it faces: touched and walked into, or met within a second's
+    // walk (the sampling counts walls at half their distance in time).
+    for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
+        const float* p = ag.boundary.getSegment(j);
+        const float* q = p + 3;
+        if (dtTriArea2D(ag.npos, p, q) < 0.f) continue;
+        float t = 0.f;
+        if (dtDistancePtSegSqr2D(ag.npos, p, q, t) < dtSqr(kTouchMetres)) {
+            const float normal[3] = {-(q[2] - p[2]), 0.f, q[0] - p[0]};
+            if (dtVdot2D(normal, ag.dvel) >= 0.f) return true;
+            continue;
+        }
+        float along[3], from[3];
+        dtVsub(along, q, p);
+        dtVsub(from, ag.npos, p);
+        const float den = dtVperp2D(ag.dvel, along);
+        if (dtMathFabsf(den) < 1e-6f) continue;
+        const float hit = dtVperp2D(along, from) / den;
+        const float on = dtVperp2D(ag.dvel, from) / den;
+        if (hit >= 0.f && hit <= 1.f && on >= 0.f && on <= 1.f && 2.f * hit < horizon) return true;
+    }
+    return false;
+}
+
+// The crowd's velocity sampling round the neighbours and the walls near.
+void FarSteering::avoid(dtCrowd& crowd, dtNavMeshQuery& query, dtCrowdAgent& ag) {
+    const dtQueryFilter* filter = crowd.getFilter(ag.params.queryFilterType);
+    const float range = ag.params.collisionQueryRange;
+    if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(range * kBoundaryUpdateShare) ||
+        !ag.boundary.isValid(&query, filter))
+        ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, range, &query, filter);
+    avoidance_->reset();
+    for (int j = 0; j < ag.nneis; ++j) {
+        const dtCrowdAgent& nei = *crowd.getAgent(ag.neis[j].idx);
+        avoidance_->addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+    }
+    for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
+        const float* s = ag.boundary.getSegment(j);
+        if (dtTriArea2D(ag.npos, s, s + 3) < 0.f) continue;
+        avoidance_->addSegment(s, s + 3);
+    }
+    avoidance_->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
+                                       crowd.getObstacleAvoidanceParams(ag.params.obstacleAvoidanceType));
+    ++samplings_;
+}
+
+// The crowd's collision pass: each agent takes back part of its overlaps with the
+// agents near it, a few times over.
+void FarSteering::resolveCollisions(dtCrowd& crowd, const std::vector<int>& indices) const {
+    for (int iter = 0; iter < kCollisionIterations; ++iter) {
+        for (const int i : indices) {
+            dtCrowdAgent& ag = *crowd.getEditableAgent(i);
+            dtVset(ag.disp, 0.f, 0.f, 0.f);
+            float w = 0.f;
+            for (int j = 0; j < ag.nneis; ++j) {
+                const dtCrowdAgent& nei = *crowd.getAgent(ag.neis[j].idx);
+                float diff[3];
+                dtVsub(diff, ag.npos, nei.npos);
+                diff[1] = 0.f;
+                const float r = ag.params.radius + nei.params.radius;
+                float dist = dtVlenSqr(diff);
+                if (dist > dtSqr(r)) continue;
+                dist = dtMathSqrtf(dist);
+                float pen;
+                if (dist < 0.0001f) {
+                    // On top of each other: apart sideways, each its own way.
+                    if (i > ag.neis[j].idx) dtVset(diff, -ag.dvel[2], 0.f, ag.dvel[0]);
+                    else dtVset(diff, ag.dvel[2], 0.f, -ag.dvel[0]);
+                    pen = 0.01f;
+                } else {
+                    pen = (1.f / dist) * ((r - dist) * 0.5f) * kCollisionResolveFactor;
+                }
+                dtVmad(ag.disp, ag.disp, diff, pen);
+                w += 1.f;
+            }
+            if (w > 0.0001f) dtVscale(ag.disp, ag.disp, 1.f / w);
+        }
+        for (const int i : indices) {
+            dtCrowdAgent& ag = *crowd.getEditableAgent(i);
+            dtVadd(ag.npos, ag.npos, ag.disp);
+        }
+    }
+}
+
+// A path that ends short of its target near at hand is searched again (the
+// crowd's own check, which it makes only for the agents it steps).
+void FarSteering::replanIfShort(dtCrowd& crowd, int index, dtCrowdAgent& ag, float dt) const {
+    ag.targetReplanTime += dt;
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID || ag.targetReplanTime <= kReplanDelaySeconds ||
+        ag.corridor.getPathCount() >= kReplanLookahead || ag.corridor.getLastPoly() == ag.targetRef)
+        return;
+    const float target[3] = {ag.targetPos[0], ag.targetPos[1], ag.targetPos[2]};
+    crowd.requestMoveTarget(index, ag.targetRef, target);
+}
+
+}  // namespace bp::nav_detail
