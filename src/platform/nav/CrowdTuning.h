@@ -34,6 +34,10 @@ inline constexpr int kFarStepEvery = 4;
 // one walking along the line does not switch every step.
 inline constexpr float kNearMetres = 30.f;
 inline constexpr float kFarMetres = 34.f;
+// A far agent within reach of a near one (kFarMetres from a viewpoint plus how
+// far near ones look for neighbours, plus this for the walk between turns) stays
+// in the crowd's neighbour grid while it steps the near ones.
+inline constexpr float kBorderMarginMetres = 2.f;
 inline constexpr int kNearShortcutEverySteps = 4;
 inline constexpr int kFarShortcutEveryTurns = 2;
 

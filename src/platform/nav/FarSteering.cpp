@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <cmath>
+
 #include <recastnavigation/DetourCommon.h>
-#include <recastnavigation/DetourProximityGrid.h>
 
 namespace bp::nav_detail {
 
@@ -13,7 +14,8 @@ namespace {
 // The crowd's own figures for the parts of its step taken over here.
 constexpr int kMaxCircles = 6;
 constexpr int kMaxSegments = 8;
-constexpr int kGridQueryMax = 32;
+// The grid's cells on a side at most (more spread out, the cells grow).
+constexpr int kMaxGridSide = 256;
 constexpr int kCollisionIterations = 4;
 constexpr float kCollisionResolveFactor = 0.7f;
 constexpr float kBoundaryUpdateShare = 0.25f;
@@ -40,7 +42,73 @@ struct FarSteering::Corners {
     float verts[DT_CROWDAGENT_MAX_CORNERS * 3] = {};
 };
 
-FarSteering::FarSteering() : avoidance_(dtAllocObstacleAvoidanceQuery()) {
+// Every agent of the crowd by the cell of a flat grid it stands in, made afresh
+// for each step by a counting sort (no allocation once grown).
+struct FarSteering::Grid {
+    float cell = 1.f;
+    float minX = 0.f, minZ = 0.f;
+    int width = 0, height = 0;
+    std::vector<int> start;  // by cell, into `items`; one more at the end
+    std::vector<int> items;  // crowd indices, cell by cell
+    std::vector<int> cellOf;
+
+    void build(dtCrowd& crowd, float cellSize) {
+        const int n = crowd.getAgentCount();
+        float maxX = -1e30f, maxZ = -1e30f;
+        minX = minZ = 1e30f;
+        for (int i = 0; i < n; ++i) {
+            const dtCrowdAgent* ag = crowd.getAgent(i);
+            if (!ag->active) continue;
+            minX = std::min(minX, ag->npos[0]);
+            minZ = std::min(minZ, ag->npos[2]);
+            maxX = std::max(maxX, ag->npos[0]);
+            maxZ = std::max(maxZ, ag->npos[2]);
+        }
+        cell = std::max({cellSize, (maxX - minX) / (kMaxGridSide - 1), (maxZ - minZ) / (kMaxGridSide - 1)});
+        width = maxX < minX ? 0 : static_cast<int>((maxX - minX) / cell) + 1;
+        height = maxZ < minZ ? 0 : static_cast<int>((maxZ - minZ) / cell) + 1;
+        start.assign(static_cast<std::size_t>(width * height + 1), 0);
+        cellOf.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const dtCrowdAgent* ag = crowd.getAgent(i);
+            int& c = cellOf[static_cast<std::size_t>(i)];
+            c = ag->active ? cellAt(ag->npos) : -1;
+            if (c >= 0) ++start[static_cast<std::size_t>(c) + 1];
+        }
+        for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        items.resize(static_cast<std::size_t>(start.back()));
+        // Each cell's start serves as its next free place while filling, which
+        // leaves it at the next cell's start: back one cell after.
+        for (int i = 0; i < n; ++i) {
+            const int c = cellOf[static_cast<std::size_t>(i)];
+            if (c >= 0) items[static_cast<std::size_t>(start[static_cast<std::size_t>(c)]++)] = i;
+        }
+        for (std::size_t c = start.size() - 1; c > 0; --c) start[c] = start[c - 1];
+        start[0] = 0;
+    }
+    int cellAt(const float* p) const {
+        const int x = std::clamp(static_cast<int>((p[0] - minX) / cell), 0, width - 1);
+        const int z = std::clamp(static_cast<int>((p[2] - minZ) / cell), 0, height - 1);
+        return z * width + x;
+    }
+    // Calls f(crowd index) for every agent in the cells the square of `range`
+    // round p touches.
+    template <class F>
+    void forEachNear(const float* p, float range, F&& f) const {
+        if (width == 0) return;
+        const int x0 = std::max(0, static_cast<int>(std::floor((p[0] - range - minX) / cell)));
+        const int x1 = std::min(width - 1, static_cast<int>(std::floor((p[0] + range - minX) / cell)));
+        const int z0 = std::max(0, static_cast<int>(std::floor((p[2] - range - minZ) / cell)));
+        const int z1 = std::min(height - 1, static_cast<int>(std::floor((p[2] + range - minZ) / cell)));
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                const std::size_t c = static_cast<std::size_t>(z * width + x);
+                for (int k = start[c]; k < start[c + 1]; ++k) f(items[static_cast<std::size_t>(k)]);
+            }
+    }
+};
+
+FarSteering::FarSteering() : avoidance_(dtAllocObstacleAvoidanceQuery()), grid_(std::make_unique<Grid>()) {
     if (avoidance_) avoidance_->init(kMaxCircles, kMaxSegments);
 }
 
@@ -50,11 +118,14 @@ void FarSteering::clear() { corners_.clear(); }
 
 void FarSteering::step(dtCrowd& crowd, dtNavMeshQuery& query, const std::vector<int>& indices, float dt) {
     if (indices.empty() || dt <= 0.f) return;
-    collectActive(crowd);
+    if (corners_.size() < static_cast<std::size_t>(crowd.getAgentCount())) corners_.resize(static_cast<std::size_t>(crowd.getAgentCount()));
+    float range = 0.f;
+    for (const int i : indices) range = std::max(range, crowd.getAgent(i)->params.collisionQueryRange);
+    grid_->build(crowd, range);
     const dtQueryFilter& filter = *crowd.getFilter(0);
     for (const int i : indices) {
         dtCrowdAgent& ag = *crowd.getEditableAgent(i);
-        findNeighbours(crowd, ag);
+        findNeighbours(crowd, i, ag);
         if (hasPath(ag)) {
             replanIfShort(crowd, i, ag, dt);
             updateCorners(crowd, query, i, ag);
@@ -84,42 +155,29 @@ void FarSteering::step(dtCrowd& crowd, dtNavMeshQuery& query, const std::vector<
     }
 }
 
-// The crowd's grid numbers agents by their place among the active ones.
-void FarSteering::collectActive(dtCrowd& crowd) {
-    const int n = crowd.getAgentCount();
-    active_.resize(static_cast<std::size_t>(n));
-    active_.resize(static_cast<std::size_t>(crowd.getActiveAgents(active_.data(), n)));
-    if (corners_.size() < static_cast<std::size_t>(n)) corners_.resize(static_cast<std::size_t>(n));
-}
-
 // As the crowd finds them: the nearest few within the query range, not above or below.
-void FarSteering::findNeighbours(dtCrowd& crowd, dtCrowdAgent& ag) const {
+void FarSteering::findNeighbours(dtCrowd& crowd, int index, dtCrowdAgent& ag) const {
     const float range = ag.params.collisionQueryRange;
-    unsigned short ids[kGridQueryMax];
-    const int found = crowd.getGrid()->queryItems(ag.npos[0] - range, ag.npos[2] - range, ag.npos[0] + range,
-                                                  ag.npos[2] + range, ids, kGridQueryMax);
-    const dtCrowdAgent* first = crowd.getAgent(0);
     ag.nneis = 0;
-    for (int k = 0; k < found; ++k) {
-        if (ids[k] >= active_.size()) continue;
-        const dtCrowdAgent* other = active_[ids[k]];
-        if (other == &ag) continue;
+    grid_->forEachNear(ag.npos, range, [&](int other) {
+        if (other == index) return;
+        const dtCrowdAgent& o = *crowd.getAgent(other);
         float diff[3];
-        dtVsub(diff, ag.npos, other->npos);
-        if (dtMathFabsf(diff[1]) >= (ag.params.height + other->params.height) * 0.5f) continue;
+        dtVsub(diff, ag.npos, o.npos);
+        if (dtMathFabsf(diff[1]) >= (ag.params.height + o.params.height) * 0.5f) return;
         diff[1] = 0.f;
         const float distSqr = dtVlenSqr(diff);
-        if (distSqr > dtSqr(range)) continue;
+        if (distSqr > dtSqr(range)) return;
         // Kept sorted by distance, the farthest dropped when full.
         int at = ag.nneis;
         while (at > 0 && ag.neis[at - 1].dist > distSqr) --at;
-        if (at >= DT_CROWDAGENT_MAX_NEIGHBOURS) continue;
+        if (at >= DT_CROWDAGENT_MAX_NEIGHBOURS) return;
         const int last = std::min(ag.nneis, DT_CROWDAGENT_MAX_NEIGHBOURS - 1);
         for (int m = last; m > at; --m) ag.neis[m] = ag.neis[m - 1];
-        ag.neis[at].idx = static_cast<int>(other - first);
+        ag.neis[at].idx = other;
         ag.neis[at].dist = distSqr;
         ag.nneis = std::min(ag.nneis + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
-    }
+    });
 }
 
 void FarSteering::updateCorners(dtCrowd& crowd, dtNavMeshQuery& query, int index, dtCrowdAgent& ag) {
@@ -189,27 +247,39 @@ void FarSteering::desiredVelocity(dtCrowd& crowd, dtCrowdAgent& ag) const {
     dtVcopy(ag.dvel, dvel);
 }
 
+namespace {
+
+// Whether a circle of radius r at s (relative to the agent) is met within
+// `horizon` seconds at velocity v relative to it, or overlaps already.
+bool meets(const float* s, float r, const float* v, float horizon) {
+    const float c = dtVdot2D(s, s) - r * r;
+    if (c < 0.f) return true;
+    const float a = dtVdot2D(v, v);
+    if (a < 0.0001f) return false;
+    const float b = dtVdot2D(v, s);
+    const float d = b * b - a * c;
+    if (d < 0.f) return false;
+    const float tmin = (b - dtMathSqrtf(d)) / a;
+    return tmin >= 0.f && tmin < horizon;
+}
+
+}  // namespace
+
 bool onCollisionCourse(dtCrowd& crowd, const dtCrowdAgent& ag, bool walls) {
     const float horizon = crowd.getObstacleAvoidanceParams(ag.params.obstacleAvoidanceType)->horizTime;
-    // Against a neighbour: the velocity relative to it that the sampling sweeps,
-    // for the desired velocity.
+    // Against a neighbour, at the desired velocity relative to it: as the sampling
+    // sweeps it (counting on the neighbour to take half the turn, from the
+    // velocity now), and as it will stand once the agent walks at it (so an agent
+    // that has just turned aside does not turn back into the other).
     for (int j = 0; j < ag.nneis; ++j) {
         const dtCrowdAgent& nei = *crowd.getAgent(ag.neis[j].idx);
-        float v[3], s[3];
-        dtVscale(v, ag.dvel, 2.f);
-        dtVsub(v, v, ag.vel);
-        dtVsub(v, v, nei.vel);
+        float s[3], steady[3], sampled[3];
         dtVsub(s, nei.npos, ag.npos);
+        dtVsub(steady, ag.dvel, nei.vel);
+        dtVadd(sampled, steady, ag.dvel);
+        dtVsub(sampled, sampled, ag.vel);
         const float r = ag.params.radius + nei.params.radius;
-        const float c = dtVdot2D(s, s) - r * r;
-        if (c < 0.f) return true;
-        const float a = dtVdot2D(v, v);
-        if (a < 0.0001f) continue;
-        const float b = dtVdot2D(v, s);
-        const float d = b * b - a * c;
-        if (d < 0.f) continue;
-        const float tmin = (b - dtMathSqrtf(d)) / a;
-        if (tmin >= 0.f && tmin < horizon) return true;
+        if (meets(s, r, steady, horizon) || meets(s, r, sampled, horizon)) return true;
     }
     if (!walls) return false;
     // Against a wall it faces: touched and walked into, or met within a second's

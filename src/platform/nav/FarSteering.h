@@ -13,6 +13,7 @@
 // ones do.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <recastnavigation/DetourCrowd.h>
@@ -35,8 +36,8 @@ public:
     FarSteering(const FarSteering&) = delete;
     FarSteering& operator=(const FarSteering&) = delete;
 
-    // Steps the crowd agents at `indices` (walking, held off-mesh by the caller in
-    // the crowd's own update just run, whose neighbour grid this reads) by `dt`.
+    // Steps the crowd agents at `indices` (walking ones the crowd's own update
+    // left where they stood) by `dt`, among all the crowd's agents.
     void step(dtCrowd& crowd, dtNavMeshQuery& query, const std::vector<int>& indices, float dt);
     // Forgets what it kept of each agent (for a new crowd).
     void clear();
@@ -48,8 +49,8 @@ public:
 
 private:
     struct Corners;
-    void collectActive(dtCrowd& crowd);
-    void findNeighbours(dtCrowd& crowd, dtCrowdAgent& ag) const;
+    struct Grid;
+    void findNeighbours(dtCrowd& crowd, int index, dtCrowdAgent& ag) const;
     void updateCorners(dtCrowd& crowd, dtNavMeshQuery& query, int index, dtCrowdAgent& ag);
     void desiredVelocity(dtCrowd& crowd, dtCrowdAgent& ag) const;
     void avoid(dtCrowd& crowd, dtNavMeshQuery& query, dtCrowdAgent& ag);
@@ -57,7 +58,7 @@ private:
     void replanIfShort(dtCrowd& crowd, int index, dtCrowdAgent& ag, float dt) const;
 
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
-    std::vector<dtCrowdAgent*> active_;  // the crowd's active agents, as its grid numbers them
+    std::unique_ptr<Grid> grid_;  // every agent, for the neighbours
     // By crowd index: where each agent's corners were worked out from, and for
     // which path.
     std::vector<Corners> corners_;

@@ -101,7 +101,8 @@ private:
     // that it walks smoothly between its turns.
     bool far_ = false;
     bool dueNow_ = false;
-    bool frozen_ = false;
+    bool heldBack_ = false;  // out of the crowd's own update this step
+    float viewMetres_ = 0.f;  // from the nearest viewpoint, at its group's last turn
     Vec3 before_{0.f};
     Vec3 lag_{0.f};
     int lagSteps_ = 0;

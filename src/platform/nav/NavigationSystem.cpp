@@ -58,8 +58,13 @@ constexpr float kStuckMinLeftMetres = 0.5f;
 constexpr float kStuckSeconds = 1.f;
 constexpr float kSqueezeSeconds = 1.f;
 
-// The turn from one heading to another, the short way round: [-180, 180).
-float wrap180(float deg) { return wrapDegrees360(deg + 180.f) - 180.f; }
+// The upright rotation that faces `dir` (unit, in x and z): the turn about up of
+// atan2(x, z), from its half-angle's cosine and sine.
+Quat yawFacing(Vec2 dir) {
+    const float c = std::sqrt(std::max(0.f, (1.f + dir.y) * 0.5f));
+    const float s = std::copysign(std::sqrt(std::max(0.f, (1.f - dir.y) * 0.5f)), dir.x);
+    return Quat(c, 0.f, s, 0.f);
+}
 
 bool sameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
     if (a.size() != b.size()) return false;
@@ -125,21 +130,35 @@ struct NavigationSystem::Impl {
         a.squeezeSeconds_ = kSqueezeSeconds;
     }
 
-    // One crowd update that steps only the agents `stepped` picks. The others are
-    // marked off-mesh for it, the state Detour gives an agent it carries along an
-    // off-mesh link itself: the crowd leaves them where they stand, and since they
-    // stay in its neighbour grid, the agents it steps still steer round them.
-    template <class Stepped>
-    void updateOnly(Stepped stepped, float dt) {
+    // The crowd's own update, of the near agents only. The far ones sit it out.
+    // Those a near one might meet (within `borderMetres` of a viewpoint), and
+    // those a path is being found for, are marked off-mesh, the state Detour
+    // gives an agent it carries along an off-mesh link itself: the crowd leaves
+    // them where they stand, and since they stay in its neighbour grid, the near
+    // agents still steer round them. The others are out of its sight for the
+    // update (inactive), so its passes over its agents cover only those that
+    // matter to it.
+    void updateNear(float dt, float borderMetres) {
         for (NavAgent* a : slots) {
             if (!a) continue;
             dtCrowdAgent* ag = crowd->getEditableAgent(a->crowdIndex_);
-            a->frozen_ = !stepped(*a) && ag->state == DT_CROWDAGENT_STATE_WALKING;
-            if (a->frozen_) ag->state = DT_CROWDAGENT_STATE_OFFMESH;
+            a->heldBack_ = a->far_ && ag->state == DT_CROWDAGENT_STATE_WALKING;
+            if (!a->heldBack_) continue;
+            if (a->viewMetres_ < borderMetres || pathBeingFound(*ag)) ag->state = DT_CROWDAGENT_STATE_OFFMESH;
+            else ag->active = false;
         }
         crowd->update(dt, nullptr);
-        for (NavAgent* a : slots)
-            if (a && a->frozen_) crowd->getEditableAgent(a->crowdIndex_)->state = DT_CROWDAGENT_STATE_WALKING;
+        for (NavAgent* a : slots) {
+            if (!a || !a->heldBack_) continue;
+            dtCrowdAgent* ag = crowd->getEditableAgent(a->crowdIndex_);
+            ag->state = DT_CROWDAGENT_STATE_WALKING;
+            ag->active = true;
+        }
+    }
+
+    static bool pathBeingFound(const dtCrowdAgent& ag) {
+        return ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING || ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+               ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
     }
 };
 
@@ -480,20 +499,26 @@ void NavigationSystem::setStepParams(NavAgent& a) {
 
 void NavigationSystem::stepCrowd(int phase, float dt) {
     // The crowd steps the near agents; the far ones whose turn it is take their
-    // own lighter step after it, in the neighbour grid it has just made.
+    // own lighter step after it.
     std::vector<int>& due = impl_->farDue;
     due.clear();
     bool anyFar = false;
+    float nearReach = 0.f;  // the farthest a near agent looks for neighbours
     for (const NavAgent* a : impl_->slots) {
-        if (!a || !a->far_) continue;
+        if (!a) continue;
+        const dtCrowdAgent& ag = *impl_->crowd->getAgent(a->crowdIndex_);
+        if (!a->far_) {
+            nearReach = std::max(nearReach, ag.params.collisionQueryRange);
+            continue;
+        }
         anyFar = true;
-        if (a->dueNow_ && impl_->crowd->getAgent(a->crowdIndex_)->state == DT_CROWDAGENT_STATE_WALKING) due.push_back(a->crowdIndex_);
+        if (a->dueNow_ && ag.state == DT_CROWDAGENT_STATE_WALKING) due.push_back(a->crowdIndex_);
     }
     if (!anyFar) {
         impl_->crowd->update(dt, nullptr);
         return;
     }
-    impl_->updateOnly([](const NavAgent& a) { return !a.far_; }, dt);
+    impl_->updateNear(dt, nav_detail::kFarMetres + nearReach + nav_detail::kBorderMarginMetres);
     impl_->farSteering.step(*impl_->crowd, *mesh_.data()->query, due, impl_->farWaited[phase]);
 }
 
@@ -562,21 +587,33 @@ void NavigationSystem::placeObject(NavAgent& a, float dt) {
 }
 
 void NavigationSystem::turnObject(NavAgent& a, float dt) {
-    const Vec2 walk(a.velocity_.x, a.velocity_.z);
+    Vec2 walk(a.velocity_.x, a.velocity_.z);  // directions in (x, z), turned from +z towards +x
     const float speed = glm::length(walk);
     if (speed <= kTurnMinSpeed) return;
+    walk /= speed;
     Transform& t = a.transform();
     const Vec3 f = t.forward();
-    // Facing the way it walks already (most steps): no angles to work out.
-    const Vec2 facing(f.x, f.z);
-    const float dot = glm::dot(facing, walk);
-    const float cross = facing.x * walk.y - facing.y * walk.x;
-    if (dot > 0.f && std::fabs(cross) <= kFacingSine * glm::length(facing) * speed) return;
-    const float want = glm::degrees(std::atan2(walk.x, walk.y));
-    const float have = glm::degrees(std::atan2(f.x, f.z));
-    const float diff = wrap180(want - have);
-    const float step = std::max(0.f, a.angularSpeed) * dt;
-    if (std::fabs(diff) > kFacingDegrees) t.setRotation(quatFromEuler({0.f, have + std::clamp(diff, -step, step), 0.f}));
+    Vec2 facing(f.x, f.z);
+    const float flat = glm::length(facing);
+    if (flat < 1e-3f) {
+        // Looking straight up or down: no way it faces to turn from.
+        t.setRotation(yawFacing(walk));
+        return;
+    }
+    facing /= flat;
+    // The turn to the way it walks, as its cosine and sine (no angles worked out:
+    // most steps it faces that way already, to the last hundredth of a degree).
+    const float cosTurn = glm::dot(facing, walk);
+    const float sinTurn = walk.x * facing.y - walk.y * facing.x;
+    if (cosTurn > 0.f && std::fabs(sinTurn) <= kFacingSine) return;
+    const float most = glm::radians(std::max(0.f, a.angularSpeed) * dt);
+    const float cosMost = std::cos(most), sinMost = std::sin(most);
+    if (most >= glm::pi<float>() || cosTurn >= cosMost) {
+        t.setRotation(yawFacing(walk));
+        return;
+    }
+    const float s = sinTurn < 0.f ? -sinMost : sinMost;
+    t.setRotation(yawFacing({facing.x * cosMost + facing.y * s, facing.y * cosMost - facing.x * s}));
 }
 
 void NavigationSystem::chooseTier(NavAgent& a, int phase) const {
@@ -588,6 +625,7 @@ void NavigationSystem::chooseTier(NavAgent& a, int phase) const {
     const Vec3 at = fromDt(impl_->crowd->getAgent(a.crowdIndex_)->npos);
     float nearest = std::numeric_limits<float>::max();
     for (const Vec3& v : viewpoints_) nearest = std::min(nearest, glm::length(Vec2(at.x - v.x, at.z - v.z)));
+    a.viewMetres_ = nearest;
     if (!a.far_ && nearest > nav_detail::kFarMetres) a.far_ = true;
     else if (a.far_ && nearest < nav_detail::kNearMetres) a.far_ = false;
 }
