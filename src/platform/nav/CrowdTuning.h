@@ -4,12 +4,17 @@
 //
 // Two kinds of agent:
 //   near  within kNearMetres of where the player watches from (or every agent when
-//         nobody says where that is): stepped every physics step, avoidance of
-//         Detour's medium quality (22 velocity samples instead of its default 75),
-//         the corridor's straight-line shortcut tried every 4th step.
+//         nobody says where that is): stepped by Detour's crowd every physics
+//         step, avoidance of Detour's medium quality (22 velocity samples instead
+//         of its default 75) while the agent is on course to meet a neighbour or
+//         a wall (otherwise the sampling would pick the velocity it wants
+//         anyway), the corridor's straight-line shortcut tried every 4th step.
 //   far   beyond: stepped every kFarStepEvery steps with that much time at once
-//         (drawn in between), low-quality avoidance (11 samples), a shorter look
-//         for neighbours and walls, the shortcut tried every other turn.
+//         (drawn in between), by a lighter step of their own (FarSteering.h):
+//         straight at their corners, low-quality avoidance (11 samples) only
+//         while on course to meet a neighbour, a shorter look for neighbours
+//         and walls. They sit the crowd's own update out, in its neighbour grid
+//         only when within reach of a near agent.
 // An agent that does not steer (no destination, stopped, on its final straight
 // stretch) samples no velocities at all: the crowd's separation and collision
 // passes still keep it clear of the others. One that has stood stuck for a

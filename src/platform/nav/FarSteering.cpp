@@ -1,9 +1,8 @@
 #include "platform/nav/FarSteering.h"
 
 #include <algorithm>
-#include <cstring>
-
 #include <cmath>
+#include <cstring>
 
 #include <recastnavigation/DetourCommon.h>
 
@@ -14,8 +13,10 @@ namespace {
 // The crowd's own figures for the parts of its step taken over here.
 constexpr int kMaxCircles = 6;
 constexpr int kMaxSegments = 8;
-// The grid's cells on a side at most (more spread out, the cells grow).
+// The grid's cells on a side at most (more spread out, the cells grow), and the
+// smallest cell.
 constexpr int kMaxGridSide = 256;
+constexpr float kMinGridCellMetres = 1.f;
 constexpr int kCollisionIterations = 4;
 constexpr float kCollisionResolveFactor = 0.7f;
 constexpr float kBoundaryUpdateShare = 0.25f;
@@ -64,7 +65,7 @@ struct FarSteering::Grid {
             maxX = std::max(maxX, ag->npos[0]);
             maxZ = std::max(maxZ, ag->npos[2]);
         }
-        cell = std::max({cellSize, (maxX - minX) / (kMaxGridSide - 1), (maxZ - minZ) / (kMaxGridSide - 1)});
+        cell = std::max({cellSize, kMinGridCellMetres, (maxX - minX) / (kMaxGridSide - 1), (maxZ - minZ) / (kMaxGridSide - 1)});
         width = maxX < minX ? 0 : static_cast<int>((maxX - minX) / cell) + 1;
         height = maxZ < minZ ? 0 : static_cast<int>((maxZ - minZ) / cell) + 1;
         start.assign(static_cast<std::size_t>(width * height + 1), 0);
@@ -118,40 +119,45 @@ void FarSteering::clear() { corners_.clear(); }
 
 void FarSteering::step(dtCrowd& crowd, dtNavMeshQuery& query, const std::vector<int>& indices, float dt) {
     if (indices.empty() || dt <= 0.f) return;
-    if (corners_.size() < static_cast<std::size_t>(crowd.getAgentCount())) corners_.resize(static_cast<std::size_t>(crowd.getAgentCount()));
+    const std::size_t slots = static_cast<std::size_t>(crowd.getAgentCount());
+    if (corners_.size() < slots) corners_.resize(slots);
     float range = 0.f;
     for (const int i : indices) range = std::max(range, crowd.getAgent(i)->params.collisionQueryRange);
     grid_->build(crowd, range);
-    const dtQueryFilter& filter = *crowd.getFilter(0);
-    for (const int i : indices) {
-        dtCrowdAgent& ag = *crowd.getEditableAgent(i);
-        findNeighbours(crowd, i, ag);
-        if (hasPath(ag)) {
-            replanIfShort(crowd, i, ag, dt);
-            updateCorners(crowd, query, i, ag);
-            desiredVelocity(crowd, ag);
-        }
-        if ((ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && onCollisionCourse(crowd, ag, false)) avoid(crowd, query, ag);
-        else dtVcopy(ag.nvel, ag.dvel);
-        // The crowd's acceleration limit, then the walk.
-        float dv[3];
-        dtVsub(dv, ag.nvel, ag.vel);
-        const float ds = dtVlen(dv);
-        const float maxDelta = ag.params.maxAcceleration * dt;
-        if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
-        dtVadd(ag.vel, ag.vel, dv);
-        if (dtVlen(ag.vel) > 0.0001f) dtVmad(ag.npos, ag.npos, ag.vel, dt);
-        else dtVset(ag.vel, 0.f, 0.f, 0.f);
-    }
+    for (const int i : indices) steer(crowd, query, i, dt);
     resolveCollisions(crowd, indices);
-    for (const int i : indices) {
-        dtCrowdAgent& ag = *crowd.getEditableAgent(i);
-        ag.corridor.movePosition(ag.npos, &query, &filter);
-        dtVcopy(ag.npos, ag.corridor.getPos());
-        if (!hasPath(ag)) {
-            ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
-            ag.partial = false;
-        }
+    for (const int i : indices) walkCorridor(crowd, query, *crowd.getEditableAgent(i));
+}
+
+// The crowd's own order: neighbours, corners, the velocity wanted, the velocity
+// taken (round whoever is met), and the walk at it within the acceleration.
+void FarSteering::steer(dtCrowd& crowd, dtNavMeshQuery& query, int index, float dt) {
+    dtCrowdAgent& ag = *crowd.getEditableAgent(index);
+    findNeighbours(crowd, index, ag);
+    if (hasPath(ag)) {
+        replanIfShort(crowd, index, ag, dt);
+        updateCorners(crowd, query, index, ag);
+        desiredVelocity(crowd, ag);
+    }
+    if ((ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && onCollisionCourse(crowd, ag, false)) avoid(crowd, query, ag);
+    else dtVcopy(ag.nvel, ag.dvel);
+    float dv[3];
+    dtVsub(dv, ag.nvel, ag.vel);
+    const float ds = dtVlen(dv);
+    const float maxDelta = ag.params.maxAcceleration * dt;
+    if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+    dtVadd(ag.vel, ag.vel, dv);
+    if (dtVlen(ag.vel) > 0.0001f) dtVmad(ag.npos, ag.npos, ag.vel, dt);
+    else dtVset(ag.vel, 0.f, 0.f, 0.f);
+}
+
+// Where the walk and the pushes took the agent, kept on the mesh by its corridor.
+void FarSteering::walkCorridor(dtCrowd& crowd, dtNavMeshQuery& query, dtCrowdAgent& ag) const {
+    ag.corridor.movePosition(ag.npos, &query, crowd.getFilter(ag.params.queryFilterType));
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    if (!hasPath(ag)) {
+        ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+        ag.partial = false;
     }
 }
 
@@ -196,7 +202,6 @@ void FarSteering::updateCorners(dtCrowd& crowd, dtNavMeshQuery& query, int index
     if (fresh) return;
     ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, &query,
                                           crowd.getFilter(ag.params.queryFilterType));
-    ++cornerSearches_;
     c.known = true;
     dtVcopy(c.from, ag.npos);
     dtVcopy(c.target, target);
@@ -325,7 +330,6 @@ void FarSteering::avoid(dtCrowd& crowd, dtNavMeshQuery& query, dtCrowdAgent& ag)
     }
     avoidance_->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
                                        crowd.getObstacleAvoidanceParams(ag.params.obstacleAvoidanceType));
-    ++samplings_;
 }
 
 // The crowd's collision pass: each agent takes back part of its overlaps with the

@@ -1,12 +1,13 @@
 // How agents far from every viewpoint are stepped in their turn (nav sources only:
 // it pulls in Detour). Detour's crowd update steps the near agents; the far ones
-// sit it out marked off-mesh and take this lighter step of their own instead, as
-// the crowd would step them but for what nobody could see from that far:
-//   - the corners they steer by are worked out again only once the walk strays
-//     from the line to the first of them, reaches it, or the path changes (from
+// sit it out and take this lighter step of their own after it, as the crowd
+// would step them but for what nobody could see from that far:
+//   - they walk straight at their first corner (the crowd swings wide into a
+//     turn), and the corners are worked out again only once the walk strays from
+//     the line to the first of them, passes it, or the path changes (from
 //     anywhere on that line the shortest way on runs through the same corners);
-//   - velocities are sampled only while a neighbour is on course to meet them
-//     within the avoidance's horizon (alone, the sampling picks the desired one);
+//   - velocities are sampled only while the agent is on course to meet a
+//     neighbour (onCollisionCourse), round the walls too then;
 //   - the corridor is never shortcut nor re-planned round its polygons.
 // Separation, the collision pass against every agent near (near or far) and the
 // walk along the corridor are the crowd's own, so far agents keep apart as near
@@ -42,14 +43,11 @@ public:
     // Forgets what it kept of each agent (for a new crowd).
     void clear();
 
-    // Velocity samplings so far (for tests and tools).
-    long samplings() const { return samplings_; }
-    // Corner searches so far.
-    long cornerSearches() const { return cornerSearches_; }
-
 private:
     struct Corners;
     struct Grid;
+    void steer(dtCrowd& crowd, dtNavMeshQuery& query, int index, float dt);
+    void walkCorridor(dtCrowd& crowd, dtNavMeshQuery& query, dtCrowdAgent& ag) const;
     void findNeighbours(dtCrowd& crowd, int index, dtCrowdAgent& ag) const;
     void updateCorners(dtCrowd& crowd, dtNavMeshQuery& query, int index, dtCrowdAgent& ag);
     void desiredVelocity(dtCrowd& crowd, dtCrowdAgent& ag) const;
@@ -62,8 +60,6 @@ private:
     // By crowd index: where each agent's corners were worked out from, and for
     // which path.
     std::vector<Corners> corners_;
-    long samplings_ = 0;
-    long cornerSearches_ = 0;
 };
 
 }  // namespace bp::nav_detail

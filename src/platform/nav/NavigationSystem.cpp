@@ -377,10 +377,10 @@ bool NavigationSystem::route(NavAgent& a) {
 
 // --- stepping -----------------------------------------------------------------
 //
-// Near agents are stepped every step. Far ones are split into kFarStepEvery groups
-// by crowd index; one group is stepped a step, with the time it waited, in a crowd
-// update of its own, and an agent changes kind only in its group's turn, so its
-// crowd time always matches the game's.
+// Near agents are stepped every step, by the crowd's own update. Far ones are
+// split into kFarStepEvery groups by crowd index; one group is stepped a step,
+// with the time it waited, by FarSteering after that update, and an agent changes
+// kind only in its group's turn, so its crowd time always matches the game's.
 
 void NavigationSystem::physicsStep(Engine& engine, float dt) {
     recheckGeometry(engine);

@@ -12,9 +12,9 @@
 // before is read from there instead (NavMeshCache.h).
 //
 // Told where the player watches from (setViewpointSource: the active cameras),
-// the system steps agents far from every viewpoint less often and with cheaper
-// avoidance, drawing them in between (CrowdTuning.h has the distances and rates).
-// Without viewpoints every agent is stepped in full every step.
+// the system steps agents far from every viewpoint less often and more cheaply,
+// drawing them in between (CrowdTuning.h has the distances and rates). Without
+// viewpoints every agent is stepped in full every step.
 #pragma once
 
 #include <functional>

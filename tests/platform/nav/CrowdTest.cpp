@@ -55,45 +55,88 @@ constexpr float kNeverCloser = 0.5f;   // of the sum of the two radii
 constexpr float kContact = 0.8f;       // closer than this only...
 constexpr int kBriefFrames = 30;       // ...for at most half a second at a time
 
-TEST_F(City, FourHundredWalkersCrossingEachOthersWaysKeepApartAndAllArrive) {
-    constexpr int kWalkers = 400;
-    std::vector<NavAgent*> crowd;
-    for (int k = 0; k < kWalkers; ++k) crowd.push_back(&agent("W" + std::to_string(k), crowdPlace(k)));
-    // The player watches from the south-west corner: the walkers more than 30 m
-    // away, most of them, are stepped as far agents.
-    watchFrom(crossing(0, 0) + Vec3(0.f, 1.8f, 0.f));
-    bake();
-    ASSERT_EQ(nav->agentCount(), kWalkers);
-    for (int k = 0; k < kWalkers; ++k) ASSERT_TRUE(crowd[k]->setDestination(crowdPlace(partnerOf(k)))) << k;
+// How a crowd of walkers sent to their partners' places went.
+struct CrowdWalk {
+    int mostFar = 0;
+    float nearest = 1e9f;  // of the sum of two walkers' radii
+    int longestContact = 0;
+    bool walking = true;   // still, after a minute
+};
 
-    std::vector<int> closeFor(static_cast<std::size_t>(kWalkers * kWalkers), 0);
-    int mostFar = 0, longestContact = 0;
-    float nearest = 1e9f;
-    bool walking = true;
-    for (int f = 0; f < 60 * 60 && walking; ++f) {
-        frames(1);
-        mostFar = std::max(mostFar, nav->farAgentCount());
-        walking = false;
-        for (int i = 0; i < kWalkers; ++i) {
-            walking |= crowd[i]->hasPath();
+// Sends `count` walkers to their partners' places and steps them for up to a
+// minute; checks that each stands at its destination at the end.
+CrowdWalk walkToPartners(City& city, int count) {
+    std::vector<NavAgent*> crowd;
+    for (int k = 0; k < count; ++k) crowd.push_back(&city.agent("W" + std::to_string(k), crowdPlace(k)));
+    city.bake();
+    EXPECT_EQ(city.nav->agentCount(), count);
+    for (int k = 0; k < count; ++k) EXPECT_TRUE(crowd[k]->setDestination(crowdPlace(partnerOf(k)))) << k;
+
+    CrowdWalk w;
+    std::vector<int> closeFor(static_cast<std::size_t>(count * count), 0);
+    for (int f = 0; f < 60 * 60 && w.walking; ++f) {
+        city.frames(1);
+        w.mostFar = std::max(w.mostFar, city.nav->farAgentCount());
+        w.walking = false;
+        for (int i = 0; i < count; ++i) {
+            w.walking |= crowd[i]->hasPath();
             const Vec3 p = crowd[i]->transform().position();
-            for (int j = i + 1; j < kWalkers; ++j) {
+            for (int j = i + 1; j < count; ++j) {
                 const float share = flatDistance(p, crowd[j]->transform().position()) / (crowd[i]->radius + crowd[j]->radius);
-                nearest = std::min(nearest, share);
-                int& run = closeFor[static_cast<std::size_t>(i * kWalkers + j)];
+                w.nearest = std::min(w.nearest, share);
+                int& run = closeFor[static_cast<std::size_t>(i * count + j)];
                 run = share < kContact ? run + 1 : 0;
-                longestContact = std::max(longestContact, run);
+                w.longestContact = std::max(w.longestContact, run);
             }
         }
     }
-    EXPECT_GT(mostFar, kWalkers * 3 / 4) << "most walkers were stepped as far agents";
-    EXPECT_GE(nearest, kNeverCloser) << "two walkers went through each other";
-    EXPECT_LE(longestContact, kBriefFrames) << "two walkers stood inside each other";
-    EXPECT_FALSE(walking) << "all there within a minute";
-    for (int k = 0; k < kWalkers; ++k) {
+    for (int k = 0; k < count; ++k) {
         // A walker standing at its place may be nudged aside by those passing.
         EXPECT_LT(flatDistance(crowd[k]->transform().position(), crowd[k]->destination()), crowd[k]->radius) << k;
         EXPECT_LT(flatDistance(crowd[k]->destination(), crowdPlace(partnerOf(k))), 0.01f) << k;
+    }
+    return w;
+}
+
+TEST_F(City, FourHundredWalkersCrossingEachOthersWaysKeepApartAndAllArrive) {
+    constexpr int kWalkers = 400;
+    // The player watches from the south-west corner: the walkers more than 30 m
+    // away, most of them, are stepped as far agents.
+    watchFrom(crossing(0, 0) + Vec3(0.f, 1.8f, 0.f));
+    const CrowdWalk w = walkToPartners(*this, kWalkers);
+    EXPECT_GT(w.mostFar, kWalkers * 3 / 4) << "most walkers were stepped as far agents";
+    EXPECT_GE(w.nearest, kNeverCloser) << "two walkers went through each other";
+    EXPECT_LE(w.longestContact, kBriefFrames) << "two walkers stood inside each other";
+    EXPECT_FALSE(w.walking) << "all there within a minute";
+}
+
+TEST_F(City, ACrowdKeepsApartAndArrivesWhereverItIsWatchedFrom) {
+    // Near walkers are stepped by the crowd, far ones by a step of their own, and
+    // the two meet where the one kind turns into the other.
+    constexpr int kWalkers = 432;
+    struct Case {
+        const char* what;
+        bool watched;
+        Vec3 from;
+        int fewestFar, mostFar;
+    };
+    const Case cases[] = {
+        {"by nobody: all near", false, {}, 0, 0},
+        {"from 500 m off: all far", true, crossing(40, 40), kWalkers, kWalkers},
+        {"from the central crossing: near ones among far ones", true, crossing(6, 6), kWalkers / 2, kWalkers - 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& r : scene().roots()) scene().destroy(*r);
+        frames(1);
+        if (c.watched) watchFrom(c.from + Vec3(0.f, 1.8f, 0.f));
+        else nav->setViewpointSource(nullptr);
+        const CrowdWalk w = walkToPartners(*this, kWalkers);
+        EXPECT_GE(w.mostFar, c.fewestFar);
+        EXPECT_LE(w.mostFar, c.mostFar);
+        EXPECT_GE(w.nearest, kNeverCloser) << "two walkers went through each other";
+        EXPECT_LE(w.longestContact, kBriefFrames) << "two walkers stood inside each other";
+        EXPECT_FALSE(w.walking) << "all there within a minute";
     }
 }
 
