@@ -1,24 +1,31 @@
 // What a navigation agent costs a physics step as the crowd grows: 1, 10, 100, 400
 // and 1000 agents walking between the crossings of the city's streets (the
 // PhysicsBench city's ground, 196 blocks and 3 kiosks; the agents start and are sent
-// on as the peer benchmark's tools/navscale has them), stepped four ways in
-// lockstep, one step of each back to back, on the same mesh:
+// on as the peer benchmark's tools/navscale has them), stepped five ways in
+// lockstep, one run of steps of each back to back, on the same mesh:
 //   ours       the engine's NavigationSystem watched from the central crossing, so
 //              the agents far from it are stepped as far agents (CrowdTuning.h)
 //   unwatched  the same with no viewpoint: every agent stepped in full every step
 //   bare       dtCrowd::update alone with the same Detour settings as a near agent
-//   previous   dtCrowd::update alone with the settings the engine had before:
-//              Detour's default avoidance (75 velocity samples) for every agent,
-//              neighbours and walls looked for 6 m round, the shortcut every step
+//   tiered     dtCrowd alone stepping far agents as the engine did before they took
+//              a step of their own: each group of far agents in a crowd update of
+//              its own every 4th step (the others marked off-mesh for it), with
+//              low-quality avoidance, and the near ones in another every step
+//   previous   dtCrowd::update alone with the settings the engine had before
+//              either: Detour's default avoidance (75 velocity samples) for every
+//              agent, neighbours and walls looked for 6 m round, the shortcut
+//              every step
 // Prints each side's cost per agent and the ratios: ours and unwatched to bare (the
-// layer's cost), ours to previous, and per agent at each count to 10 agents (flat
-// means no agent costs more because there are more of them).
+// layer's cost), ours to tiered and to previous, and per agent at each count to 10
+// agents (flat means no agent costs more because there are more of them).
 //
-// Exits non-zero when, at 400 agents, ours costs more than 0.35 times previous or
-// more per agent than 1.5 times ours at 10, or unwatched more than 1.15 times bare;
-// when a steady step allocates on the heap, or when the sides did not do the same
-// work. The target of 1 us an agent at 400 is printed, not enforced: an absolute
-// time on a shared machine says more about its load than about the code.
+// Exits non-zero when, at 400 agents, ours costs more than 0.35 times bare, 0.75
+// times tiered or 0.15 times previous, or more per agent than 1.5 times ours at
+// 10, or unwatched more than bare; when a steady step allocates on the heap, or
+// when the sides did not do the same work. The target of 0.7 us an agent at 400
+// (what the peer engine's path following with simple steering costs on this
+// machine) is printed, not enforced: an absolute time on a shared machine says
+// more about its load than about the code.
 
 #include <benchmark/benchmark.h>
 
@@ -60,14 +67,21 @@ constexpr float kStepSec = 0.02f;
 constexpr int kRetargetEverySteps = 60;
 constexpr int kBlock = 10;
 constexpr int kCounts[] = {1, 10, 100, 400, 1000};
-constexpr double kPerAgentTargetUs = 1.0;  // at 400 agents
-constexpr double kPreviousLimit = 0.35;    // ours over previous, at 400 agents
-constexpr double kFlatLimit = 1.5;         // per agent at 400 over per agent at 10
-constexpr double kLayerLimit = 1.15;       // unwatched over bare, at 400 agents
+constexpr double kPerAgentTargetUs = 0.7;  // at 400 agents
+// At 400 agents:
+constexpr double kBareLimit = 0.35;      // ours over bare
+constexpr double kTieredLimit = 0.75;    // ours over tiered
+constexpr double kPreviousLimit = 0.15;  // ours over previous
+constexpr double kFlatLimit = 1.5;       // per agent at 400 over per agent at 10
+constexpr double kLayerLimit = 1.0;      // unwatched over bare
 
 // --- the city and the walk, as plain data every side is built from -----------------
 
 Vec3 crossing(int a, int b) { return {-84.f + 14.f * float(a), 0.f, -84.f + 14.f * float(b)}; }
+
+// The viewpoint of the watched sides: the hero at the central crossing, the camera
+// behind him.
+Vec3 viewpoint() { return crossing(6, 6) + Vec3(0.f, 1.8f, -2.5f); }
 
 std::vector<bp::NavBox> cityBoxes() {
     const bp::Quat upright(1.f, 0.f, 0.f, 0.f);
@@ -132,8 +146,7 @@ struct EngineCrowd {
         o.assetDir = dir.string();
         engine = std::make_unique<bp::Engine>(registry, o);
         auto nav = std::make_unique<bp::NavigationSystem>([](bp::Engine&, std::vector<bp::NavBox>& out) { out = cityBoxes(); });
-        // The hero stands at the central crossing, the camera behind him.
-        if (watched) nav->setViewpointSource([](bp::Engine&, std::vector<Vec3>& at) { at.push_back(crossing(6, 6) + Vec3(0.f, 1.8f, -2.5f)); });
+        if (watched) nav->setViewpointSource([](bp::Engine&, std::vector<Vec3>& at) { at.push_back(viewpoint()); });
         engine->addSystem(std::move(nav));
         std::string error;
         if (!engine->loadSceneNow("City", error)) {
@@ -164,15 +177,20 @@ struct EngineCrowd {
 // dtCrowd straight on the mesh: an agent that comes within 0.3 m of its goal stops
 // there, and is sent on at the next round as the engine's are.
 struct BareCrowd {
-    const bool previous;
+    enum class Kind { Near, Tiered, Previous };
+    const Kind kind;
     bp::NavMesh mesh;
     dtCrowd* crowd = nullptr;
     std::vector<Vec3> targets;
     std::vector<bool> walking;
+    std::vector<bool> far;  // tiered: stepped as a far agent
+    std::vector<bool> frozen;
+    float farWaited[nd::kFarStepEvery] = {};
     Itinerary itinerary;
     unsigned steps = 0;
 
-    BareCrowd(int count, bool previousSettings) : previous(previousSettings), itinerary(count) {
+    BareCrowd(int count, Kind k)
+        : kind(k), far(static_cast<std::size_t>(count), false), frozen(static_cast<std::size_t>(count), false), itinerary(count) {
         std::string error;
         if (!mesh.bake(cityBoxes(), {}, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -180,12 +198,12 @@ struct BareCrowd {
         }
         crowd = dtAllocCrowd();
         crowd->init(std::max(64, 2 * count), nd::kCrowdMaxAgentRadius, mesh.data()->mesh);
-        if (!previous) nd::setAvoidanceSlots(*crowd);
-        for (int k = 0; k < count; ++k) {
+        if (kind != Kind::Previous) nd::setAvoidanceSlots(*crowd);
+        for (int i = 0; i < count; ++i) {
             Vec3 onMesh;
-            mesh.data()->nearest(startOf(k), bp::NavMesh::generousExtents(), onMesh);
+            mesh.data()->nearest(startOf(i), bp::NavMesh::generousExtents(), onMesh);
             const float p[3] = {onMesh.x, onMesh.y, onMesh.z};
-            const dtCrowdAgentParams ap = params(k, false);
+            const dtCrowdAgentParams ap = params(i, false);
             crowd->addAgent(p, &ap);
             targets.push_back(onMesh);
             walking.push_back(false);
@@ -193,10 +211,11 @@ struct BareCrowd {
     }
     ~BareCrowd() { dtFreeCrowd(crowd); }
 
-    dtCrowdAgentParams params(int k, bool steering) const {
-        if (!previous)
-            return nd::agentParams({}, nd::CrowdTier::Near, steering ? nd::Steering::Avoid : nd::Steering::None,
-                                   nd::shortcutDue(nd::CrowdTier::Near, steps, k));
+    dtCrowdAgentParams params(int i, bool steering) const {
+        if (kind != Kind::Previous) {
+            const nd::CrowdTier tier = far[static_cast<std::size_t>(i)] ? nd::CrowdTier::Far : nd::CrowdTier::Near;
+            return nd::agentParams({}, tier, steering ? nd::Steering::Avoid : nd::Steering::None, nd::shortcutDue(tier, steps, i));
+        }
         dtCrowdAgentParams p{};
         p.radius = 0.5f;
         p.height = 2.f;
@@ -209,49 +228,88 @@ struct BareCrowd {
                         DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
         return p;
     }
+    int count() const { return static_cast<int>(targets.size()); }
     void step() {
         const bool retarget = steps % kRetargetEverySteps == 0;
-        for (int i = 0; i < static_cast<int>(targets.size()); ++i) {
-            const std::size_t u = static_cast<std::size_t>(i);
-            dtCrowdAgent* ag = crowd->getEditableAgent(i);
-            if (walking[u] && dtVdist2D(ag->npos, &targets[u].x) < 0.3f) {
-                crowd->resetMoveTarget(i);
-                walking[u] = false;
-            }
-            if (retarget && !walking[u]) {
-                Vec3 onMesh;
-                const dtPolyRef ref = mesh.data()->nearest(itinerary.take(i), bp::NavMesh::generousExtents(), onMesh);
-                crowd->requestMoveTarget(i, ref, &onMesh.x);
-                targets[u] = onMesh;
-                walking[u] = true;
-            }
-            const dtCrowdAgentParams want = params(i, walking[u]);
-            if (want.updateFlags != ag->params.updateFlags) crowd->updateAgentParameters(i, &want);
-        }
-        crowd->update(kStepSec, nullptr);
+        for (int i = 0; i < count(); ++i) sendOn(i, retarget);
+        if (kind == Kind::Tiered) stepTiered();
+        else crowd->update(kStepSec, nullptr);
         ++steps;
     }
+    void sendOn(int i, bool retarget) {
+        const std::size_t u = static_cast<std::size_t>(i);
+        dtCrowdAgent* ag = crowd->getEditableAgent(i);
+        if (walking[u] && dtVdist2D(ag->npos, &targets[u].x) < 0.3f) {
+            crowd->resetMoveTarget(i);
+            walking[u] = false;
+        }
+        if (retarget && !walking[u]) {
+            Vec3 onMesh;
+            const dtPolyRef ref = mesh.data()->nearest(itinerary.take(i), bp::NavMesh::generousExtents(), onMesh);
+            crowd->requestMoveTarget(i, ref, &onMesh.x);
+            targets[u] = onMesh;
+            walking[u] = true;
+        }
+        const dtCrowdAgentParams want = params(i, walking[u]);
+        if (want.updateFlags != ag->params.updateFlags || want.obstacleAvoidanceType != ag->params.obstacleAvoidanceType ||
+            want.collisionQueryRange != ag->params.collisionQueryRange)
+            crowd->updateAgentParameters(i, &want);
+    }
+    // The near agents every step, then the far group whose turn it is with the
+    // time it waited; an agent changes kind in its group's turn.
+    void stepTiered() {
+        const int phase = static_cast<int>(steps % nd::kFarStepEvery);
+        for (float& w : farWaited) w += kStepSec;
+        updateOnly([&](int i) { return !far[static_cast<std::size_t>(i)]; }, kStepSec);
+        updateOnly([&](int i) { return far[static_cast<std::size_t>(i)] && i % nd::kFarStepEvery == phase; }, farWaited[phase]);
+        farWaited[phase] = 0.f;
+        for (int i = phase; i < count(); i += nd::kFarStepEvery) {
+            const Vec3 p = at(i), v = viewpoint();
+            const float d = glm::length(bp::Vec2(p.x - v.x, p.z - v.z));
+            const std::size_t u = static_cast<std::size_t>(i);
+            if (!far[u] && d > nd::kFarMetres) far[u] = true;
+            else if (far[u] && d < nd::kNearMetres) far[u] = false;
+        }
+    }
+    // One crowd update of the agents `stepped` picks, the others marked off-mesh.
+    template <class Stepped>
+    void updateOnly(Stepped stepped, float dt) {
+        for (int i = 0; i < count(); ++i) {
+            dtCrowdAgent* ag = crowd->getEditableAgent(i);
+            frozen[static_cast<std::size_t>(i)] = !stepped(i) && ag->state == DT_CROWDAGENT_STATE_WALKING;
+            if (frozen[static_cast<std::size_t>(i)]) ag->state = DT_CROWDAGENT_STATE_OFFMESH;
+        }
+        crowd->update(dt, nullptr);
+        for (int i = 0; i < count(); ++i)
+            if (frozen[static_cast<std::size_t>(i)]) crowd->getEditableAgent(i)->state = DT_CROWDAGENT_STATE_WALKING;
+    }
     Vec3 at(int i) const { return nd::fromDt(crowd->getAgent(i)->npos); }
+    int farCount() const { return static_cast<int>(std::count(far.begin(), far.end(), true)); }
 };
 
 // --- the verdict --------------------------------------------------------------------------
 
+// The sides, in the order they are stepped and printed.
+enum Side { kOurs, kUnwatched, kBare, kTiered, kPrevious, kSides };
+const char* const kSideNames[kSides] = {"ours", "unwatched", "bare", "tiered", "previous"};
+
 struct Row {
     int agents = 0;
-    double oursUs = 0, unwatchedUs = 0, bareUs = 0, previousUs = 0;  // per agent
-    double walked[4] = {};                                           // metres, all agents
-    int mostFar = 0;
+    double us[kSides] = {};      // per agent
+    double walked[kSides] = {};  // metres, all agents
+    int mostFar = 0, mostFarTiered = 0;
     double allocationsPerStep = 0;
+    double ratio(Side a, Side b) const { return us[a] / us[b]; }
 };
 
-template <class Side>
-double walkedSince(const Side& s, const std::vector<Vec3>& from) {
+template <class S>
+double walkedSince(const S& s, const std::vector<Vec3>& from) {
     double d = 0;
     for (std::size_t i = 0; i < from.size(); ++i) d += glm::distance(from[i], s.at(static_cast<int>(i)));
     return d;
 }
-template <class Side>
-std::vector<Vec3> positions(const Side& s, int n) {
+template <class S>
+std::vector<Vec3> positions(const S& s, int n) {
     std::vector<Vec3> out;
     for (int i = 0; i < n; ++i) out.push_back(s.at(i));
     return out;
@@ -264,43 +322,40 @@ double median(std::vector<double>& v) {
 
 Row measure(int n, int warmup, int samples) {
     EngineCrowd ours(n, true), unwatched(n, false);
-    BareCrowd bare(n, false), previous(n, true);
-    for (int i = 0; i < warmup; ++i) {
-        ours.step();
-        unwatched.step();
-        bare.step();
-        previous.step();
-    }
-    const std::vector<Vec3> from[4] = {positions(ours, n), positions(unwatched, n), positions(bare, n), positions(previous, n)};
+    BareCrowd bare(n, BareCrowd::Kind::Near), tiered(n, BareCrowd::Kind::Tiered), previous(n, BareCrowd::Kind::Previous);
+    // Calls f(side, index) for each side in order.
+    auto each = [&](auto f) {
+        f(ours, kOurs);
+        f(unwatched, kUnwatched);
+        f(bare, kBare);
+        f(tiered, kTiered);
+        f(previous, kPrevious);
+    };
+    for (int i = 0; i < warmup; ++i) each([](auto& side, Side) { side.step(); });
+    std::vector<Vec3> from[kSides];
+    each([&](auto& side, Side k) { from[k] = positions(side, n); });
     // Runs of kBlock steps of one side, then of the next, round after round: the
-    // four sides' crowds together overflow the caches, and a crowd stepped once
-    // between three others would pay for that every step.
+    // sides' crowds together overflow the caches, and a crowd stepped once
+    // between the others would pay for that every step.
     using Clock = std::chrono::steady_clock;
-    std::vector<double> t[4];
+    std::vector<double> t[kSides];
     Row r;
     r.agents = n;
-    auto timed = [](auto& side, std::vector<double>& out) {
-        for (int k = 0; k < kBlock; ++k) {
-            const auto t0 = Clock::now();
-            side.step();
-            out.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
-    };
     for (int i = 0; i < samples; i += kBlock) {
-        timed(ours, t[0]);
+        each([&](auto& side, Side k) {
+            for (int s = 0; s < kBlock; ++s) {
+                const auto t0 = Clock::now();
+                side.step();
+                t[k].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            }
+        });
         r.mostFar = std::max(r.mostFar, ours.farCount());
-        timed(unwatched, t[1]);
-        timed(bare, t[2]);
-        timed(previous, t[3]);
+        r.mostFarTiered = std::max(r.mostFarTiered, tiered.farCount());
     }
-    r.oursUs = median(t[0]) / n;
-    r.unwatchedUs = median(t[1]) / n;
-    r.bareUs = median(t[2]) / n;
-    r.previousUs = median(t[3]) / n;
-    r.walked[0] = walkedSince(ours, from[0]);
-    r.walked[1] = walkedSince(unwatched, from[1]);
-    r.walked[2] = walkedSince(bare, from[2]);
-    r.walked[3] = walkedSince(previous, from[3]);
+    each([&](auto& side, Side k) {
+        r.us[k] = median(t[k]) / n;
+        r.walked[k] = walkedSince(side, from[k]);
+    });
     // Agents are sent on (setDestination) inside these steps too.
     constexpr int kCounted = 2 * kRetargetEverySteps;
     std::uint64_t allocations = 0;
@@ -327,7 +382,7 @@ void BM_NavigationStep(benchmark::State& state) {
 }
 
 void BM_BareCrowdStep(benchmark::State& state) {
-    BareCrowd c(static_cast<int>(state.range(0)), false);
+    BareCrowd c(static_cast<int>(state.range(0)), BareCrowd::Kind::Near);
     for (int i = 0; i < 200; ++i) c.step();
     for (auto _ : state) {
         c.step();
@@ -352,22 +407,39 @@ int main(int argc, char** argv) {
     for (const int n : kCounts) rows.push_back(measure(n, 200, n >= 1000 ? 300 : 600));
     const Row& ten = rows[1];
     const Row& four = rows[3];
-    std::printf("navigation step per agent, us (ours: watched from the central crossing; bare and previous: dtCrowd alone)\n");
-    std::printf("%7s %8s %10s %8s %10s %10s %10s %10s %8s %6s\n", "agents", "ours", "unwatched", "bare", "previous", "ours/bare",
-                "unw/bare", "ours/prev", "vs 10", "far");
-    for (const Row& r : rows)
-        std::printf("%7d %8.3f %10.3f %8.3f %10.3f %10.2f %10.2f %10.2f %8.2f %6d\n", r.agents, r.oursUs, r.unwatchedUs, r.bareUs,
-                    r.previousUs, r.oursUs / r.bareUs, r.unwatchedUs / r.bareUs, r.oursUs / r.previousUs, r.oursUs / ten.oursUs,
-                    r.mostFar);
-    const double flat = four.oursUs / ten.oursUs, layer = four.unwatchedUs / four.bareUs, gain = four.oursUs / four.previousUs;
-    std::printf("400 agents: ours %.3f us an agent (target %.1f: %s), %.2f times ours at 10 (limit %.2f), %.2f times the "
-                "previous settings (limit %.2f); unwatched %.2f times bare dtCrowd (limit %.2f)\n",
-                four.oursUs, kPerAgentTargetUs, four.oursUs <= kPerAgentTargetUs ? "met" : "missed", flat, kFlatLimit, gain,
-                kPreviousLimit, layer, kLayerLimit);
-    int status = flat > kFlatLimit || gain > kPreviousLimit || layer > kLayerLimit ? 1 : 0;
+    std::printf("navigation step per agent, us (ours: watched from the central crossing; bare, tiered and previous: dtCrowd alone)\n");
+    std::printf("%7s", "agents");
+    for (const char* name : kSideNames) std::printf(" %9s", name);
+    std::printf(" %9s %9s %9s %9s %7s %5s %5s\n", "ours/bare", "unw/bare", "ours/tier", "ours/prev", "vs 10", "far", "tfar");
     for (const Row& r : rows) {
-        std::printf("%d agents: walked ours %.0f m, unwatched %.0f m, bare %.0f m, previous %.0f m; steady step heap allocations %g\n",
-                    r.agents, r.walked[0], r.walked[1], r.walked[2], r.walked[3], r.allocationsPerStep);
+        std::printf("%7d", r.agents);
+        for (const double us : r.us) std::printf(" %9.3f", us);
+        std::printf(" %9.2f %9.2f %9.2f %9.2f %7.2f %5d %5d\n", r.ratio(kOurs, kBare), r.ratio(kUnwatched, kBare),
+                    r.ratio(kOurs, kTiered), r.ratio(kOurs, kPrevious), r.us[kOurs] / ten.us[kOurs], r.mostFar, r.mostFarTiered);
+    }
+    struct Check {
+        const char* what;
+        double value, limit;
+    };
+    const Check checks[] = {
+        {"ours over bare dtCrowd", four.ratio(kOurs, kBare), kBareLimit},
+        {"ours over tiered dtCrowd", four.ratio(kOurs, kTiered), kTieredLimit},
+        {"ours over the previous settings", four.ratio(kOurs, kPrevious), kPreviousLimit},
+        {"ours an agent over ours an agent at 10", four.us[kOurs] / ten.us[kOurs], kFlatLimit},
+        {"unwatched over bare dtCrowd", four.ratio(kUnwatched, kBare), kLayerLimit},
+    };
+    std::printf("400 agents: ours %.3f us an agent (target %.1f: %s)", four.us[kOurs], kPerAgentTargetUs,
+                four.us[kOurs] <= kPerAgentTargetUs ? "met" : "missed");
+    int status = 0;
+    for (const Check& c : checks) {
+        std::printf("; %s %.2f (limit %.2f)", c.what, c.value, c.limit);
+        if (c.value > c.limit) status = 1;
+    }
+    std::printf("\n");
+    for (const Row& r : rows) {
+        std::printf("%d agents: walked", r.agents);
+        for (int k = 0; k < kSides; ++k) std::printf(" %s %.0f m%s", kSideNames[k], r.walked[k], k + 1 < kSides ? "," : ";");
+        std::printf(" steady step heap allocations %g\n", r.allocationsPerStep);
         const double lo = *std::min_element(std::begin(r.walked), std::end(r.walked));
         const double hi = *std::max_element(std::begin(r.walked), std::end(r.walked));
         if (lo <= 0.0 || hi > 1.5 * lo) {
