@@ -595,12 +595,8 @@ void NavigationSystem::turnObject(NavAgent& a, float dt) {
     const Vec3 f = t.forward();
     Vec2 facing(f.x, f.z);
     const float flat = glm::length(facing);
-    if (flat < 1e-3f) {
-        // Looking straight up or down: no way it faces to turn from.
-        t.setRotation(yawFacing(walk));
-        return;
-    }
-    facing /= flat;
+    // Looking straight up or down, it is turned from facing +z.
+    facing = flat < 1e-6f ? Vec2(0.f, 1.f) : facing / flat;
     // The turn to the way it walks, as its cosine and sine (no angles worked out:
     // most steps it faces that way already, to the last hundredth of a degree).
     const float cosTurn = glm::dot(facing, walk);
