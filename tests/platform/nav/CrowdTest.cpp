@@ -122,7 +122,7 @@ TEST_F(City, ACrowdKeepsApartAndArrivesWhereverItIsWatchedFrom) {
     };
     const Case cases[] = {
         {"by nobody: all near", false, {}, 0, 0},
-        {"from 500 m off: all far", true, crossing(40, 40), kWalkers, kWalkers},
+        {"from far outside the city: all far", true, crossing(40, 40), kWalkers, kWalkers},
         {"from the central crossing: near ones among far ones", true, crossing(6, 6), kWalkers / 2, kWalkers - 40},
     };
     for (const Case& c : cases) {
