@@ -83,6 +83,23 @@ protected:
 // The avenue in front of the level 9 start, the middle of the street network.
 const Vec3 kMainAvenue{10.f, 0.f, 0.f};
 
+// The city's mesh as the cache keeps it reads back whole: every check a file from
+// elsewhere must pass, our own bake of the largest scene passes.
+TEST_F(CityScene, BakedMeshReadsBackThroughTheCacheChecks) {
+    ASSERT_FALSE(nav().empty());
+    std::vector<std::uint8_t> bytes;
+    nav().writeTo(bytes);
+    NavMesh back;
+    std::string error;
+    ASSERT_TRUE(back.readFrom(bytes.data(), bytes.size(), error)) << error;
+    EXPECT_EQ(back.stats().tiles, nav().stats().tiles);
+    EXPECT_EQ(back.stats().polygons, nav().stats().polygons);
+    EXPECT_EQ(back.stats().islands, nav().stats().islands);
+    std::vector<std::uint8_t> again;
+    back.writeTo(again);
+    EXPECT_TRUE(again == bytes) << "the islands worked out again are the bake's";
+}
+
 TEST_F(CityScene, StreetsLandmarksAndEstateAreOneWalkableNetwork) {
     ASSERT_FALSE(nav().empty());
     const NavPoint street = nav().nearest(kMainAvenue, {1.f, 1.f, 1.f});

@@ -5,8 +5,9 @@
 // or a changed setting is a different key and so a fresh bake.
 //
 // A file is trusted only whole: its length, format version, key and a hash of
-// its contents must all match, and Detour must accept every tile; anything else
-// is reported, deleted and baked again. Files are written beside the final name
+// its contents must all match, and the mesh must hold to what the bake makes
+// (NavMesh::readFrom; the hash catches damage, not a file crafted to pass it);
+// anything else is reported, deleted and baked again. Files are written beside the final name
 // and renamed into place, so a crash mid-write leaves no half file. The folder
 // keeps the most recently used kMaxFiles meshes.
 #pragma once
