@@ -737,6 +737,48 @@ TEST(Prefs, SaveLeavesNoTempFileBehind) {
     EXPECT_EQ(snapshot(dir.path()).size(), 1u);
 }
 
+// Whatever stands at the temp file's name (a link to another file, a dangling link, a link
+// to a folder) is never written through: the save lands in the preferences file alone.
+TEST(Prefs, SaveNeverWritesThroughALinkAtItsTempName) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& tmp, const fs::path& outside)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"link to another file", [](const fs::path& tmp, const fs::path& outside) { fs::create_symlink(outside, tmp); }},
+        {"dangling link",
+         [](const fs::path& tmp, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_symlink(outside, tmp);
+         }},
+        {"link to a folder",
+         [](const fs::path& tmp, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_directory(outside);
+             fs::create_symlink(outside, tmp);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("data/prefs.json");
+        const fs::path outside = dir.path() / "outside";
+        writeBytes(outside, "the player's own file");
+        Prefs prefs(path);
+        prefs.setInt("a", 7);
+        fs::create_directories(dir.path() / "data");
+        c.plant(path + ".tmp-" + std::to_string(::getpid()), outside);
+        const auto before = fs::exists(outside) ? snapshot(dir.path()).at("outside") : "<none>";
+        ASSERT_TRUE(prefs.save());
+        EXPECT_EQ(fs::exists(outside) ? snapshot(dir.path()).at("outside") : "<none>", before) << "nothing written outside";
+        if (fs::is_directory(outside)) {
+            EXPECT_TRUE(fs::is_empty(outside));
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(Prefs(path).getInt("a"), 7);
+    }
+}
+
 TEST(Prefs, LeftoverTempFilesAreIgnored) {
     TempFolder dir;
     const std::string path = dir.file("prefs.json");

@@ -2,6 +2,7 @@
 // mesh back (same paths, same islands); a moved collider, other settings or a
 // damaged file mean a fresh bake, never a mesh taken on trust.
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+
+#include <sys/stat.h>
 
 #include <recastnavigation/DetourNavMesh.h>
 
@@ -382,6 +385,117 @@ TEST_F(NavCache, ForgedFilesWithAGoodHashAreCheckedAndRebuilt) {
     f.nav->sceneUnloading(*f.engine);
     f.bake();
     EXPECT_TRUE(f.nav->meshFromCache());
+}
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Links planted in the cache folder are never followed: not to write a mesh through
+// them (an outside file overwritten, the entry left a link to it), not to read one,
+// not to date one; the entry ends up a file of its own.
+TEST_F(NavCache, LinksInTheCacheFolderAreNeverFollowed) {
+    f.bake();  // makes the folder and a first file
+    const fs::path entry = path();
+    const fs::path outside = f.folder->root / "outside";
+    const std::string outsideText = "the player's own file\n";
+    struct Plant {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Plant cases[] = {
+        {"link where the new file is written", [&] { fs::create_symlink(outside, entry.string() + ".new"); }},
+        {"dangling link where the new file is written",
+         [&] {
+             fs::remove(outside);
+             fs::create_symlink(outside, entry.string() + ".new");
+         }},
+        {"link in place of the entry", [&] { fs::create_symlink(outside, entry); }},
+        {"link in place of the entry, to a good mesh",
+         [&] {
+             fs::copy_file(entry.string() + ".good", outside, fs::copy_options::overwrite_existing);
+             fs::create_symlink(outside, entry);
+         }},
+    };
+    fs::copy_file(entry, entry.string() + ".good");
+    for (const Plant& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(outside, std::ios::trunc) << outsideText;
+        fs::remove(entry);
+        c.plant();
+        const std::string before = fs::exists(outside) ? bytesOf(outside) : "";
+        std::error_code ec;
+        const auto outsideTime = fs::last_write_time(outside, ec);
+        f.nav->sceneUnloading(*f.engine);
+        f.bake();
+        EXPECT_FALSE(f.nav->meshFromCache()) << "a mesh is read only from a file in the folder";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry))) << "the entry is a file of its own";
+        if (std::string(c.what).find("dangling") != std::string::npos) {
+            EXPECT_FALSE(fs::exists(outside)) << "a dangling link's target is never made";
+        } else {
+            EXPECT_EQ(bytesOf(outside), before) << "nothing is written outside the folder";
+            EXPECT_EQ(fs::last_write_time(outside), outsideTime);
+        }
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_FALSE(fs::is_symlink(e.symlink_status()) && e.path().filename().string().starts_with(entry.filename().string()) &&
+                         e.path() != entry.string() + ".new")
+                << e.path() << " was left a link";
+        fs::remove(entry.string() + ".new");
+        f.nav->sceneUnloading(*f.engine);
+        f.bake();
+        EXPECT_TRUE(f.nav->meshFromCache()) << "the fresh file is trusted";
+    }
+}
+
+// The folder keeps the meshes used last, by its own record of use rather than by the
+// files' dates: files dated in the future (a clock set wrong, a copied folder) once
+// had the meshes just written deleted in their place.
+TEST(NavCacheFolder, KeepsTheMeshesUsedLastWhateverTheFilesSayOfTheirDates) {
+    SceneFolder folder;
+    const fs::path dir = folder.root / "navmesh-cache";
+    NavMeshCache cache(dir.string());
+    NavMesh mesh;
+    std::string error;
+    ASSERT_TRUE(mesh.bake(twoFloorsAndAWall(), NavBakeSettings{}, error)) << error;
+    std::vector<std::uint8_t> content;
+
+    // 450 meshes of some other run, all dated a year ahead.
+    const mode_t umask = ::umask(022);
+    ASSERT_TRUE(cache.store(1, mesh, error)) << error;
+    ::umask(umask);
+    EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << "the player's own folder";
+    fs::create_directories(dir);
+    const auto future = fs::file_time_type::clock::now() + std::chrono::hours(24 * 365);
+    for (std::uint64_t k = 1000; k < 1450; ++k) {
+        fs::copy_file(cache.pathFor(1), cache.pathFor(k));
+        fs::last_write_time(cache.pathFor(k), future);
+    }
+    fs::remove(cache.pathFor(1));
+    const auto meshFiles = [&] {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(dir)) n += e.path().extension() == ".navmesh";
+        return n;
+    };
+    for (std::uint64_t k = 1; k <= 3; ++k) {
+        ASSERT_TRUE(cache.store(k, mesh, error)) << error;
+        for (std::uint64_t j = 1; j <= k; ++j) EXPECT_TRUE(fs::exists(cache.pathFor(j))) << "mesh " << j << " of " << k;
+        EXPECT_LE(meshFiles(), NavMeshCache::kMaxFiles);
+    }
+
+    // A mesh read again counts as used, however old its file looks; the one used
+    // longest ago goes first.
+    for (std::uint64_t k = 4; k <= NavMeshCache::kMaxFiles; ++k) ASSERT_TRUE(cache.store(k, mesh, error)) << error;
+    EXPECT_EQ(meshFiles(), NavMeshCache::kMaxFiles);
+    fs::last_write_time(cache.pathFor(1), fs::file_time_type::clock::now() - std::chrono::hours(24 * 3650));
+    NavMesh back;
+    std::string why;
+    ASSERT_EQ(cache.load(1, back, why), NavMeshCache::Lookup::Loaded) << why;
+    ASSERT_TRUE(cache.store(100, mesh, error)) << error;
+    EXPECT_TRUE(fs::exists(cache.pathFor(1))) << "read just now";
+    EXPECT_TRUE(fs::exists(cache.pathFor(100))) << "written just now";
+    EXPECT_FALSE(fs::exists(cache.pathFor(2))) << "used longest ago";
+    EXPECT_EQ(meshFiles(), NavMeshCache::kMaxFiles);
 }
 
 TEST(NavMeshBytes, BytesThatAreNotAMeshAreRefusedAndLeaveItEmpty) {
