@@ -39,10 +39,13 @@ public:
     // Lines at `minimum` or above also go to `stream` ("warning: ..." and "error: "
     // prefixed); null sends none.
     void echoTo(std::FILE* stream, Level minimum = Level::Warning);
-    // Every line from now on also goes to the file at `path`, which starts empty;
-    // what an earlier run left there is kept as PATH.old (one run back), so a
-    // player can still send the log of the run that went wrong. The folder is made
-    // when missing. On failure no file is written and `error` says why.
+    // Every line from now on also goes to the file at `path` (mode 0600), which
+    // starts empty; what an earlier run left there is kept as PATH.old (one run
+    // back), so a player can still send the log of the run that went wrong. Missing
+    // folders are made, 0700. Anything but a regular file at `path` (a link, dangling
+    // or not, a folder, a pipe) is refused and left as it is: the log is never
+    // written through a link, so never outside its folder. On failure no file is
+    // written and `error` says why.
     bool openFile(const std::string& path, std::string& error);
     void closeFile();
     const std::string& filePath() const { return filePath_; }
