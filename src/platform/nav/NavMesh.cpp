@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -432,10 +433,20 @@ bool NavMesh::bake(const std::vector<NavBox>& boxes, const NavBakeSettings& sett
     float fmin[3], fmax[3];
     toDt(bmin, fmin);
     toDt(bmax, fmax);
-    rcCalcGridSize(fmin, fmax, cfg.cs, &gw, &gh);
-    if (double(gw) * double(gh) > kMaxBakeCells)
-        return fail("navigation floors cover " + std::to_string(gw) + " x " + std::to_string(gh) +
+    // Counted as Recast counts them, but in doubles: floors far larger than any scene
+    // hold more cells a side than an int does.
+    const double cellsX = std::floor((double(bmax.x) - double(bmin.x)) / cfg.cs + 0.5);
+    const double cellsZ = std::floor((double(bmax.z) - double(bmin.z)) / cfg.cs + 0.5);
+    if (cellsX * cellsZ > kMaxBakeCells || std::max(cellsX, cellsZ) > kMaxBakeCells) {
+        auto count = [](double cells) {
+            char text[32];
+            std::snprintf(text, sizeof text, cells < 1e9 ? "%.0f" : "%.3g", cells);
+            return std::string(text);
+        };
+        return fail("navigation floors cover " + count(cellsX) + " x " + count(cellsZ) +
                     " cells, too many to bake at load; raise cellSize");
+    }
+    rcCalcGridSize(fmin, fmax, cfg.cs, &gw, &gh);
     int tileCells = kTileCells;
     int tw = 0, th = 0;
     for (;;) {
