@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -397,6 +398,56 @@ bool Prefs::save() {
     dirty_ = false;
     return true;
 }
+
+PrefsLock::Result PrefsLock::take(const std::string& prefsPath, std::unique_ptr<PrefsLock>& lock, std::string& message) {
+    lock.reset();
+    int linkErr = 0;
+    std::string file = followLinks(prefsPath, linkErr);
+    if (file.empty()) file = prefsPath;  // links that loop: the store refuses them itself
+    const std::string path = file + ".lock";
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    if (!dir.empty())
+        if (const int err = makePrivateFolders(dir)) {
+            message = "cannot make the folder of " + path + " (" + errorText(err) + ")";
+            return Result::Unavailable;
+        }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        message = "cannot open " + path + " (" + errorText(errno) + ")";
+        return Result::Unavailable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        message = path + " is not a regular file";
+        return Result::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err != EWOULDBLOCK) {
+            ::close(fd);
+            message = "cannot lock " + path + " (" + errorText(err) + ")";
+            return Result::Unavailable;
+        }
+        // The holder wrote its pid there once it had the lock (it may not have yet).
+        char text[24] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        ::close(fd);
+        const long pid = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+        message = "the saved progress in " + file + " is in use by another running game" +
+                  (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) + ", locked through " + path;
+        return Result::HeldElsewhere;
+    }
+    // Who holds it, for the message a second game gives. Should this fail the lock holds
+    // all the same; only that message loses the process id.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    (void)noted;
+    lock.reset(new PrefsLock(fd));
+    return Result::Taken;
+}
+
+PrefsLock::~PrefsLock() { ::close(fd_); }
 
 std::string Prefs::defaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
