@@ -660,11 +660,17 @@ std::string tileProblem(const unsigned char* tile, std::size_t n, const dtNavMes
         if (d.triCount < 1 || std::uint64_t(d.triBase) + d.triCount > std::uint64_t(h.detailTriCount) ||
             std::uint64_t(d.vertBase) + d.vertCount > std::uint64_t(h.detailVertCount))
             return "has a polygon whose detail mesh is past its detail data";
+        // Detour finds the nearest point of a polygon along its detail mesh's boundary
+        // edges, and takes there to be one.
+        constexpr unsigned char kAnyBoundaryEdge = DT_DETAIL_EDGE_BOUNDARY | DT_DETAIL_EDGE_BOUNDARY << 2 | DT_DETAIL_EDGE_BOUNDARY << 4;
+        bool boundary = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = &detailTris[(d.triBase + static_cast<unsigned>(t)) * 4];
             for (int k = 0; k < 3; ++k)
                 if (tri[k] >= nv && tri[k] - nv >= d.vertCount) return "has a detail triangle past its polygon's vertices";
+            boundary = boundary || (tri[3] & kAnyBoundaryEdge) != 0;
         }
+        if (!boundary) return "has a polygon whose detail mesh has no edge";
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         const int index = bvNodes[i].i;

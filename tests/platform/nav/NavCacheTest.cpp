@@ -344,6 +344,12 @@ TEST_F(NavCache, ForgedFilesWithAGoodHashAreCheckedAndRebuilt) {
          [](ForgedMesh& m) { m.tileData[0].detailMeshes()[0].triBase = static_cast<unsigned>(m.tileData[0].header().detailTriCount); }},
         {"detail vertex past the tile's", [](ForgedMesh& m) { m.tileData[0].detailTris()[0] = 250; }},
         {"polygon without detail triangles", [](ForgedMesh& m) { m.tileData[0].detailMeshes()[0].triCount = 0; }},
+        {"detail mesh without a boundary edge",
+         [](ForgedMesh& m) {
+             ForgedTile& t = m.tileData[0];
+             const dtPolyDetail& d = t.detailMeshes()[0];
+             for (unsigned i = 0; i < d.triCount; ++i) t.detailTris()[(d.triBase + i) * 4 + 3] = 0;
+         }},
         {"fewer detail meshes than polygons",
          [](ForgedMesh& m) { m.tileData[0].setCount(ForgedTile::DetailMeshes, m.tileData[0].header().polyCount - 1); }},
         {"tree leaf past the polygons",
