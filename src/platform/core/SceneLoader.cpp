@@ -583,8 +583,8 @@ private:
         return o;
     }
 
-    // "; FILE:LINE places A, A's FILE:LINE places B, ...": how the build got here. A chain
-    // too long to read keeps its two ends.
+    // ": FILE:LINE places "A", A's FILE:LINE places "B", ...": how the build got here. A
+    // chain too long to read keeps its two ends.
     std::string chainText() const {
         if (chain_.empty()) return {};
         constexpr std::size_t kShown = 8;
