@@ -9,10 +9,6 @@
 #include "platform/ui/UiSlider.h"
 #include "state/GameConstants.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-
 namespace bp {
 
 void Player::Damage(int damageAmount) {
