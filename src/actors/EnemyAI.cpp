@@ -56,7 +56,7 @@ void EnemyAI::markDetected() {
 
 void EnemyAI::Damage(int damageAmount) {
     markDetected();
-    currentHealth -= damageAmount;
+    currentHealth = saturatingSub(currentHealth, damageAmount);
     if (UiSlider* bar = healthBar.get()) bar->setValue(bar->value - static_cast<float>(damageAmount));
     // Hits on a body that is already falling lower the numbers again but never count twice.
     if (currentHealth <= 0 && !isDead) {

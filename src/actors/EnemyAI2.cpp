@@ -1,5 +1,7 @@
 #include "actors/EnemyAI2.h"
 
+#include <cstdint>
+
 #include "actors/AnimatorFlags.h"
 #include "actors/CharacterMotion.h"
 #include "actors/EnemyArrows.h"
@@ -70,7 +72,7 @@ void EnemyAI2::markDetected() {
 }
 
 void EnemyAI2::Damage(int damageAmount) {
-    currentHealth -= 2 * damageAmount;
+    currentHealth = saturatingSub(currentHealth, 2 * std::int64_t{damageAmount});
     if (UiSlider* bar = healthBar.get()) bar->setValue(bar->value - static_cast<float>(damageAmount));
     if (currentHealth <= 0 && !oneTimeCheck) {
         setGun(false);
