@@ -18,9 +18,12 @@ namespace {
 bool webAddress(const std::string& url, std::string& why) {
     for (unsigned char ch : url)
         if (ch <= 0x20 || ch >= 0x7f) return (why = "not a web address (a space, control or non-ASCII character)"), false;
+    // Schemes are case-blind; the opener gets the address as it was written.
+    std::string scheme = url.substr(0, std::min<std::size_t>(url.size(), 8));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     std::size_t at = 0;
-    if (url.rfind("https://", 0) == 0) at = 8;
-    else if (url.rfind("http://", 0) == 0) at = 7;
+    if (scheme.rfind("https://", 0) == 0) at = 8;
+    else if (scheme.rfind("http://", 0) == 0) at = 7;
     else return (why = "not a web address (only http and https are opened)"), false;
     const std::size_t end = std::min(url.find_first_of("/?#", at), url.size());
     const std::string authority = url.substr(at, end - at);

@@ -49,8 +49,10 @@ TEST(Links, OnlyPlainWebAddressesWithAHostReachTheOpener) {
         // Other schemes start other programs.
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
-        {"HTTPS://example.org/", false},
         {"", false},
+        // The scheme is case-blind, as web addresses are.
+        {"HTTPS://example.org/", true},
+        {"Http://example.org/", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
