@@ -14,6 +14,8 @@
 #include "actors/EnemyAI.h"
 #include "actors/EnemyAI2.h"
 #include "actors/FlyBehaviour.h"
+#include "actors/Ragdoll.h"
+#include "camera/LookAtMe.h"
 #include "camera/MyLookAt.h"
 #include "camera/ThirdPersonOrbitCamBasic.h"
 #include "mission/DialogScript.h"
@@ -33,6 +35,8 @@
 #include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
 #include "world/DestinationPoint.h"
+#include "world/DriverSeat.h"
+#include "world/IncidentBoard.h"
 #include "world/PlayerCarDriver.h"
 
 namespace bp {
@@ -153,6 +157,9 @@ struct Autopilot::State {
 
     // Free roam.
     double wanderSinceSec = -100.0;
+    int incidentsSeen = 0;  // the board's finished count last frame
+    Vec3 lastHero{0.f};
+    bool haveLastHero = false;
 
     // At the wheel.
     Vec3 carLast{0.f};
@@ -421,6 +428,8 @@ void Autopilot::begin(Engine& engine, int level) {
     s.lastArrow = nullptr;
     s.knownAlive.clear();
     s.wanderSinceSec = -100.0;
+    s.incidentsSeen = 0;
+    s.haveLastHero = false;
     s.carLastSec = -1.0;
     s.carSpeed = 0.f;
     s.reverseUntilSec = -1.0;
@@ -451,6 +460,7 @@ void Autopilot::beforeFrame(Engine& engine) {
     if (LevelManager* lm = v.gpm->lm.get()) {
         const int idx = GameConstants::activeLevel - 1;
         if (s.level > 0 && idx >= 0 && idx < static_cast<int>(lm->levels.size())) v.levelRoot = lm->levels[idx].get();
+        if (s.level == 0) v.levelRoot = lm->freeRoam.get();
     }
     if (!v.gpm->arrow.empty() && v.gpm->arrow[0]) {
         if (MyLookAt* look = v.gpm->arrow[0]->getComponent<MyLookAt>()) v.arrowTarget = look->target.get();
@@ -538,8 +548,12 @@ void Autopilot::beforeFrame(Engine& engine) {
         s.dialogUp = false;
     }
     if (Object* car = engine.scene().findWithTag("playerCar")) {
+        // At the wheel as the player finds himself there: the hero rides in the car's
+        // seat (the view behind the car, the car's bar), the controls are his.
         PlayerCarDriver* driver = car->getComponent<PlayerCarDriver>();
-        const bool atWheel = driver && driver->enabled() && !(v.hero && v.hero->activeInHierarchy()) && v.gpm->mainCam &&
+        const DriverSeat* seat = car->getComponent<DriverSeat>();
+        const bool seated = seat && seat->isActiveAndEnabled() && v.hero && seat->rider() == v.hero;
+        const bool atWheel = driver && driver->enabled() && seated && v.gpm->mainCam &&
                              v.gpm->mainCam->activeInHierarchy() && v.gpm->mainCanvas && v.gpm->mainCanvas->activeInHierarchy();
         if (atWheel) {
             drive(engine, s, *car, *driver, v.arrowTarget, now, t, c);
@@ -556,6 +570,20 @@ void Autopilot::beforeFrame(Engine& engine) {
     const Vec3 hero = v.hero->transform().position();
     const Vec3 camForward = v.camera->object().transform().forward();
     const bool flying = v.fly && v.fly->flying();
+    if (s.haveLastHero) s.counts.metresCovered += flatLength(hero - s.lastHero);
+    s.lastHero = hero;
+    s.haveLastHero = true;
+    if (s.level == 0) {
+        // The tally the HUD shows: each incident finished counts once.
+        if (IncidentBoard* board = engine.scene().findComponent<IncidentBoard>()) {
+            const int done = board->finishedCount();
+            if (done > s.incidentsSeen) {
+                s.counts.incidentsDone += done - s.incidentsSeen;
+                s.say(t, "incident finished, " + std::to_string(done) + " done");
+            }
+            s.incidentsSeen = done;
+        }
+    }
 
     // The level's live enemies; a body that has fallen counts once.
     std::vector<Object*> alive;
@@ -580,7 +608,23 @@ void Autopilot::beforeFrame(Engine& engine) {
     Object* target = nullptr;
     bool fighting = false;
     Object* arrow = v.arrowTarget && v.arrowTarget->activeInHierarchy() ? v.arrowTarget : nullptr;
-    if (arrow && arrow->getComponent<DestinationPoint>() && std::find(alive.begin(), alive.end(), arrow) == alive.end()) {
+    const bool arrowAtEnemy = arrow && std::find(alive.begin(), alive.end(), arrow) != alive.end();
+    // Free roam's enemies belong to their incidents round the town: only those the
+    // arrow leads to, or who have come at the hero, are fought.
+    constexpr float kFreeRoamFightRange = 18.f;
+    if (s.level == 0) {
+        float best = kFreeRoamFightRange;
+        for (Object* o : alive) {
+            const float d = glm::length(o->transform().position() - hero);
+            if (d < best) {
+                best = d;
+                target = o;
+            }
+        }
+        if (!target && arrowAtEnemy) target = arrow;
+        fighting = target != nullptr;
+        if (!target) target = arrow;
+    } else if (arrow && (arrow->getComponent<DestinationPoint>() || arrow->getComponent<LookAtMe>()) && !arrowAtEnemy) {
         target = arrow;
     } else if (!alive.empty()) {
         float best = 1e9f;
@@ -638,6 +682,17 @@ void Autopilot::beforeFrame(Engine& engine) {
             }
         }
         goal = s.goal;
+    }
+    // Something of an incident that is neither a point nor an enemy (the can the
+    // garbage truck works): stand by it until it is done.
+    if (s.level == 0 && target && !fighting && !target->getComponent<DestinationPoint>() && flatLength(goal - hero) < 5.f) {
+        if (flying && now - s.flyTapSec > 1.0 && tapObject(engine, findBelow(v.gpm->mainCanvas.get(), "FlyButton"))) {
+            s.flyTapSec = now;
+            ++s.counts.landings;
+        }
+        s.bestSec = now;
+        apply(*input, c);
+        return;
     }
     const bool haveGoal = target || (s.level == 0 && s.haveGoal);
     if (!haveGoal) {
@@ -723,8 +778,11 @@ void Autopilot::beforeFrame(Engine& engine) {
             QueryOptions q;
             q.includeTriggers = false;
             q.ignore = v.hero;
+            const Ragdoll* fallen = target->getComponent<Ragdoll>();
+            const Object* limbs = fallen && fallen->isActivated() ? fallen->holder() : nullptr;
             if (physics->sphereCast(from, 0.3f, to - from, glm::length(to - from), hit, q) && hit.object &&
-                !(hit.object == target || hit.object->isDescendantOf(*target) || target->isDescendantOf(*hit.object)))
+                !(hit.object == target || hit.object->isDescendantOf(*target) || target->isDescendantOf(*hit.object)) &&
+                !(limbs && (hit.object == limbs || hit.object->isDescendantOf(*limbs))))
                 inSight = false;
         }
     }

@@ -9,7 +9,9 @@
 // roof), far away or not reachable on foot, or a walk that stops making progress, is
 // flown to: take off, climb over what stands between, cruise, drop onto the goal.
 // Fights: face the nearest live enemy, throw the shield from range, punch in reach.
-// Level 0 (free roam) wanders between far points drawn from the seed.
+// Level 0 (free roam) follows the arrow to the incidents round the town (fighting
+// whoever of them comes at the hero, waiting by an errand while it runs) and wanders
+// between far points drawn from the seed once none is left.
 //
 // At the wheel (level 9: the hero stood down, a car tagged "playerCar" with its
 // PlayerCarDriver) it drives the path with the pedal and the steering axis, slows for
@@ -60,6 +62,8 @@ public:
         long enemiesDown = 0;
         long taps = 0;
         long stuck = 0;
+        long incidentsDone = 0;   // free roam's incidents finished
+        double metresCovered = 0.0;  // by the hero, along the ground
     };
     const Counts& counts() const;
 

@@ -16,6 +16,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
+#include "world/IncidentBoard.h"
 
 namespace bp {
 
@@ -116,8 +117,14 @@ private:
             frame_(kFrameSec);
         }
         const Autopilot::Counts& c = bot_.counts();
-        out_ << "free roam: " << options_.wanderSec << " s wandered, " << c.takeOffs << " take-offs, " << c.landings
+        out_ << "free roam: " << options_.wanderSec << " s played, " << c.incidentsDone << " incidents completed, "
+             << static_cast<long>(c.metresCovered) << " m covered, " << c.takeOffs << " take-offs, " << c.landings
              << " landings, " << c.stuck << " times stuck, " << restarts << " retries\n";
+        // A town with things to do and none of them done is a free roam that failed.
+        if (c.incidentsDone == 0 && engine_.scene().findComponent<IncidentBoard>(true)) {
+            err_ << "autoplay: free roam completed no incident\n";
+            return 1;
+        }
         return 0;
     }
 

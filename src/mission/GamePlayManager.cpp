@@ -108,7 +108,9 @@ void GamePlayManager::onUpdate(float /*dt*/) {
         oneTimeCheck = true;
     }
 
-    const int level = GameConstants::activeLevel;
+    // The counts belong to a mission's fight: free roam's street fights keep the
+    // level the menus left in activeLevel from ending (or unlocking) anything.
+    const int level = GameConstants::activeMode == 1 ? GameConstants::activeLevel : 0;
     const int dead = GameConstants::enemyDeadCount;
     if (!oneTimeCheck && level == 3 && dead == 3) {
         LevelComplete();
@@ -168,6 +170,12 @@ void GamePlayManager::GameOver(FailReason why) {
 
 void GamePlayManager::LevelComplete() {
     if (adCheck) return;
+    // Free roam has no mission to complete: what ends a level's errand there (the
+    // garbage truck's, by the level the menus left) ends only the errand.
+    if (GameConstants::activeMode != 1) {
+        engine().log().write("Level Complete: free roam goes on");
+        return;
+    }
     setActive(levelCompletePanel, true);
     GameConstants::isLevelComplete = true;
     nextLevel();

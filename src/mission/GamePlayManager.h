@@ -1,7 +1,10 @@
 // GamePlayManager: the gameplay scene's hub. It turns the shared game state into a
 // failed or completed level, owns the panels, the hero, the main camera and canvas
 // and the shared sounds, runs pause, restarts and exits, the rate-us offer, the
-// rewarded skip, the camera fades and the hero's on-screen abilities.
+// rewarded skip, the camera fades and the hero's on-screen abilities. Free roam
+// (GameConstants::activeMode other than 1) has no mission to end: its fights count no
+// level's enemies and a completion there ends nothing; its clock and the hero's death
+// still fail it.
 // Scene fields (all references default to none):
 //   player, patinet, mainCam, mainCanvas          objects: hero, carried patient, main camera, HUD canvas
 //   pausePanel, levelFailPanel, levelCompletePanel, confirmPanel, rateUsPanel, tutorialPanel  panels

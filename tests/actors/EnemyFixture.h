@@ -178,16 +178,13 @@ struct EnemyRange : HeroEngine {
             c.otherTag = source->tag();
             scene().deliverContact(enemy, ContactPhase::Begin, c);
         } else if (kind == "punch") {
-            // Each punch is an attack of its own: one attack lands once on an enemy.
-            if (GameConstants::isAttacking) {
-                GameConstants::isAttacking = false;
-                frames(1);
-                GameConstants::isAttacking = true;
-            }
+            // Each punch is the fist going in and out again, a frame apart from the next.
             TriggerContact t;
             t.other = source;
             t.otherTag = source->tag();
             scene().deliverTrigger(enemy, TriggerPhase::Enter, t);
+            scene().deliverTrigger(enemy, TriggerPhase::Exit, t);
+            frames(1);
         } else {
             scene().deliverParticleHit(enemy, *source);
         }

@@ -99,6 +99,40 @@ TEST_F(AppRun, FilesThatAreNotFilesAreABadCommandLine) {
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
+// A script that is no regular file is refused as a scene file is: a pipe nobody writes
+// to once kept the game waiting for ever, and a device never stops giving bytes.
+TEST_F(AppRun, AScriptThatIsNotARegularFileIsRefusedUnread) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const std::string& path : {(dir / "pipe").string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        // The timeout turns a wait for a writer into a failure instead of a hung test.
+        const GameRun r = game({"--script", path}, "timeout 30");
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("--script " + path + " is not a regular file"), std::string::npos) << r.err;
+    }
+}
+
+// What parseCommandLine refuses reaches the player as a usage error: exit 2, the
+// reason, the usage.
+TEST_F(AppRun, ABadCommandLineExitsTwoWithTheReasonAndTheUsage) {
+    const std::string script = write("s.bps", "print 1\n");
+    struct Case { std::vector<std::string> args; const char* says; };
+    const Case cases[] = {
+        {{"--script", ""}, "--script needs a script file"},
+        {{"--frames", "3", "--screenshot", ""}, "--screenshot needs a PNG file path"},
+        {{"--script", script, "--script", script}, "--script is given more than once"},
+        {{"--headless", "--frames", "9223372036854775807"}, "--frames takes a whole number of frames from 0 to 5184000"},
+        {{"--fullscreen", "--headless", "--frames", "1"}, "--fullscreen and --headless exclude each other"},
+    };
+    for (const Case& c : cases) {
+        const GameRun r = game(c.args, "timeout 30");
+        EXPECT_EQ(r.exitCode, 2) << c.says << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: brightpath"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "the game did not start";
+    }
+}
+
 // A script given a preferences file reports what happens to it as the game does, and a
 // run whose progress could not be saved does not pass.
 TEST_F(AppRun, ScriptsReportTheirPreferencesFileAsTheGameDoes) {

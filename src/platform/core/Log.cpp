@@ -97,6 +97,12 @@ void Log::closeFile() {
     filePath_.clear();
 }
 
+void Log::trace(std::string_view line) {
+    if (!lines_.empty() && lines_.back() == line) return;
+    if (lines_.size() >= capacity_) lines_.erase(lines_.begin(), lines_.begin() + lines_.size() / 2);
+    lines_.emplace_back(line);
+}
+
 void Log::add(Level level, std::string_view line) {
     const int n = static_cast<int>(line.size());
     const bool always = std::any_of(alwaysEchoed_.begin(), alwaysEchoed_.end(),

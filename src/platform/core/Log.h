@@ -8,6 +8,10 @@
 //             and errors on standard error, everything with --verbose)
 // Lines are rare (loads, mistakes in scene data, devices missing), never a steady
 // frame's work; the file is flushed line by line, so it is whole after a crash.
+// A trace line is the exception: a state a component reports every frame, for
+// scripts to read. It goes to memory only, never to the file or the terminal (not
+// even with --verbose), and a trace line equal to the last line in memory is not
+// kept again, so saying the same thing each frame costs a comparison.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +33,8 @@ public:
     void write(std::string_view line) { add(Level::Info, line); }
     void warning(std::string_view line) { add(Level::Warning, line); }
     void error(std::string_view line) { add(Level::Error, line); }
+    // Memory only, and once while it repeats (see above).
+    void trace(std::string_view line);
 
     // Every line written since the last clear(), warnings and errors included,
     // without their level prefix.

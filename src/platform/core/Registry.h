@@ -509,6 +509,21 @@ public:
     StaticGroup& group(std::string name);
     const StaticGroup* findGroup(std::string_view name) const;
 
+    // A key of a scene file's "settings", checked when the scene is built by the system
+    // that reads it, so a bad value is refused with its file and line like a bad field.
+    // The check returns false with `error` set when it does not take `value`, and may
+    // point `wrong` at the part of it that is wrong (its line is named).
+    using SettingCheck = std::function<bool(const Json& value, const Json*& wrong, std::string& error)>;
+    void addSceneSetting(std::string key, SettingCheck check);
+    const SettingCheck* sceneSetting(std::string_view key) const;
+    // The keys, sorted, for messages; none in a registry of a layer that reads none.
+    std::vector<std::string> sceneSettings() const;
+
+    // Everything registered, in the order it was added: for tools and tests that
+    // walk every type or group (a script reaches each by name).
+    std::vector<const TypeInfo*> types() const;
+    std::vector<const StaticGroup*> groups() const;
+
     // Calls `op` on `target` with `arg` converted to the operation's argument kind
     // (ignored for an operation without one); `result`, when given, receives the
     // answer (null for an operation without one). False, with `error` set, when the
@@ -525,6 +540,7 @@ private:
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::vector<std::unique_ptr<StaticGroup>> groups_;
+    std::vector<std::pair<std::string, SettingCheck>> settings_;
 };
 
 }  // namespace bp

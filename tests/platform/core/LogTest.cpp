@@ -101,6 +101,35 @@ TEST(Log, WithoutSinksOnlyMemoryHearsAndClosingTheFileStopsIt) {
     EXPECT_EQ(text.find("baked"), std::string::npos) << "lines before the file opened are not replayed";
 }
 
+// A state said every frame: memory has it for scripts, the file and the terminal
+// (at any level) never do, and while it repeats memory keeps it once.
+TEST(Log, ATraceLineStaysInMemoryOnceWhileItRepeats) {
+    TempFolder dir;
+    Log log;
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(terminal, nullptr);
+    log.echoTo(terminal, Log::Level::Info);
+    log.echoAlways("currentCar");
+    std::string error;
+    const fs::path file = dir.path / "brightpath.log";
+    ASSERT_TRUE(log.openFile(file.string(), error)) << error;
+    for (int frame = 0; frame < 60; ++frame) log.trace("currentCar: 1");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("currentCar: 1"));
+    log.trace("currentCar: 2");
+    log.write("loaded");
+    log.trace("currentCar: 2");
+    EXPECT_EQ(log.lines().size(), 4u) << "kept again once another line came between";
+    log.clear();
+    log.trace("currentCar: 2");
+    EXPECT_TRUE(log.contains("currentCar: 2")) << "said again after a clear";
+    EXPECT_EQ(readAll(terminal), "loaded\n");
+    const std::string text = readAll(file);
+    EXPECT_NE(text.find("info: loaded"), std::string::npos);
+    EXPECT_EQ(text.find("currentCar"), std::string::npos) << text;
+    std::fclose(terminal);
+}
+
 TEST(Log, EachRunStartsAFreshFileAndKeepsTheOneBefore) {
     TempFolder dir;
     const fs::path file = dir.path / "brightpath.log";

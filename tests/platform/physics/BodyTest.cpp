@@ -263,5 +263,29 @@ TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
     EXPECT_NE(engine->log().lines().back().find("gravity"), std::string::npos);
 }
 
+// In a scene file a gravity the world cannot use refuses the scene at its line, as a
+// bad field does, instead of loading it with the usual gravity and a line in the log.
+TEST_F(Bodies, ASceneFileWithABadGravityIsRefusedAtItsLine) {
+    struct Case { const char* gravity; const char* said; };
+    const Case cases[] = {
+        {"\"x\"", "physics.json:3: settings \"gravity\": expected [x, y, z] in m/s^2, each from -1000 to 1000, found \"x\""},
+        {"[0, -9.81]", "physics.json:3: settings \"gravity\": expected [x, y, z]"},
+        {"[0,\n \"down\", 0]", "physics.json:4: settings \"gravity\": expected [x, y, z]"},
+        {"[0, -1e30, 0]", "physics.json:3: settings \"gravity\": expected [x, y, z]"},
+        {"[0, -9.81, 0, 1]", "physics.json:3: settings \"gravity\": expected [x, y, z]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gravity);
+        nlohmann::json j;
+        JsonLines lines;
+        std::string error;
+        ASSERT_TRUE(SceneLoader::parse(std::string("{\"objects\": [],\n\"settings\": {\n\"gravity\": ") + c.gravity + "}}",
+                                       "physics.json", j, lines, error)) << error;
+        BuiltScene built;
+        EXPECT_FALSE(engine->loader().build(scene(), j, lines, "physics.json", built, error));
+        EXPECT_EQ(error.rfind(c.said, 0), 0u) << error;
+    }
+}
+
 }  // namespace
 }  // namespace bp::test
