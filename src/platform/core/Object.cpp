@@ -144,6 +144,7 @@ Object* Object::findPath(std::string_view path) const {
 void Object::stampPose() {
     const std::uint64_t now = poseClock_.load(std::memory_order_relaxed);
     poseStamp_ = now;
+    if (poseListener_) poseListener_->poseChanged(*this);
     for (const auto& c : children_)
         if (c->poseStamp_ != now) c->stampPose();
 }

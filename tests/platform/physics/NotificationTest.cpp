@@ -33,8 +33,8 @@ TEST(PhysicsPairs, EachPairOfKindsHearsWhatTheRulesSay) {
                     PhysicsFixture f;
                     Object& a = f.box("A", Vec3(-5.f, 0.f, 0.f));
                     Object& b = f.box("B", Vec3(0.f, 0.f, 0.f));
-                    a.getComponent<BoxCollider>()->isTrigger = ta;
-                    b.getComponent<BoxCollider>()->isTrigger = tb;
+                    a.getComponent<BoxCollider>()->setTrigger(ta);
+                    b.getComponent<BoxCollider>()->setTrigger(tb);
                     if (ka != Kind::Static) f.body(a, ka == Kind::Kinematic, false);
                     if (kb != Kind::Static) f.body(b, kb == Kind::Kinematic, false);
                     Touches& ra = f.touches(a);
@@ -146,7 +146,7 @@ TEST_F(Notifications, AContactThatLapsesForAMomentWithinReachGoesOnAsOne) {
 
 TEST_F(Notifications, TriggerEntersOnceAndExitsOnceAsABodyPassesThrough) {
     Object& gate = box("Gate", Vec3(0.f), Vec3(2.f));
-    gate.getComponent<BoxCollider>()->isTrigger = true;
+    gate.getComponent<BoxCollider>()->setTrigger(true);
     Touches& g = touches(gate);
     Object& runner = ball("Runner", Vec3(-3.f, 0.f, 0.f));
     runner.setTag("Player");
@@ -172,7 +172,7 @@ TEST_F(Notifications, TriggerEntersOnceAndExitsOnceAsABodyPassesThrough) {
 
 TEST_F(Notifications, DeactivationEndsTouchesSilentlyAndReturningBeginsAnew) {
     Object& gate = box("Gate", Vec3(0.f, 0.f, 10.f), Vec3(2.f));
-    gate.getComponent<BoxCollider>()->isTrigger = true;
+    gate.getComponent<BoxCollider>()->setTrigger(true);
     Touches& gateT = touches(gate);
     Object& g = ground();
     Touches& groundT = touches(g);
@@ -210,7 +210,7 @@ TEST_F(Notifications, DeactivationEndsTouchesSilentlyAndReturningBeginsAnew) {
 
 TEST_F(Notifications, ACallbackThatDeactivatesAnObjectDropsWhatWasQueuedForIt) {
     Object& gate = box("Gate", Vec3(0.f), Vec3(4.f));
-    gate.getComponent<BoxCollider>()->isTrigger = true;
+    gate.getComponent<BoxCollider>()->setTrigger(true);
     Touches& gateT = touches(gate);
     Object& first = ball("First", Vec3(-10.f, 0.f, 0.f));
     body(first, true);
@@ -252,8 +252,8 @@ TEST_F(Notifications, ATriggerRidingOnABodyFollowsItAndTellsTheBodysObject) {
     Object& feet = scene().createObject("Feet", &hero);
     feet.transform().setLocalPosition(Vec3(0.f, -0.6f, 0.f));
     auto& sensor = feet.addComponent<SphereCollider>();
-    sensor.radius = 0.3f;
-    sensor.isTrigger = true;
+    sensor.setRadius(0.3f);
+    sensor.setTrigger(true);
     Touches& feetT = touches(feet);
     for (int i = 0; i < 100 && heroT.enters == 0; ++i) steps(1);
     EXPECT_EQ(heroT.enters, 1) << "the sensor reaches the ground before the ball does";
@@ -274,7 +274,7 @@ TEST_F(Notifications, MakingAColliderATriggerLetsBodiesThrough) {
     body(b);
     steps(60);
     EXPECT_NEAR(b.transform().position().y, 0.5f, 0.02f);
-    floor.getComponent<BoxCollider>()->isTrigger = true;
+    floor.getComponent<BoxCollider>()->setTrigger(true);
     steps(30);
     EXPECT_LT(b.transform().position().y, -0.5f) << "falls through";
     EXPECT_EQ(floorT.begins, 1);

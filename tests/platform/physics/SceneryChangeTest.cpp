@@ -49,9 +49,9 @@ TEST(SceneryChange, AStaticColliderChangedAnyWayIsSeenByTheNextStep) {
         {"its parent scaled", [](Scenery& s) { s.rack->transform().setLocalScale(Vec3(2.f, 2.f, 1.f)); }, 0.9f, 5.f, 5.f},
         {"moved under another parent", [](Scenery& s) { s.post->setParent(s.otherRack, false); }, 10.f, 2.5f, 0.f},
         {"moved itself", [](Scenery& s) { s.post->transform().setLocalPosition(Vec3(-3.f, 1.5f, 0.f)); }, -3.f, 2.5f, 0.f},
-        {"made taller", [](Scenery& s) { s.post->getComponent<BoxCollider>()->size = Vec3(1.f, 3.f, 1.f); }, 0.f, 3.f, 3.f},
+        {"made taller", [](Scenery& s) { s.post->getComponent<BoxCollider>()->setSize(Vec3(1.f, 3.f, 1.f)); }, 0.f, 3.f, 3.f},
         {"its center moved",
-         [](Scenery& s) { s.post->getComponent<BoxCollider>()->center = Vec3(2.f, 0.f, 0.f); }, 2.f, 2.5f, 0.f},
+         [](Scenery& s) { s.post->getComponent<BoxCollider>()->setCenter(Vec3(2.f, 0.f, 0.f)); }, 2.f, 2.5f, 0.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,7 +70,7 @@ TEST(SceneryChange, BodiesAndTriggersFeelScenerysParentMove) {
     Object& crate = s.box("Crate", Vec3(0.f, 3.f, 0.f));
     s.body(crate);
     Object& zone = s.box("Zone", Vec3(10.f, 20.f, 0.f), Vec3(2.f), s.otherRack);
-    zone.getComponent<BoxCollider>()->isTrigger = true;
+    zone.getComponent<BoxCollider>()->setTrigger(true);
     Touches& heard = s.touches(zone);
     s.steps(50);
     ASSERT_NEAR(crate.transform().position().y, 3.f, 0.05f) << "the crate came to rest on the post";
