@@ -24,10 +24,12 @@ struct TypeInfo;
 
 class Object;
 
-// Told when an object's world pose or scale changes (see Object::poseStamp): at most
-// once per pose stamp, so a listener that has copied the pose opens a new stamp
-// (Object::openPoseStamp) to hear of the next change. The physics world listens to
-// the objects its colliders and bodies sit on, so it looks again only at what moved.
+// Told when an object's world pose or scale changes (see Object::poseStamp): once
+// per pose stamp, as the object takes it, so a listener that has copied the pose
+// opens a new stamp (Object::openPoseStamp) to hear of the next change; an object
+// made since the last stamp was opened holds it already and says nothing until the
+// next one. The physics world listens to the objects its colliders and bodies sit
+// on, so it looks again only at what moved.
 class PoseListener {
 public:
     virtual void poseChanged(Object& object) = 0;

@@ -420,7 +420,11 @@ void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
         o.forceActivationState(c.body ? ACTIVE_TAG : ISLAND_SLEEPING);
         world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         c.ownInWorld = true;
-        if (c.body) listInOrder(c.body->triggers, &c);
+        if (c.body) {
+            listInOrder(c.body->triggers, &c);
+            const Transform& bt = c.body->rb->transform();
+            placeOnBody(c, bt.position(), bt.rotation());
+        }
     }
     c.built = true;
 }
@@ -930,6 +934,9 @@ void PhysicsWorld::Impl::syncColliderPose(ColliderSlot& c) {
         if (!c.body) {
             c.own->forceActivationState(ISLAND_SLEEPING);
             sceneryMoved = true;
+        } else {
+            // The body's last pose is its object's pose now (syncBody ran first).
+            placeOnBody(c, c.body->lastPos, c.body->lastRot);
         }
         return;
     }
@@ -952,6 +959,14 @@ void PhysicsWorld::Impl::syncColliderPose(ColliderSlot& c) {
     // A kinematic body feels what its moving parts touch, as it does when it moves.
     if (b->kinematic) b->body->activate(true);
     if (std::find(childrenMoved.begin(), childrenMoved.end(), b) == childrenMoved.end()) childrenMoved.push_back(b);
+}
+
+// Where a trigger riding on a body sits on it, from the body's pose and the
+// trigger's last world pose: the write-back carries it along from there.
+void PhysicsWorld::Impl::placeOnBody(ColliderSlot& c, const Vec3& bodyPos, const Quat& bodyRot) {
+    const Quat inv = glm::inverse(bodyRot);
+    c.onBodyPos = inv * (c.lastPos - bodyPos);
+    c.onBodyRot = inv * c.lastRot;
 }
 
 // Puts a collider's own collision object where its shape now stands; false when the
@@ -1032,11 +1047,19 @@ void PhysicsWorld::Impl::writeBack() {
         written.push_back(&b);
     }
     if (written.empty()) return;
-    // Triggers riding on bodies follow their objects, which have just moved.
+    // Triggers riding on bodies follow their objects, which have just moved with
+    // the body: where they sit on it has not changed since the pose sync.
     for (BodySlot* b : written) {
         for (ColliderSlot* cp : b->triggers) {
             ColliderSlot& c = *cp;
-            if (c.ownInWorld && reposeOwn(c)) world.updateSingleAabb(c.own.get());
+            if (!c.ownInWorld) continue;
+            const Vec3 p = b->lastPos + b->lastRot * c.onBodyPos;
+            const Quat q = b->lastRot * c.onBodyRot;
+            if (p == c.lastPos && q == c.lastRot) continue;
+            c.lastPos = p;
+            c.lastRot = q;
+            c.own->setWorldTransform(toBt(p, q));
+            world.updateSingleAabb(c.own.get());
         }
     }
     // Moves by game code from now on are news again.

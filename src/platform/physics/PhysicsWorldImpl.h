@@ -97,6 +97,9 @@ struct ColliderSlot {
     // pose relative to the body for a compound child.
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
+    // A trigger riding on a body: its pose in the body's frame.
+    Vec3 onBodyPos{0.f};
+    Quat onBodyRot{1.f, 0.f, 0.f, 0.f};
     bool isTrigger() const { return builtTrigger; }
 };
 
@@ -301,6 +304,7 @@ struct PhysicsWorld::Impl {
     void syncBody(BodySlot& b);
     void syncColliderPose(ColliderSlot& c);
     bool reposeOwn(ColliderSlot& c);
+    void placeOnBody(ColliderSlot& c, const Vec3& bodyPos, const Quat& bodyRot);
     bool needsStep() const;
     void settleRidingTriggers();
     void restKinematicBodies();

@@ -170,6 +170,28 @@ TEST_F(Bodies, KinematicBodiesFollowTheirObjectsAndPushDynamicOnes) {
     EXPECT_NEAR(k.velocity().x, 0.1f / 0.02f, 0.01f);
 }
 
+// A kinematic body left where it is sleeps, and so may what rests beside it; moved
+// again, it wakes and pushes as ever.
+TEST_F(Bodies, AParkedKinematicBodySleepsAndWakesWhatItPushesWhenMovedAgain) {
+    ground();
+    Object& pusher = box("Pusher", Vec3(-1.f, 0.5f, 0.f));
+    RigidBody& kinematic = body(pusher, true);
+    Object& crate = box("Crate", Vec3(0.05f, 0.5f, 0.f));
+    RigidBody& dynamic = body(crate);
+    steps(200);
+    ASSERT_TRUE(kinematic.isSleeping());
+    ASSERT_TRUE(dynamic.isSleeping());
+    const float x0 = crate.transform().position().x;
+    for (int i = 0; i < 30; ++i) {
+        pusher.transform().translate(Vec3(0.05f, 0.f, 0.f));
+        steps(1);
+    }
+    EXPECT_FALSE(dynamic.isSleeping());
+    EXPECT_GT(crate.transform().position().x, x0 + 1.f) << "pushed along";
+    steps(200);
+    EXPECT_TRUE(kinematic.isSleeping()) << "parked again";
+}
+
 TEST_F(Bodies, FrictionsWrittenAtRunTimeDecideWhetherABoxSlides) {
     for (float friction : {0.f, 0.6f}) {
         PhysicsFixture f;

@@ -107,6 +107,49 @@ TEST_F(Notifications, ContactBeginsLastsEachStepAndEndsOnce) {
     EXPECT_EQ(t.order.back(), "end Ground");
 }
 
+// With every body asleep and nothing changed the world leaves Bullet alone; what
+// touches goes on being told all the same: a lasting contact every step, and a
+// trigger riding on a parked car keeps its occupant until the car drives off, and
+// finds it again when moved back while everything sleeps.
+TEST_F(Notifications, TouchesGoOnBeingToldWhileEverythingSleeps) {
+    ground();
+    Object& crateObj = box("Crate", Vec3(0.f, 0.5f, 0.f));
+    RigidBody& crate = body(crateObj);
+    Object& carObj = box("Car", Vec3(0.f, 0.75f, 4.f), Vec3(2.f, 1.5f, 3.f));
+    RigidBody& car = body(carObj, true);
+    Object& zone = box("Zone", Vec3(0.f, 0.75f, 0.f), Vec3(3.f, 1.5f, 3.f), &carObj);
+    zone.getComponent<BoxCollider>()->setTrigger(true);
+    Touches& t = touches(crateObj);
+    steps(150);
+    ASSERT_TRUE(crate.isSleeping());
+    ASSERT_TRUE(car.isSleeping()) << "a kinematic body left where it is sleeps";
+    ASSERT_EQ(t.begins, 1);
+    ASSERT_EQ(t.enters, 1);
+    const int stays = t.stays;
+    steps(50);
+    EXPECT_EQ(t.stays, stays + 50) << "one lasting contact a step";
+    EXPECT_EQ(t.ends, 0);
+    EXPECT_EQ(t.exits, 0);
+    EXPECT_EQ(t.lastContact.other, scene().find("Ground"));
+    EXPECT_NEAR(t.lastContact.normal.y, 1.f, 1e-3f);
+
+    for (int i = 0; i < 10; ++i) {
+        carObj.transform().translate(Vec3(0.f, 0.f, 0.5f));
+        steps(1);
+    }
+    EXPECT_EQ(t.exits, 1) << "the car drove off with its trigger";
+    EXPECT_EQ(t.ends, 0) << "the crate still stands on the ground";
+    EXPECT_EQ(t.stays, stays + 60);
+
+    // Parked again, the car swings its trigger back over the sleeping crate.
+    steps(5);
+    ASSERT_TRUE(car.isSleeping());
+    ASSERT_TRUE(crate.isSleeping());
+    zone.transform().setPosition(Vec3(0.f, 0.75f, 0.f));
+    steps(1);
+    EXPECT_EQ(t.enters, 2) << "a trigger moved on a sleeping body still looks";
+}
+
 // A car pushed against another is shoved back by the solver and drives in again:
 // its contact's points lapse for a step or two while the two all but touch, and that
 // goes on as one contact. Apart for longer, or out of reach, it ends as ever.
