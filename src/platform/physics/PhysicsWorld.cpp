@@ -523,6 +523,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     b.body->setInterpolationWorldTransform(pose);
     b.lastPos = bodyPos;
     b.lastRot = bodyRot;
+    b.lastPoseCurrent = true;
     b.startPos = bodyPos;
     b.startRot = bodyRot;
     b.movedSinceRecord = true;
@@ -797,7 +798,10 @@ static bool movesWith(const ObjectWatch& w, const BodySlot& b) {
 }
 
 void PhysicsWorld::Impl::noteMoved(ObjectWatch& w) {
-    if (w.body) w.body->movedSinceRecord = true;
+    if (w.body) {
+        w.body->movedSinceRecord = true;
+        w.body->lastPoseCurrent = false;
+    }
     if (writingBack && movesWith(w, *writingBack)) return;
     if (!w.movedForShapes) {
         w.movedForShapes = true;
@@ -843,6 +847,10 @@ void PhysicsWorld::Impl::applyChanges() {
 }
 
 // --- stepping -----------------------------------------------------------------------------
+
+// A trigger on the very object of its body keeps its place on it for good (a new
+// center or scale builds it anew).
+static bool ridesOnBodysObject(const ColliderSlot& c) { return c.body && &c.collider->object() == &c.body->rb->object(); }
 
 void PhysicsWorld::Impl::checkFields() {
     applyChanges();
@@ -919,6 +927,7 @@ void PhysicsWorld::Impl::syncBody(BodySlot& b) {
     }
     b.lastPos = p;
     b.lastRot = q;
+    b.lastPoseCurrent = true;
     b.startPos = p;
     b.startRot = q;
 }
@@ -934,7 +943,7 @@ void PhysicsWorld::Impl::syncColliderPose(ColliderSlot& c) {
         if (!c.body) {
             c.own->forceActivationState(ISLAND_SLEEPING);
             sceneryMoved = true;
-        } else {
+        } else if (!ridesOnBodysObject(c)) {
             // The body's last pose is its object's pose now (syncBody ran first).
             placeOnBody(c, c.body->lastPos, c.body->lastRot);
         }
@@ -974,7 +983,12 @@ void PhysicsWorld::Impl::placeOnBody(ColliderSlot& c, const Vec3& bodyPos, const
 bool PhysicsWorld::Impl::reposeOwn(ColliderSlot& c) {
     Vec3 p;
     Quat q;
-    shapePose(*c.collider, p, q);
+    if (ridesOnBodysObject(c) && c.body->lastPoseCurrent) {
+        p = c.body->lastPos + c.body->lastRot * c.onBodyPos;
+        q = c.body->lastRot * c.onBodyRot;
+    } else {
+        shapePose(*c.collider, p, q);
+    }
     if (p == c.lastPos && q == c.lastRot) return false;
     c.lastPos = p;
     c.lastRot = q;
@@ -1043,6 +1057,7 @@ void PhysicsWorld::Impl::writeBack() {
         writingBack = nullptr;
         b.lastPos = tr.position();
         b.lastRot = tr.rotation();
+        b.lastPoseCurrent = true;
         b.movedSinceRecord = true;
         written.push_back(&b);
     }
@@ -1082,9 +1097,13 @@ void PhysicsWorld::Impl::recordStepPoses() {
             continue;
         }
         b.movedSinceRecord = false;
-        const Transform& t = b.rb->transform();
-        const Vec3 p = t.position();
-        const Quat q = t.rotation();
+        Vec3 p = b.lastPos;
+        Quat q = b.lastRot;
+        if (!b.lastPoseCurrent) {
+            const Transform& t = b.rb->transform();
+            p = t.position();
+            q = t.rotation();
+        }
         if (!b.stepped || b.teleported) {
             b.prevStepPos = b.startPos;
             b.prevStepRot = b.startRot;

@@ -138,6 +138,7 @@ struct BodySlot {
     // Its object was moved (by game code or the write-back) since the step poses
     // were last recorded; a body that was not keeps the poses it had.
     bool movedSinceRecord = true;
+    bool lastPoseCurrent = false;   // lastPos and lastRot are its object's pose now
     bool posed = false;             // kinematic: moved to a new pose for this step
 };
 
