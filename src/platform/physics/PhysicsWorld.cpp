@@ -155,6 +155,13 @@ void MoversWorld::addMover(btCollisionObject* o) {
 
 void MoversWorld::removeMover(btCollisionObject* o) { std::erase(movers_, o); }
 
+void MoversWorld::wake(btCollisionObject* o) {
+    o->activate(true);
+    if (isMover(o)) return;
+    addMover(o);
+    moversUnsorted_ = true;
+}
+
 void MoversWorld::sortMovers() {
     if (!moversUnsorted_) return;
     std::sort(movers_.begin(), movers_.end(),
@@ -284,7 +291,7 @@ void PhysicsWorld::Impl::removeOwn(ColliderSlot& c) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const btCollisionObject* other =
                 m->getBody0() == c.own.get() ? m->getBody1() : m->getBody1() == c.own.get() ? m->getBody0() : nullptr;
-            if (other) const_cast<btCollisionObject*>(other)->activate(true);
+            if (other) world.wake(const_cast<btCollisionObject*>(other));
         }
         world.removeCollisionObject(c.own.get());
         worldTouched = true;
@@ -648,7 +655,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->movedForPoses.reserve(64);
     impl_->waitingCompare.reserve(16);
     impl_->written.reserve(16);
-    impl_->childrenMoved.reserve(16);
+    impl_->syncingBodies.reserve(16);
+    impl_->syncingOwn.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -852,6 +860,12 @@ void PhysicsWorld::Impl::applyChanges() {
 // center or scale builds it anew).
 static bool ridesOnBodysObject(const ColliderSlot& c) { return c.body && &c.collider->object() == &c.body->rb->object(); }
 
+// So does a solid collider there, in the body's compound, while its center is the
+// one it was built with.
+static bool fixedOnBody(const ColliderSlot& c) {
+    return ridesOnBodysObject(c) && c.collider->center() == c.builtCenter;
+}
+
 void PhysicsWorld::Impl::checkFields() {
     applyChanges();
     for (auto& bp : bodies) {
@@ -872,24 +886,53 @@ void PhysicsWorld::Impl::checkFields() {
     }
 }
 
-// Only what moved since the last sync is looked at: the objects on movedForPoses.
+// Only what moved since the last sync is looked at: the objects on movedForPoses,
+// whose bodies and colliders are then posed in the order they entered the world
+// (bodies, each with its moved compound children, then colliders of their own), so
+// Bullet hears of them in the same order whatever order game code moved them in.
 void PhysicsWorld::Impl::syncPoses() {
     if (movedForPoses.empty()) return;
-    // Nothing below writes a transform, so the list stays as it is while it is read.
-    for (ObjectWatch* w : movedForPoses)
-        if (w->body && w->body->inWorld) syncBody(*w->body);
-    for (ObjectWatch* w : movedForPoses) {
-        w->movedForPoses = false;
-        for (ColliderSlot* c : w->colliders) syncColliderPose(*c);
+    sortMoved();
+    for (BodySlot* b : syncingBodies) {
+        if (b->inWorld && b->objectMoved) syncBody(*b);
+        b->objectMoved = false;
+        b->syncing = false;
+        if (b->inWorld) syncChildren(*b);
     }
-    movedForPoses.clear();
-    for (BodySlot* b : childrenMoved) {
-        b->compound->recalculateLocalAabb();
-        world.updateSingleAabb(b->body.get());
-    }
-    childrenMoved.clear();
+    for (ColliderSlot* c : syncingOwn) syncOwnPose(*c);
+    syncingBodies.clear();
+    syncingOwn.clear();
     if (sceneryMoved) wakeKinematicBodies();
     Object::openPoseStamp();
+}
+
+// Takes the moved objects' bodies and colliders off movedForPoses, in entry order.
+void PhysicsWorld::Impl::sortMoved() {
+    auto listBody = [this](BodySlot* b) {
+        if (b->syncing) return;
+        b->syncing = true;
+        syncingBodies.push_back(b);
+    };
+    for (ObjectWatch* w : movedForPoses) {
+        w->movedForPoses = false;
+        if (w->body) {
+            w->body->objectMoved = true;
+            listBody(w->body);
+        }
+        for (ColliderSlot* c : w->colliders) {
+            if (!c->built) continue;  // built where it stands at the next flush
+            if (c->ownInWorld) {
+                syncingOwn.push_back(c);
+            } else if (c->body && c->body->compound && c->childIndex >= 0 && !fixedOnBody(*c)) {
+                c->childMoved = true;
+                listBody(c->body);
+            }
+        }
+    }
+    movedForPoses.clear();
+    auto byId = [](const auto* a, const auto* b) { return a->id < b->id; };
+    std::sort(syncingBodies.begin(), syncingBodies.end(), byId);
+    std::sort(syncingOwn.begin(), syncingOwn.end(), byId);
 }
 
 // Scenery put somewhere new sleeps again at once, so it wakes nothing itself; a
@@ -932,42 +975,54 @@ void PhysicsWorld::Impl::syncBody(BodySlot& b) {
     b.startRot = q;
 }
 
-void PhysicsWorld::Impl::syncColliderPose(ColliderSlot& c) {
-    if (!c.built) return;  // built where it stands at the next flush
-    if (c.ownInWorld) {
-        if (!reposeOwn(c)) return;
-        worldTouched = true;
-        c.justMoved = true;
-        c.own->activate(true);
-        world.updateSingleAabb(c.own.get());
-        if (!c.body) {
-            c.own->forceActivationState(ISLAND_SLEEPING);
-            sceneryMoved = true;
-        } else if (!ridesOnBodysObject(c)) {
-            // The body's last pose is its object's pose now (syncBody ran first).
-            placeOnBody(c, c.body->lastPos, c.body->lastRot);
-        }
-        return;
+void PhysicsWorld::Impl::syncOwnPose(ColliderSlot& c) {
+    if (!c.ownInWorld || !reposeOwn(c)) return;
+    worldTouched = true;
+    c.justMoved = true;
+    c.own->activate(true);
+    world.updateSingleAabb(c.own.get());
+    if (!c.body) {
+        c.own->forceActivationState(ISLAND_SLEEPING);
+        sceneryMoved = true;
+    } else if (!ridesOnBodysObject(c)) {
+        // The body's last pose is its object's pose now (syncBody ran first).
+        placeOnBody(c, c.body->lastPos, c.body->lastRot);
     }
-    // A solid collider of a body follows its object when it moves on the body.
-    BodySlot* b = c.body;
-    if (!b || !b->compound || c.childIndex < 0) return;
-    if (&c.collider->object() == &b->rb->object() && c.collider->center() == c.builtCenter) return;
-    const Transform& bt = b->rb->transform();
-    const Quat inv = glm::inverse(bt.rotation());
-    Vec3 sp;
-    Quat sq;
-    shapePose(*c.collider, sp, sq);
-    const Vec3 rp = inv * (sp - bt.position());
-    const Quat rq = inv * sq;
-    if (glm::length(rp - c.lastPos) < 1e-5f && std::abs(glm::dot(rq, c.lastRot)) > 1.f - 1e-7f) return;
-    c.lastPos = rp;
-    c.lastRot = rq;
-    b->compound->updateChildTransform(c.childIndex, toBt(rp, rq), false);
+}
+
+// A body's solid colliders whose objects moved follow them on the body.
+void PhysicsWorld::Impl::syncChildren(BodySlot& b) {
+    if (!b.compound) return;
+    Vec3 bodyPos{0.f};
+    Quat inv{1.f, 0.f, 0.f, 0.f};
+    bool posed = false;
+    bool moved = false;
+    for (ColliderSlot* c : b.solids) {
+        if (!c->childMoved) continue;
+        c->childMoved = false;
+        if (!posed) {
+            const Transform& bt = b.rb->transform();
+            bodyPos = bt.position();
+            inv = glm::inverse(bt.rotation());
+            posed = true;
+        }
+        Vec3 sp;
+        Quat sq;
+        shapePose(*c->collider, sp, sq);
+        const Vec3 rp = inv * (sp - bodyPos);
+        const Quat rq = inv * sq;
+        if (glm::length(rp - c->lastPos) < 1e-5f && std::abs(glm::dot(rq, c->lastRot)) > 1.f - 1e-7f) continue;
+        c->lastPos = rp;
+        c->lastRot = rq;
+        b.compound->updateChildTransform(c->childIndex, toBt(rp, rq), false);
+        moved = true;
+    }
+    if (!moved) return;
+    b.compound->recalculateLocalAabb();
+    world.updateSingleAabb(b.body.get());
     worldTouched = true;
     // A kinematic body feels what its moving parts touch, as it does when it moves.
-    if (b->kinematic) b->body->activate(true);
-    if (std::find(childrenMoved.begin(), childrenMoved.end(), b) == childrenMoved.end()) childrenMoved.push_back(b);
+    if (b.kinematic) b.body->activate(true);
 }
 
 // Where a trigger riding on a body sits on it, from the body's pose and the

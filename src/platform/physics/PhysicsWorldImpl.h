@@ -87,6 +87,7 @@ struct ColliderSlot {
     bool waitsForHome = false;
     bool waitsForCompare = false;   // a shape setter ran: compare with what was built
     bool justMoved = false;         // a body's trigger put somewhere new since the last step
+    bool childMoved = false;        // a body's solid collider whose object moved, for the pose sync
     // What the shape was built from, to see changes.
     Collider::Shape builtShape = Collider::Shape::Box;
     Vec4 builtParams{0.f};
@@ -139,6 +140,9 @@ struct BodySlot {
     // were last recorded; a body that was not keeps the poses it had.
     bool movedSinceRecord = true;
     bool lastPoseCurrent = false;   // lastPos and lastRot are its object's pose now
+    // In the pose sync running now: listed, and whether its own object moved.
+    bool syncing = false;
+    bool objectMoved = false;
     bool posed = false;             // kinematic: moved to a new pose for this step
 };
 
@@ -191,7 +195,9 @@ struct VehicleSlot {
 // the objects that can move in a step: rigid bodies and the triggers riding on them.
 // Scenery is never moved by a step (the world moves it between steps and refreshes
 // its AABB then), sleeps, and never joins an island, so leaving it out changes
-// nothing; the movers are still visited in Bullet's order (world array index).
+// nothing; the movers are still visited in Bullet's order (world array index), so a
+// step comes out exactly as Bullet's own. Scenery that something woke (wake) is
+// walked from then on too, as Bullet would while it is awake.
 class MoversWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -204,6 +210,8 @@ public:
     void removeCollisionObject(btCollisionObject* o) override;
 
     void updateAabbs() override;
+    // Activates an object, keeping it on the walks if it is scenery.
+    void wake(btCollisionObject* o);
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
@@ -303,7 +311,9 @@ struct PhysicsWorld::Impl {
     void checkFields();
     void syncPoses();
     void syncBody(BodySlot& b);
-    void syncColliderPose(ColliderSlot& c);
+    void sortMoved();
+    void syncChildren(BodySlot& b);
+    void syncOwnPose(ColliderSlot& c);
     bool reposeOwn(ColliderSlot& c);
     void placeOnBody(ColliderSlot& c, const Vec3& bodyPos, const Quat& bodyRot);
     bool needsStep() const;
@@ -361,7 +371,9 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::ObjectWatch*> movedForShapes, movedForPoses;
     std::vector<ColliderSlot*> waitingBuild, waitingHome, waitingCompare;
     std::vector<BodySlot*> written;           // this step's write-back
-    std::vector<BodySlot*> childrenMoved;     // bodies whose compound children moved in this sync
+    // The pose sync's work, in entry order.
+    std::vector<BodySlot*> syncingBodies;
+    std::vector<ColliderSlot*> syncingOwn;
     std::vector<std::unique_ptr<JointSlot>> joints;
     std::vector<std::unique_ptr<VehicleSlot>> vehicles;
     std::vector<ParticleSegments*> particleSources;
