@@ -192,6 +192,44 @@ TEST_F(Bodies, AParkedKinematicBodySleepsAndWakesWhatItPushesWhenMovedAgain) {
     EXPECT_TRUE(kinematic.isSleeping()) << "parked again";
 }
 
+// Results depend on the inputs and the order things entered the world, not on the
+// order game code moved things in between two steps: four paddles of scenery swung
+// into a tower of crates in one step, in turn or the other way round, push it the
+// same way to the last bit.
+TEST(BodyOrder, MovesMadeInAnyOrderBetweenStepsComeOutTheSame) {
+    struct Yard : PhysicsFixture {
+        std::vector<Object*> crates, paddles;
+        Yard() {
+            ground();
+            for (int i = 0; i < 4; ++i) {
+                Object& c = box("Crate" + std::to_string(i), Vec3(0.f, 0.5f + i * 1.f, 0.f));
+                body(c);
+                crates.push_back(&c);
+                paddles.push_back(&box("Paddle" + std::to_string(i), Vec3(0.f, 20.f + i * 3.f, 0.f), Vec3(0.6f, 0.6f, 1.f)));
+            }
+            steps(10);
+        }
+        void swingPaddles(bool reversed) {
+            for (std::size_t n = 0; n < paddles.size(); ++n) {
+                const std::size_t i = reversed ? paddles.size() - 1 - n : n;
+                const float side = i % 2 ? 1.f : -1.f;
+                paddles[i]->transform().setPosition(crates[i]->transform().position() + Vec3(0.1f, 0.2f, side * 0.75f));
+            }
+        }
+    };
+    Yard inTurn, backwards;
+    inTurn.swingPaddles(false);
+    backwards.swingPaddles(true);
+    inTurn.steps(60);
+    backwards.steps(60);
+    for (std::size_t i = 0; i < inTurn.crates.size(); ++i) {
+        SCOPED_TRACE(inTurn.crates[i]->name());
+        EXPECT_GT(std::abs(inTurn.crates[i]->transform().position().z), 0.05f) << "pushed off";
+        EXPECT_EQ(inTurn.crates[i]->transform().position(), backwards.crates[i]->transform().position());
+        EXPECT_EQ(inTurn.crates[i]->transform().rotation(), backwards.crates[i]->transform().rotation());
+    }
+}
+
 TEST_F(Bodies, FrictionsWrittenAtRunTimeDecideWhetherABoxSlides) {
     for (float friction : {0.f, 0.6f}) {
         PhysicsFixture f;
