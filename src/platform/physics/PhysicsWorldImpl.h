@@ -4,8 +4,7 @@
 //
 //   conversions      our vectors and rotations to Bullet's and back
 //   slots            ColliderSlot, BodySlot, JointSlot, VehicleSlot, ObjectWatch
-//   MoversWorld      Bullet's world, walking only what can move
-//   PhysicsWorld::Impl
+//   PhysicsWorld::Impl (its Bullet world: MoversWorld.h)
 #pragma once
 
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include "platform/core/DrawnPose.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/MoversWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace bp {
@@ -79,7 +79,6 @@ struct ColliderSlot {
     bool ownInWorld = false;
     int childIndex = -1;            // in the body's compound, for a solid collider of a body
     std::uint64_t lineage = 0;      // the ancestors its home was chosen among (see lineageOf)
-    bool homed = false;             // its home was chosen (a new collider's is chosen as it is built)
     bool built = false;
     ObjectWatch* watch = nullptr;   // of its object
     // On the world's lists of what waits for the next flush.
@@ -188,42 +187,6 @@ struct VehicleSlot {
     std::vector<Vec3> builtWheels;
     float builtRadius = 0.f;
     float builtRest = 0.f;
-};
-
-// Bullet's dynamics world, with the walks its step makes over every collision object
-// (AABB refresh, kinematic velocities, the set-up of simulation islands) narrowed to
-// the objects that can move in a step: rigid bodies and the triggers riding on them.
-// Scenery is never moved by a step (the world moves it between steps and refreshes
-// its AABB then), sleeps, and never joins an island, so leaving it out changes
-// nothing; the movers are still visited in Bullet's order (world array index), so a
-// step comes out exactly as Bullet's own. Scenery that something woke (wake) is
-// walked from then on too, as Bullet would while it is awake.
-class MoversWorld final : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-    void addCollisionObject(btCollisionObject* o, int group = btBroadphaseProxy::StaticFilter,
-                            int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
-    void addRigidBody(btRigidBody* body) override;
-    void addRigidBody(btRigidBody* body, int group, int mask) override;
-    void removeRigidBody(btRigidBody* body) override;
-    void removeCollisionObject(btCollisionObject* o) override;
-
-    void updateAabbs() override;
-    // Activates an object, keeping it on the walks if it is scenery.
-    void wake(btCollisionObject* o);
-
-protected:
-    void saveKinematicState(btScalar timeStep) override;
-    void calculateSimulationIslands() override;
-
-private:
-    void addMover(btCollisionObject* o);
-    void removeMover(btCollisionObject* o);
-    // In world array order, which any addition or removal may change.
-    void sortMovers();
-    std::vector<btCollisionObject*> movers_;
-    bool moversUnsorted_ = false;
 };
 
 }  // namespace bp::physics_detail
