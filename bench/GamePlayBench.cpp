@@ -348,7 +348,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const PhysicsVerdict pv = comparePhysics(headless, 20000);
+    // On a game of its own, as the warm-up leaves it, whatever the benchmarks above
+    // did to theirs.
+    Game fresh;
+    if (!fresh.open(false, error)) {
+        std::fprintf(stderr, "GamePlayBench: the scene did not load: %s\n", error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) fresh.frame();
+    const PhysicsVerdict pv = comparePhysics(fresh, 20000);
     std::printf("GamePlayBench physics, idle city (%d colliders, %d bodies at rest): engine %.2f us, bare Bullet %.2f us, "
                 "ratio %.2f\n",
                 pv.colliders, pv.bodies, pv.idleUs, pv.bareStillUs, pv.idleUs / pv.bareStillUs);
