@@ -171,8 +171,8 @@ TEST_F(CityScene, TheRiverIsASolidColliderTaggedWater) {
     EXPECT_EQ(water->tag(), "Water");
     BoxCollider* box = water->getComponent<BoxCollider>();
     ASSERT_TRUE(box);
-    EXPECT_FALSE(box->isTrigger);
-    EXPECT_FALSE(box->walkable);
+    EXPECT_FALSE(box->isTrigger());
+    EXPECT_FALSE(box->walkable());
     // A hero falling off the promenade meets it; one crossing the bridge does not.
     RaycastHit hit;
     ASSERT_TRUE(dropOnto(-40.f, 170.f, hit));

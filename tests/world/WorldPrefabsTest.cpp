@@ -136,7 +136,7 @@ TEST(WorldPrefabs, EveryBlockLoadsWithThePartsItsComponentsNeed) {
     for (const char* marker : {"PickupPoint", "DropOffPoint"}) {
         SCOPED_TRACE(marker);
         EXPECT_TRUE(has<DestinationPoint>(s.find(marker)));
-        EXPECT_TRUE(s.find(marker)->getComponent<Collider>()->isTrigger);
+        EXPECT_TRUE(s.find(marker)->getComponent<Collider>()->isTrigger());
     }
     Object* car = s.find("TrafficCar");
     EXPECT_EQ(car->tag(), "Enemy") << "traffic halts only when tagged \"Enemy\"";
@@ -369,7 +369,7 @@ TEST(WorldPrefabs, RoadworksShutTheLaneAndFlashAboveACarsRoof) {
     s.frames(2);
     Object* barrier = s.find("Barrier");
     ASSERT_NE(barrier, nullptr);
-    const Vec3 across = barrier->getComponent<BoxCollider>()->size * barrier->transform().lossyScale();
+    const Vec3 across = barrier->getComponent<BoxCollider>()->size() * barrier->transform().lossyScale();
     constexpr float kLaneM = 5.f, kCarWidthM = 1.9f;
     EXPECT_GT(across.x, kLaneM - kCarWidthM + 0.5f) << "a car fits through no gap beside it in its lane";
     const Vec3 board = barrier->transform().lossyScale();
