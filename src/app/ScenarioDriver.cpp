@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/Animator.h"
@@ -20,6 +21,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/ui/UiSystem.h"
 
 // Sections: tokens | values and paths | the command table | the run loop.
@@ -656,10 +658,17 @@ struct ScenarioDriver::Impl {
     // scenario or soak; coordinates and axes beyond these are typos, and a float or
     // the physics would turn them into infinities.
     static constexpr double kMostSeconds = 86400.0;
-    static constexpr double kMostFrames = kMostSeconds * 60.0;
+    static constexpr double kMostFrames = static_cast<double>(ScenarioDriver::kMostFrames);
     static constexpr double kShortestFrameSec = 1e-4;
     static constexpr double kFarthestMetres = 1e6;
     static constexpr double kLargestAxis = 1e4;
+
+    // The frames `run SECONDS` plays at frame duration `dt`.
+    static long long framesFor(const Arg& seconds, float dt) {
+        const double frames = std::round(seconds.d / dt);
+        if (frames > kMostFrames) fail("run " + seconds.text() + " at this frame duration is more than 5184000 frames");
+        return static_cast<long long>(frames);
+    }
 
     static const std::vector<Command>& commands() {
         static const std::vector<Command> table = {
@@ -672,9 +681,7 @@ struct ScenarioDriver::Impl {
              "frames N", false, [](Impl& d, const Args& a, std::string&) { d.runFrames(a[0].i); return true; }},
             {"run", {num(0, kMostSeconds, false, "a number of seconds from 0 to 86400")}, "run SECONDS", false,
              [](Impl& d, const Args& a, std::string&) {
-                 const double frames = std::round(a[0].d / d.dt);
-                 if (frames > kMostFrames) fail("run " + a[0].text() + " at this frame duration is more than 5184000 frames");
-                 d.runFrames(static_cast<long long>(frames));
+                 d.runFrames(framesFor(a[0], d.dt));
                  return true;
              }},
             {"dt", {num(kShortestFrameSec, 1, false, "a frame duration from 0.0001 to 1 second")}, "dt SECONDS", false,
@@ -772,7 +779,10 @@ struct ScenarioDriver::Impl {
         return true;
     }
 
-    Arg convert(const Command& c, const Param& p, const Token& tk) {
+    // `live`: the value words are read in the running scene; without, only what the
+    // line itself shows is checked (literals, numbers' ranges, shapes), as the whole
+    // script is before its first step.
+    Arg convert(const Command& c, const Param& p, const Token& tk, bool live = true) {
         std::string who = c.name;
         for (const Param& q : c.params)
             if (q.kind == Param::Kind::Keyword) { who += ' '; who += q.keyword; }
@@ -799,7 +809,8 @@ struct ScenarioDriver::Impl {
                 a.b = tk.text == "true";
                 break;
             case Param::Kind::Value:
-                a.v = value(tk);
+                if (live) a.v = value(tk);
+                else literal(tk);
                 break;
             case Param::Kind::Comparison: {
                 static const char* ops[] = {"==", "!=", "<", "<=", ">", ">=", "contains"};
@@ -840,6 +851,16 @@ struct ScenarioDriver::Impl {
         return c.action(*this, args, message);
     }
 
+    // Checks one line as far as it can be without running the lines before it; `dt`
+    // follows the script's own `dt` lines, for `run`.
+    void check(const std::vector<Token>& t, float& checkedDt) {
+        const Command& c = lookup(t);
+        Args args;
+        for (std::size_t i = 1; i < t.size(); ++i) args.push_back(convert(c, c.params[i - 1], t[i], false));
+        if (std::string_view(c.name) == "dt") checkedDt = static_cast<float>(args[0].d);
+        if (std::string_view(c.name) == "run") framesFor(args[0], checkedDt);
+    }
+
     // `call SELECTOR.OPERATION [ARG]`: an operation by name, as a scene binding calls
     // it; SELECTOR may also be a static group's name.
     void call(const std::string& s, const std::optional<Value>& arg) {
@@ -863,30 +884,42 @@ std::vector<std::string> ScenarioDriver::usages() {
 }
 
 int ScenarioDriver::runFile(const std::string& path) {
-    // No scenario is this long; the bound keeps a device given as the script (/dev/zero)
-    // from filling memory. A pipe is fine: `--script /dev/stdin` reads one.
+    // No scenario is this long; the bound keeps a script that is mostly padding from
+    // filling memory. Only a regular file is read, as for scenes: a pipe would wait for
+    // a writer, a device never end.
     constexpr std::size_t kLongestScriptBytes = 16u << 20;
     const auto refuse = [&](const std::string& why) {
-        err_ << path << ": " << why << "\n";
+        err_ << why << "\n";
         out_ << "0 passed, 0 failed\n";
         return 2;
     };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return refuse("is a folder, not a scenario script");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return refuse("cannot be opened");
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kLongestScriptBytes) return refuse("is larger than 16 MiB, far beyond any scenario script");
-    }
-    if (in.bad()) return refuse("cannot be read");
+    std::string text, error;
+    if (!SceneLoader::readFile(path, text, error)) return refuse(error);
+    if (text.size() > kLongestScriptBytes) return refuse(path + ": is larger than 16 MiB, far beyond any scenario script");
     return runText(text, path);
 }
 
 int ScenarioDriver::runText(const std::string& text, const std::string& fileName) {
     Impl impl{engine_, out_, frameRunner_, screenshotTaker_};
+    // Every line is checked before the first runs: a typo after `run 3600` is found
+    // at once, not an hour of game time later.
+    {
+        std::istringstream lines(text);
+        std::string line;
+        int lineNo = 0;
+        float checkedDt = impl.dt;
+        while (std::getline(lines, line)) {
+            ++lineNo;
+            try {
+                const std::vector<Token> tokens = tokenize(line);
+                if (!tokens.empty()) impl.check(tokens, checkedDt);
+            } catch (const ScriptError& e) {
+                err_ << fileName << ":" << lineNo << ": " << (e.usage ? "usage: " : "error: ") << e.message << "\n";
+                out_ << "0 passed, 0 failed\n";
+                return 2;
+            }
+        }
+    }
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;

@@ -35,6 +35,7 @@
 #include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
 #include "world/DestinationPoint.h"
+#include "world/DriverSeat.h"
 #include "world/IncidentBoard.h"
 #include "world/PlayerCarDriver.h"
 
@@ -547,8 +548,12 @@ void Autopilot::beforeFrame(Engine& engine) {
         s.dialogUp = false;
     }
     if (Object* car = engine.scene().findWithTag("playerCar")) {
+        // At the wheel as the player finds himself there: the hero rides in the car's
+        // seat (the view behind the car, the car's bar), the controls are his.
         PlayerCarDriver* driver = car->getComponent<PlayerCarDriver>();
-        const bool atWheel = driver && driver->enabled() && !(v.hero && v.hero->activeInHierarchy()) && v.gpm->mainCam &&
+        const DriverSeat* seat = car->getComponent<DriverSeat>();
+        const bool seated = seat && seat->isActiveAndEnabled() && v.hero && seat->rider() == v.hero;
+        const bool atWheel = driver && driver->enabled() && seated && v.gpm->mainCam &&
                              v.gpm->mainCam->activeInHierarchy() && v.gpm->mainCanvas && v.gpm->mainCanvas->activeInHierarchy();
         if (atWheel) {
             drive(engine, s, *car, *driver, v.arrowTarget, now, t, c);
