@@ -193,6 +193,17 @@ bool LocalAdsClient::closeButtonWorks() const {
 
 bool LocalAdsClient::bannerShowing() const { return banner_.view && banner_.filled(now(), options_.offline); }
 
+bool LocalAdsClient::bannerRect(Vec2 screenPx, Vec2& min, Vec2& max) const {
+    if (!bannerShowing() || !(screenPx.x > 0.f && screenPx.y > 0.f)) return false;
+    const float u = std::min(screenPx.x / kReferenceWidth, screenPx.y / kReferenceLines);
+    const float bw = std::min(screenPx.x, 960.f * u), bh = 64.f * u;
+    const float x0 = (screenPx.x - bw) * 0.5f;
+    const float y0 = banner_.view->position == AdsBannerView::Position::Top ? 0.f : screenPx.y - bh;
+    min = {x0, y0};
+    max = {x0 + bw, y0 + bh};
+    return true;
+}
+
 bool LocalAdsClient::bannerShowingIn(const std::shared_ptr<AdsBannerView>& view) const {
     return view && banner_.view == view && bannerShowing();
 }
@@ -334,15 +345,10 @@ const std::vector<LocalAdsClient::OverlayItem>& LocalAdsClient::layout(Vec2 scre
     const float u = std::min(screenPx.x / kReferenceWidth, screenPx.y / kReferenceLines);
     const float w = screenPx.x, h = screenPx.y;
 
-    if (bannerShowing()) {
-        const float bw = std::min(w, 960.f * u), bh = 64.f * u;
-        const float x0 = (w - bw) * 0.5f;
-        const bool top = banner_.view->position == AdsBannerView::Position::Top;
-        const float y0 = top ? 0.f : h - bh;
-        addItem(OverlayItem::Kind::Panel, {x0, y0}, {x0 + bw, y0 + bh}, kPanel);
-        addLabel({x0, y0}, {x0 + 150.f * u, y0 + bh}, 24.f * u, kBadge, "TEST AD");
-        addLabel({x0 + 150.f * u, y0}, {x0 + bw, y0 + bh}, 22.f * u, kText, "Banner, placement %d, %s", banner_.index,
-                 consentWord());
+    if (Vec2 a, b; bannerRect(screenPx, a, b)) {
+        addItem(OverlayItem::Kind::Panel, a, b, kPanel);
+        addLabel(a, {a.x + 150.f * u, b.y}, 24.f * u, kBadge, "TEST AD");
+        addLabel({a.x + 150.f * u, a.y}, b, 22.f * u, kText, "Banner, placement %d, %s", banner_.index, consentWord());
     }
 
     for (const Native& n : natives_) {

@@ -116,6 +116,8 @@ public:
 
     // A banner is filled and on the screen.
     bool bannerShowing() const;
+    // Where it is on a screen of `screenPx` (drawable pixels, y down); false when none shows.
+    bool bannerRect(Vec2 screenPx, Vec2& min, Vec2& max) const;
     int bannerIndex() const { return banner_.view ? banner_.index : -1; }
     bool bannerShowingIn(const std::shared_ptr<AdsBannerView>& view) const;
     // A native advertisement of `index` is filled and drawn in `view` now.

@@ -269,6 +269,19 @@ bool UiSystem::drawnRect(Engine& engine, const Object& object, UiScreenRect& out
     return true;
 }
 
+float UiSystem::coveredArea(const UiScreenRect& r) const {
+    float area = 0.f;
+    for (const Node& n : nodes_) {
+        const bool control = n.interactive && n.interactive->uiKind() != UiKind::LookArea;
+        const bool words = n.text && !n.text->text.empty();
+        if (!control && !words) continue;
+        const Vec2 lo = glm::max(r.min, n.screen.min), hi = glm::min(r.max, n.screen.max);
+        if (hi.x <= lo.x || hi.y <= lo.y) continue;
+        area += (hi.x - lo.x) * (hi.y - lo.y) * (control ? 4.f : 1.f);
+    }
+    return area;
+}
+
 // --- fingers --------------------------------------------------------------------------------
 
 void UiSystem::beginFrame(Engine& engine) {

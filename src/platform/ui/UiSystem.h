@@ -113,6 +113,11 @@ public:
     // anything else its rectangle. A layout check compares these.
     bool drawnRect(Engine& engine, const Object& object, UiScreenRect& out);
 
+    // How much of `r` (square pixels) what the player presses or reads covers, as
+    // laid out last: buttons, sliders, sticks and virtual buttons count four times,
+    // texts once. The frame-time display keeps out of their way with it.
+    float coveredArea(const UiScreenRect& r) const;
+
     // The button the keyboard focus is on while it is shown, else nullptr.
     Object* focused() const;
     bool focusShown() const { return focusShown_; }
