@@ -96,6 +96,9 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     engine.addSystem(std::make_unique<AudioSystem>(options.window != nullptr, options.clips));
     auto render = std::make_unique<RenderSystem>(options.window);
     const RenderSystem* renderPtr = render.get();
+    // Nothing shows through a full-screen advertisement: the picture beneath it is not
+    // drawn, so a frame costs the same on a slow renderer whatever the scene is.
+    render->setCoverQuery([adsPtr] { return adsPtr->coversScreen(); });
     engine.addSystem(std::move(render));
     engine.addSystem(std::move(ads));
 

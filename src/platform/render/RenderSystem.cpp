@@ -131,6 +131,7 @@ void RenderSystem::animate(Engine& engine, float) { fade_.advance(engine.clock()
 void RenderSystem::render(Engine& engine) {
     stats_ = {};
     if (!window_ || glFailed_) return;
+    if (covered_ && covered_()) return window_->clear();
     loadMaterialsOnce(engine);
     if (!gl_) {
         auto gl = std::make_unique<GlRenderer>();

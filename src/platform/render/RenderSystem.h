@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,10 @@ public:
     MaterialLibrary& materials() { return materials_; }
     Window* window() const { return window_; }
 
+    // While `covered` answers true (an opaque advertisement over the whole screen)
+    // none of the 3D picture would show: the window is only cleared.
+    void setCoverQuery(std::function<bool()> covered) { covered_ = std::move(covered); }
+
     void setQuality(const RenderQuality& q);
     const RenderQuality& quality() const { return quality_; }
 
@@ -138,6 +143,7 @@ private:
     std::unique_ptr<RenderFrame> frame_;
     std::unique_ptr<GlRenderer> gl_;
     bool glFailed_ = false;
+    std::function<bool()> covered_;
 };
 
 }  // namespace bp

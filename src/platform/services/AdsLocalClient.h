@@ -8,7 +8,8 @@
 //                  initialisation and again after each show); offline, nothing
 //                  ever becomes ready and no banner or native advertisement fills
 //   banner         a strip at the bottom (or top) of the screen, one at a time
-//   interstitial   covers the screen; its close button works after 2 seconds
+//   interstitial   covers the screen (opaque: the app draws nothing beneath a full-
+//                  screen advertisement); its close button works after 2 seconds
 //   rewarded       covers the screen with a 5-second countdown; at its end the
 //                  completion notification goes out and the video closes itself
 //                  kRewardedLingerSec later. Closing it before the end grants nothing

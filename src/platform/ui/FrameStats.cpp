@@ -90,6 +90,8 @@ FrameStats::~FrameStats() {
     if (!engine_) return;
     engine_->scriptValues().remove("frameStats.shown");
     engine_->scriptValues().remove("frameStats.text");
+    engine_->scriptValues().remove("frameStats.drawCalls");
+    engine_->scriptValues().remove("frameStats.triangles");
 }
 
 void FrameStats::setShown(bool shown) {
@@ -109,6 +111,15 @@ void FrameStats::publish(Engine& engine) {
     });
     engine.scriptValues().add("frameStats.text", [this](std::string_view, Value& out, std::string&) {
         out = Value(std::string(text()));
+        return true;
+    });
+    // The renderer's counts of the last frame drawn, whether the card is up or not.
+    engine.scriptValues().add("frameStats.drawCalls", [this](std::string_view, Value& out, std::string&) {
+        out = Value(counts_ ? counts_().drawCalls : 0);
+        return true;
+    });
+    engine.scriptValues().add("frameStats.triangles", [this](std::string_view, Value& out, std::string&) {
+        out = Value(static_cast<std::int64_t>(counts_ ? counts_().triangles : 0));
         return true;
     });
 }

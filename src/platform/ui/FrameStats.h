@@ -21,7 +21,8 @@
 // of the way when a screen puts a button where it stood. It is drawn over everything, test advertisements too, and
 // catches no finger.
 //
-// Scripts read "frameStats.shown" and "frameStats.text" (what the card says now).
+// Scripts read "frameStats.shown", "frameStats.text" (what the card says now) and
+// "frameStats.drawCalls" and "frameStats.triangles" (the last frame's, card or not).
 // A steady frame with the display on allocates nothing.
 #pragma once
 

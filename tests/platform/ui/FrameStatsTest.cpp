@@ -174,6 +174,25 @@ TEST_F(Display, TheCardStandsClearOfButtonsTextsAndABanner) {
     EXPECT_NEAR(phone.size().y, first.size().y * 1.5f, 1.f) << "scaled with the layout";
 }
 
+// Beneath a modal panel the screen is dimmed and out of reach: only the panel's own
+// buttons and texts are kept clear.
+TEST_F(Display, UnderAModalPanelOnlyThePanelCounts) {
+    Recorder& r = recorder();
+    Object& c = canvas();
+    const Vec2 spots[] = {{150, 660}, {1130, 660}, {150, 60}, {1130, 60}, {150, 360}, {1130, 360}};
+    for (const Vec2& at : spots) button(c, "Beneath", at, {300, 120}, r, "hit");
+    stats->setShown(true);
+    play(1);
+    EXPECT_GT(ui->coveredArea(stats->placement()), 0.f) << "no free corner yet";
+    Object& panel = box(c, "Panel", {640, 360}, {1280, 720});
+    panel.getComponent<UiRect>()->modal = true;
+    button(panel, "Close", {150, 660}, {300, 100}, r, "hit");  // over the top left spot
+    play(20);
+    const UiScreenRect card = stats->placement();
+    EXPECT_EQ(ui->coveredArea(card), 0.f);
+    EXPECT_GT(card.min.x + card.min.y, 200.f) << "not over the panel's button in the top left";
+}
+
 TEST_F(Display, DrawnOverEverythingOnlyWhileShown) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
