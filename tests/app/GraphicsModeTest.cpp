@@ -1,9 +1,12 @@
 // The settings' light mode is the gameplay scene's alone: with it saved, the menus are
 // drawn at the full quality with their own shadows and post-processing, and only the
 // gameplay scene draws at the light quality without them; choosing it in a menu
-// changes the saved value and the buttons, not the menu's picture.
+// changes the saved value and the buttons, not the menu's picture. The menus' block is
+// drawn cheaper where that cannot be seen: its far ground is plain, in the colour its
+// textured near ground takes on at a distance.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -16,6 +19,8 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Patterns.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UiSystem.h"
 #include "state/GameConstants.h"
@@ -120,6 +125,35 @@ TEST(GraphicsMode, ChoosingInAMenuChangesTheSavedValueAndTheButtonsOnly) {
     EXPECT_EQ(game.sunShadows(), ShadowMode::Hard);
     settings->toggleShadows(true);
     EXPECT_TRUE(sameQuality(game.quality(), RenderQuality::light()));
+}
+
+float linearOf(float srgb) { return srgb <= 0.04045f ? srgb / 12.92f : std::pow((srgb + 0.055f) / 1.055f, 2.4f); }
+
+// A textured surface far away shows its texture's mean (the mips average light, not
+// bytes): the plain far piece must be that colour, or a seam shows where they meet.
+TEST(GraphicsMode, TheMenuBlocksPlainFarGroundIsItsNearGroundSeenFromAfar) {
+    Registry registry;
+    Engine engine(registry, EngineOptions{});
+    MaterialLibrary library;
+    std::string errors;
+    ASSERT_TRUE(library.loadDirectory(engine.assetDir() + "/materials", errors)) << errors;
+    for (const auto& [nearName, farName] : {std::pair{"Grass", "GrassFar"}, std::pair{"Street", "StreetFar"}}) {
+        SCOPED_TRACE(farName);
+        const Material* near = library.find(nearName);
+        const Material* far = library.find(farName);
+        ASSERT_TRUE(near && far);
+        EXPECT_TRUE(far->texture.empty());
+        const PatternImage tex = makePattern(near->texture);
+        ASSERT_GT(tex.width, 0) << near->texture;
+        for (int c = 0; c < 3; ++c) {
+            double mean = 0.0;
+            for (std::size_t i = static_cast<std::size_t>(c); i < tex.rgba.size(); i += 4) mean += linearOf(tex.rgba[i] / 255.f);
+            mean /= static_cast<double>(tex.rgba.size() / 4);
+            const double seen = linearOf(near->color[c]) * mean;
+            EXPECT_NEAR(linearOf(far->color[c]), seen, seen * 0.02) << "channel " << c;
+        }
+        EXPECT_EQ(far->smoothness, near->smoothness);
+    }
 }
 
 }  // namespace
