@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <cstdio>
 
 #include "platform/core/Input.h"
@@ -157,42 +156,52 @@ void FrameStats::refresh(Engine& engine, double now) {
     place(engine);
 }
 
-// The corner that hides least of what the player presses or reads; the one it
-// stands in keeps it on a tie, so it does not hop between equally good ones.
+// Where the card may stand: the four corners first, then along the edges in eighths
+// of their free length, so a screen with something in every corner still finds a gap.
+int FrameStats::spots(Vec2 screen, Vec2 size, float margin, std::array<Vec2, kSpots>& out) {
+    const float left = margin, right = screen.x - margin - size.x;
+    const float top = margin, bottom = screen.y - margin - size.y;
+    int n = 0;
+    for (const Vec2 corner : {Vec2(left, top), Vec2(right, top), Vec2(left, bottom), Vec2(right, bottom)}) out[n++] = corner;
+    for (int k = 1; k < 8; ++k) {
+        const float y = top + (bottom - top) * static_cast<float>(k) / 8.f;
+        const float x = left + (right - left) * static_cast<float>(k) / 8.f;
+        out[n++] = {left, y};
+        out[n++] = {right, y};
+        out[n++] = {x, top};
+        out[n++] = {x, bottom};
+    }
+    return n;
+}
+
+// The spot that hides least of what the player presses or reads; the one it stands
+// in keeps it on a tie, so it does not hop between equally good ones.
 void FrameStats::place(Engine& engine) {
     const Vec2 screen = engine.screenSize();
     const float u = std::min(screen.x / 1280.f, screen.y / 720.f);
     const Vec2 size = kCardSize * u;
-    const float m = kMargin * u;
-    const Vec2 spots[] = {
-        {m, m},
-        {screen.x - m - size.x, m},
-        {m, screen.y - m - size.y},
-        {screen.x - m - size.x, screen.y - m - size.y},
-        {m, (screen.y - size.y) * 0.5f},
-        {screen.x - m - size.x, (screen.y - size.y) * 0.5f},
-    };
-    constexpr int kSpots = static_cast<int>(std::size(spots));
+    std::array<Vec2, kSpots> at{};
+    const int count = spots(screen, size, kMargin * u, at);
     UiScreenRect keep;
     const bool keepClear = keepClear_ && keepClear_(keep);
     auto covered = [&](int i) {
-        const UiScreenRect r{spots[i], spots[i] + size};
+        const UiScreenRect r{at[static_cast<std::size_t>(i)], at[static_cast<std::size_t>(i)] + size};
         float area = ui_ ? ui_->coveredArea(r) : 0.f;
         const Vec2 lo = glm::max(r.min, keep.min), hi = glm::min(r.max, keep.max);
         if (keepClear && hi.x > lo.x && hi.y > lo.y) area += 4.f * (hi.x - lo.x) * (hi.y - lo.y);
         return area;
     };
-    int best = std::clamp(corner_, 0, kSpots - 1);
+    int best = std::clamp(spot_, 0, count - 1);
     float bestArea = covered(best);
-    for (int i = 0; i < kSpots && bestArea > 0.f; ++i) {
+    for (int i = 0; i < count && bestArea > 0.f; ++i) {
         const float a = covered(i);
         if (a < bestArea) {
             best = i;
             bestArea = a;
         }
     }
-    corner_ = best;
-    rect_ = {spots[best], spots[best] + size};
+    spot_ = best;
+    rect_ = {at[static_cast<std::size_t>(best)], at[static_cast<std::size_t>(best)] + size};
 }
 
 // --- drawing -----------------------------------------------------------------------------

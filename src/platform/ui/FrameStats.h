@@ -15,10 +15,10 @@
 // numbers are redrawn four times a second so they can be read; the worst is never
 // missed, as it is taken over the whole second whenever the text is made.
 //
-// The corner is chosen among the four (then the middles of the left and right
-// edges) as the one that covers least of what the player presses or reads (the UI
-// system's buttons, sticks and texts, and a banner advertisement), so it moves out
-// of the way when a screen puts a button where it stood. It is drawn over everything, test advertisements too, and
+// It stands in the corner (or, when every corner is taken, the place along an edge)
+// that covers least of what the player presses or reads (the UI system's buttons,
+// sticks and texts, and a banner advertisement), so it moves out of the way when a
+// screen puts a button where it stood. It is drawn over everything, test advertisements too, and
 // catches no finger.
 //
 // Scripts read "frameStats.shown", "frameStats.text" (what the card says now) and
@@ -106,6 +106,8 @@ private:
     void publish(Engine& engine);
     void refresh(Engine& engine, double now);
     void place(Engine& engine);
+    static constexpr int kSpots = 4 + 4 * 7;
+    static int spots(Vec2 screen, Vec2 size, float margin, std::array<Vec2, kSpots>& out);
 
     Clock clock_;
     CountsSource counts_;
@@ -121,7 +123,7 @@ private:
     double shownWorstMs_ = 0.0;
     std::array<char, 96> text_{};
     UiScreenRect rect_;
-    int corner_ = 0;
+    int spot_ = 0;
 };
 
 }  // namespace bp

@@ -179,18 +179,24 @@ TEST_F(Display, TheCardStandsClearOfButtonsTextsAndABanner) {
 TEST_F(Display, UnderAModalPanelOnlyThePanelCounts) {
     Recorder& r = recorder();
     Object& c = canvas();
-    const Vec2 spots[] = {{150, 660}, {1130, 660}, {150, 60}, {1130, 60}, {150, 360}, {1130, 360}};
-    for (const Vec2& at : spots) button(c, "Beneath", at, {300, 120}, r, "hit");
+    // Buttons wall to wall.
+    for (float x = 80.f; x < 1280.f; x += 160.f)
+        for (float y = 60.f; y < 720.f; y += 120.f) button(c, "Beneath", {x, y}, {160, 120}, r, "hit");
     stats->setShown(true);
     play(1);
-    EXPECT_GT(ui->coveredArea(stats->placement()), 0.f) << "no free corner yet";
+    EXPECT_GT(ui->coveredArea(stats->placement()), 0.f) << "nowhere free";
     Object& panel = box(c, "Panel", {640, 360}, {1280, 720});
     panel.getComponent<UiRect>()->modal = true;
-    button(panel, "Close", {150, 660}, {300, 100}, r, "hit");  // over the top left spot
+    UiButton& close = button(panel, "Close", {150, 660}, {300, 100}, r, "hit");  // the top left corner
     play(20);
     const UiScreenRect card = stats->placement();
     EXPECT_EQ(ui->coveredArea(card), 0.f);
-    EXPECT_GT(card.min.x + card.min.y, 200.f) << "not over the panel's button in the top left";
+    UiScreenRect closeRect;
+    ASSERT_TRUE(ui->screenRect(*engine, close.object(), closeRect));
+    EXPECT_TRUE(card.min.x >= closeRect.max.x || card.max.x <= closeRect.min.x || card.min.y >= closeRect.max.y ||
+                card.max.y <= closeRect.min.y)
+        << "clear of the panel's own button";
+    EXPECT_TRUE(card.min.x < 20.f || card.max.x > 1260.f || card.min.y < 20.f || card.max.y > 700.f) << "at an edge";
 }
 
 TEST_F(Display, DrawnOverEverythingOnlyWhileShown) {
