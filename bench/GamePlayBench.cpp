@@ -4,10 +4,12 @@
 // when there is a display, what a frame in a 1280 x 720 window costs on whatever
 // renderer it offers (Mesa's software renderer under xvfb-run), for free roam and
 // for the main menu's wide city view, in the full (/0) and the light (/1) graphics
-// mode; besides, what the physics world's step alone costs in the headless game,
-// with the city idle and with its 15 kinematic cars driving, each against bare
-// Bullet stepping the same colliders (BareCity.h, as the peer benchmark's barecity
-// sets them up), in a summary line with the ratios.
+// mode (the menu's /1: at the light quality, which the menus no longer take; a summary
+// line gives the menu's cost against it), and free roam under a full-screen
+// advertisement, against the uncovered frame; besides, what the physics world's step
+// alone costs in the headless game, with the city idle and with its 15 kinematic cars
+// driving, each against bare Bullet stepping the same colliders (BareCity.h, as the
+// peer benchmark's barecity sets them up), in a summary line with the ratios.
 // Also checks that steady frames allocate nothing, headless and in the window, and
 // prints the peak memory.
 //
@@ -39,6 +41,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/services/AdsLocalClient.h"
 #include "state/GameConstants.h"
 
 #include "AllocationCounter.h"
@@ -259,7 +262,12 @@ bool setLightMode(Engine& engine, bool light) {
     return false;
 }
 
-// Free roam (/0) or the main menu (/1), full (/0) or light mode (/1).
+// The mean frame of each BM_FrameWindow case, for the summary: [menu][light].
+double gFrameMs[2][2] = {};
+
+// Free roam (/0) or the main menu (/1), full (/0) or light mode (/1). The light mode
+// is play's alone, so the main menu's /1 draws it at the light quality by hand, as the
+// light mode drew the menus before: the reference for the menu's own cost.
 void BM_FrameWindow(benchmark::State& state) {
     if (!gWindowed) {
         state.SkipWithError("no display");
@@ -273,13 +281,19 @@ void BM_FrameWindow(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    if (!setLightMode(engine, state.range(1) == 1)) {
+    const bool menu = state.range(0) == 1, light = state.range(1) == 1;
+    if (!setLightMode(engine, light)) {
         state.SkipWithError("no settings panel in the scene");
         return;
     }
+    RenderSystem& render = *engine.system<RenderSystem>();
+    if (menu && light) render.setQuality(RenderQuality::light());
     for (int i = 0; i < kWarmUpFrames; ++i) gWindowed->frame();
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) gWindowed->frame();
-    const RenderStats& st = engine.system<RenderSystem>()->stats();
+    gFrameMs[menu][light] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() /
+                            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const RenderStats& st = render.stats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = st.drawCalls;
     state.counters["meshesDrawn"] = st.meshesDrawn;
@@ -291,6 +305,38 @@ BENCHMARK(BM_FrameWindow)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(5.0);
+
+// Free roam in the full mode with a full-screen advertisement over it (the pause
+// menu's interstitial): nothing beneath it is drawn, so this is what a frame costs
+// while one is up, whatever the scene.
+double gCoveredMs = 0.0;
+void BM_FrameWindowUnderAdvertisement(benchmark::State& state) {
+    if (!gWindowed) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Engine& engine = *gWindowed->engine;
+    std::string error;
+    if (!gWindowed->start(error) || !setLightMode(engine, false)) {
+        state.SkipWithError(error.empty() ? "no settings panel in the scene" : error.c_str());
+        return;
+    }
+    auto* ads = engine.system<LocalAdsClient>();
+    ads->setReadyForScript(5, true);
+    ads->showInterstitial(5);
+    if (!ads->coversScreen()) {
+        state.SkipWithError("the advertisement did not come up");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) gWindowed->frame();
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) gWindowed->frame();
+    gCoveredMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() /
+                 static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    ads->closeShowing();
+    state.counters["drawCalls"] = engine.system<RenderSystem>()->stats().drawCalls;
+}
+BENCHMARK(BM_FrameWindowUnderAdvertisement)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 double peakMegabytes() {
     rusage u{};
@@ -365,6 +411,14 @@ int main(int argc, char** argv) {
     std::printf("GamePlayBench summary: first load %.0f ms, %llu allocations in 60 steady headless frames, "
                 "peak memory %.0f MB\n",
                 loadMs, static_cast<unsigned long long>(steadyAllocations), peakMegabytes());
+    if (gFrameMs[1][0] > 0.0 && gFrameMs[1][1] > 0.0)
+        std::printf("GamePlayBench menus: the main menu at the menus' (full) quality %.1f ms a frame, %.2f times its "
+                    "cost at the light quality, which the light mode gave it before (%.1f ms)\n",
+                    gFrameMs[1][0], gFrameMs[1][0] / gFrameMs[1][1], gFrameMs[1][1]);
+    if (gCoveredMs > 0.0 && gFrameMs[0][0] > 0.0)
+        std::printf("GamePlayBench advertisement: free roam under a full-screen advertisement %.1f ms a frame, %.3f times "
+                    "the uncovered frame in the full mode (%.1f ms)\n",
+                    gCoveredMs, gCoveredMs / gFrameMs[0][0], gFrameMs[0][0]);
     if (windowCounted)
         std::printf("GamePlayBench window: %llu allocations by the game and %llu by the libraries it calls (the graphics "
                     "driver) in 60 steady frames\n",

@@ -387,6 +387,7 @@ PlatformOptions platformOptionsFor(const CommandLine& cl, Window* window) {
     o.window = window;
     o.adsOffline = cl.adsOffline;
     o.openLinks = window && cl.script.empty() && !cl.autoplay;
+    o.showFrameStats = cl.showFps;
     return o;
 }
 

@@ -26,6 +26,8 @@ std::string usageText() {
            "  --screenshot FILE  with --frames: write the last frame to FILE (PNG), then quit\n"
            "  --ads MODE         online (default) or offline: no advertisement becomes ready\n"
            "  --verbose          show every diagnostic line, not only warnings and errors\n"
+           "  --show-fps         show the frame time, frame rate, draw calls and triangles\n"
+           "                     in a corner from the start (F3 shows and hides it)\n"
            "  --help             show this text\n"
            "\n"
            "Saved progress: ") +
@@ -97,6 +99,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         else if (a == "--window") cl.window = true;
         else if (a == "--fullscreen") cl.fullscreen = true;
         else if (a == "--verbose") cl.verbose = true;
+        else if (a == "--show-fps") cl.showFps = true;
         else if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--scene") {
             const std::string* v = value("a scene name");

@@ -25,6 +25,7 @@ struct CommandLine {
     std::string screenshot;    // PNG written after the last frame (needs --frames)
     bool adsOffline = false;   // --ads offline: no advertisement ever becomes ready
     bool verbose = false;      // every diagnostic line on the terminal, not only warnings and errors
+    bool showFps = false;      // --show-fps: the frame-time display from the start (F3 toggles it)
 };
 
 // Parses argv; on a bad option or value returns nullopt and says why in `error`.

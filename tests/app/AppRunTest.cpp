@@ -133,6 +133,19 @@ TEST_F(AppRun, ABadCommandLineExitsTwoWithTheReasonAndTheUsage) {
     }
 }
 
+// --show-fps puts the frame-time display up from the first frame; F3 still takes it down.
+TEST_F(AppRun, ShowFpsStartsWithTheFrameTimeDisplayUp) {
+    const std::string script = write("fps.bps",
+                                     "load MainMenu\nframes 1\nexpect frameStats.shown == true\n"
+                                     "expect frameStats.text contains \" fps\"\npress F3\nframes 2\n"
+                                     "expect frameStats.shown == false\n");
+    GameRun r = game({"--show-fps", "--script", script});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("3 passed, 0 failed"), std::string::npos) << r.out;
+    r = game({"--script", script});
+    EXPECT_EQ(r.exitCode, 1) << "without the option it starts hidden\n" << r.out;
+}
+
 // A script given a preferences file reports what happens to it as the game does, and a
 // run whose progress could not be saved does not pass.
 TEST_F(AppRun, ScriptsReportTheirPreferencesFileAsTheGameDoes) {

@@ -32,6 +32,13 @@ TEST(CommandLine, GoodLinesParse) {
     EXPECT_EQ(cl->autoplay, 0);
     EXPECT_FALSE(cl->autoplayAll);
     EXPECT_TRUE(cl->window);
+    EXPECT_FALSE(cl->showFps);
+    for (const auto& line : std::vector<std::vector<std::string>>{{"--show-fps"}, {"--show-fps", "--autoplay", "1"},
+                                                                    {"--script", "a.bps", "--show-fps"}}) {
+        cl = parseCommandLine(line, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_TRUE(cl->showFps) << line.front();
+    }
     cl = parseCommandLine({"--frames", "5184000", "--fullscreen"}, error);
     ASSERT_TRUE(cl) << error;
     EXPECT_EQ(cl->frames, 5184000);

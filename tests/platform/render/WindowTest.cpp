@@ -264,6 +264,27 @@ TEST_F(RenderWindow, RenderScaleShrinksTheSceneTargetButNotTheUi) {
     EXPECT_EQ(world->render->stats().sceneWidth, kWidth);
 }
 
+// Under an opaque cover over the whole screen (a full-screen advertisement) the
+// scene costs nothing: no pass runs, and what is left in the window is black, not
+// an old frame; once uncovered the same picture comes back.
+TEST_F(RenderWindow, NothingOfTheSceneIsDrawnUnderAnOpaqueCover) {
+    stillScene();
+    const Image shown = draw(2);
+    ASSERT_GT(world->render->stats().drawCalls, 10);
+    bool covered = true;
+    world->render->setCoverQuery([&covered] { return covered; });
+    const Image under = draw(2);
+    EXPECT_EQ(world->render->stats().drawCalls, 0);
+    EXPECT_EQ(world->render->stats().cameras, 0);
+    EXPECT_EQ(world->render->stats().shadowPasses, 0);
+    for (std::size_t i = 0; i < under.rgba.size(); i += 4)
+        ASSERT_TRUE(under.rgba[i] == 0 && under.rgba[i + 1] == 0 && under.rgba[i + 2] == 0) << "pixel " << i / 4;
+    covered = false;
+    const Image back = draw(2);
+    EXPECT_GT(world->render->stats().drawCalls, 10);
+    EXPECT_LT(back.differingPixels(shown), kWidth * kHeight / 200);
+}
+
 TEST_F(RenderWindow, LightModeDrawsAShorterBloomChain) {
     stillScene();
     draw(2);
