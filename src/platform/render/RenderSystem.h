@@ -39,10 +39,10 @@ struct RenderFrame;
 // How much of the picture's cost the player pays: the full mode draws the scene at
 // the screen's size with the whole bloom chain, a 2048-texel shadow map and 8x
 // anisotropic texture filtering; the light mode (the settings' graphics switch, in
-// play only: every scene starts at the full quality) draws it at three quarters of
-// the width and height, stretched, with a short bloom chain, plain (not anisotropic)
-// filtering and, where a scene keeps its shadows, a map of half the size, so a phone
-// or a software renderer keeps its frame rate. Not 2x: Mesa's software sampler took 900 ms a frame at 2x over the main
+// play only) draws it at three quarters of the width and height, stretched, with a
+// short bloom chain, plain (not anisotropic) filtering and, where a scene keeps its
+// shadows, a map of half the size, so a phone or a software renderer keeps its frame
+// rate. Not 2x: Mesa's software sampler took 900 ms a frame at 2x over the main
 // avenue's view where 1x took 28 ms and 4x 40 ms.
 // The menu's city view lost about a third of its frame to 2x there, more than its
 // shadows, bloom and UI together.
