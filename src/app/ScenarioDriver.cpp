@@ -155,6 +155,7 @@ struct ScenarioDriver::Impl {
     const std::function<void(float)>& frameRunner;
     const std::function<bool(const std::string&, std::string&)>& screenshotTaker;
     float dt = 1.f / 60.f;
+    int screenshots = 0;  // taken so far: a picture-taking script checks by its pictures
 
     // One step of a path: `.name`, `[K]`, or a call `.name()` / `.name(ARG)`.
     struct Step {
@@ -737,6 +738,7 @@ struct ScenarioDriver::Impl {
                  if (!d.screenshotTaker) fail("screenshot needs a window (--window)");
                  std::string error;
                  if (!d.screenshotTaker(a[0].text(), error)) fail("screenshot: " + error);
+                 ++d.screenshots;
                  return true;
              }},
             {"expect", {val(), cmp(), val()}, "expect VALUE OP VALUE", true,
@@ -882,10 +884,12 @@ int ScenarioDriver::runFile(const std::string& path) {
         if (text.size() > kLongestScriptBytes) return refuse("is larger than 16 MiB, far beyond any scenario script");
     }
     if (in.bad()) return refuse("cannot be read");
-    return runText(text, path);
+    return run(text, path, true);
 }
 
-int ScenarioDriver::runText(const std::string& text, const std::string& fileName) {
+int ScenarioDriver::runText(const std::string& text, const std::string& fileName) { return run(text, fileName, false); }
+
+int ScenarioDriver::run(const std::string& text, const std::string& fileName, bool scenarioFile) {
     Impl impl{engine_, out_, frameRunner_, screenshotTaker_};
     std::istringstream lines(text);
     std::string line;
@@ -911,6 +915,12 @@ int ScenarioDriver::runText(const std::string& text, const std::string& fileName
             code = 2;
             break;
         }
+    }
+    // A scenario that checks nothing passes whatever the game does: an empty file, one
+    // of comments only, or steps with no expectation is a script to fix, not a pass.
+    if (!code && scenarioFile && passed_ + failed_ == 0 && impl.screenshots == 0) {
+        err_ << fileName << ": checks nothing: a scenario needs an expect line (or a screenshot it takes)\n";
+        code = 2;
     }
     out_ << passed_ << " passed, " << failed_ << " failed\n";
     if (code) return code;

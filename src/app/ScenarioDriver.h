@@ -2,7 +2,8 @@
 // engine: loads scenes, runs frames at a fixed duration, sets and reads fields
 // and operations through the type registry, and checks expectations. Its closing
 // line is "N passed, M failed"; run() returns 0 when every expectation held, 1
-// when one failed, and 2 when the script itself is wrong.
+// when one failed, and 2 when the script itself is wrong (a scenario file that checks
+// nothing included).
 #pragma once
 
 #include <functional>
@@ -19,6 +20,9 @@ public:
     ScenarioDriver(Engine& engine, std::ostream& out, std::ostream& err);
     ~ScenarioDriver();
 
+    // A file is a scenario of its own: one with no expectation (nor a screenshot) is an
+    // error. Text is also run as a step of a bigger run (a soak's set-up), which may
+    // check nothing.
     int runFile(const std::string& path);
     int runText(const std::string& text, const std::string& fileName);
 
@@ -40,6 +44,8 @@ public:
 
 private:
     struct Impl;
+    // `scenarioFile`: the text is a scenario played on its own, which must check something.
+    int run(const std::string& text, const std::string& fileName, bool scenarioFile);
     Engine& engine_;
     std::ostream& out_;
     std::ostream& err_;
