@@ -69,6 +69,9 @@ void MoveBehaviour::onUpdate(float) {
 
 void MoveBehaviour::onLocalFixedUpdate() {
     if (!behaviourManager) return;
+    const std::uint64_t frame = engine().clock().frame;
+    if (stepFrame_ == frame) restartStepVelocity();
+    stepFrame_ = frame;
     MovementManagement(behaviourManager->GetH(), behaviourManager->GetV());
     JumpManagement();
     StepManagement();
@@ -85,6 +88,25 @@ void MoveBehaviour::onLocalLateUpdate() {
     const Vec3 root = a->rootMotionVelocity();
     const Vec3 current = body->velocity();
     body->setVelocity(Vec3(root.x, current.y, root.z));
+}
+
+// The walk sets the body's velocity once a frame (the animation's root motion, or the
+// jump's reset below) and friction and the in-air push work on it through the step. A
+// frame that runs a second step would carry what the first left over into it: the
+// hero would walk slower and jump further on a slow device than a fast one. Each
+// later step starts again from what the frame set.
+void MoveBehaviour::restartStepVelocity() {
+    BasicBehaviour& m = *behaviourManager;
+    RigidBody* body = m.GetRigidBody();
+    const Animator* a = m.GetAnim();
+    if (!body || body->isKinematic || !a) return;
+    const Vec3 v = body->velocity();
+    if (walkFrame_ + 1 == engine().clock().frame) {
+        body->setVelocity(Vec3(walkVelocity_.x, v.y, walkVelocity_.z));
+    } else if (a->getBool(jumpBool)) {
+        const Vec3 root = a->rootMotionVelocity();
+        body->setVelocity(Vec3(root.x, v.y, root.z));
+    }
 }
 
 void MoveBehaviour::MovementManagement(float horizontal, float vertical) {
@@ -253,6 +275,8 @@ void MoveBehaviour::onAnimatorMove(Animator&, const Vec3& velocity, const Vec3&,
     if (!body || body->isKinematic) return;
     const Vec3 current = body->velocity();
     body->setVelocity(Vec3(velocity.x, current.y, velocity.z));
+    walkVelocity_ = velocity;
+    walkFrame_ = engine().clock().frame;
 }
 
 void MoveBehaviour::setFrictions(float friction) {

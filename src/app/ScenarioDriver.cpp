@@ -154,7 +154,7 @@ struct ScenarioDriver::Impl {
     std::ostream& out;
     const std::function<void(float)>& frameRunner;
     const std::function<bool(const std::string&, std::string&)>& screenshotTaker;
-    float dt = 1.f / 60.f;
+    FrameClock& clock;
     int screenshots = 0;  // taken so far: a picture-taking script checks by its pictures
 
     // One step of a path: `.name`, `[K]`, or a call `.name()` / `.name(ARG)`.
@@ -537,10 +537,26 @@ struct ScenarioDriver::Impl {
         fail("\"" + selectorText + "\" is not an object");
     }
 
+    void runFrame() {
+        const float dt = clock.next();
+        if (frameRunner) frameRunner(dt);
+        else engine.runFrame(dt);
+    }
+
     void runFrames(long long n) {
-        for (long long i = 0; i < n; ++i) {
-            if (frameRunner) frameRunner(dt);
-            else engine.runFrame(dt);
+        for (long long i = 0; i < n; ++i) runFrame();
+    }
+
+    // As many frames as cover `seconds`, to the nearest frame. Steady frames are
+    // counted out at once; uneven ones are taken while the next one ends nearer
+    // `seconds` than it starts.
+    void runSeconds(double seconds, const std::string& text) {
+        const double frames = std::round(seconds / clock.frameSec());
+        if (frames > kMostFrames) fail("run " + text + " at this frame duration is more than 5184000 frames");
+        if (!clock.jitter()) return runFrames(static_cast<long long>(frames));
+        for (double covered = 0.0; covered + 0.5 * clock.peek() <= seconds;) {
+            covered += clock.peek();
+            runFrame();
         }
     }
 
@@ -673,13 +689,18 @@ struct ScenarioDriver::Impl {
              "frames N", false, [](Impl& d, const Args& a, std::string&) { d.runFrames(a[0].i); return true; }},
             {"run", {num(0, kMostSeconds, false, "a number of seconds from 0 to 86400")}, "run SECONDS", false,
              [](Impl& d, const Args& a, std::string&) {
-                 const double frames = std::round(a[0].d / d.dt);
-                 if (frames > kMostFrames) fail("run " + a[0].text() + " at this frame duration is more than 5184000 frames");
-                 d.runFrames(static_cast<long long>(frames));
+                 d.runSeconds(a[0].d, a[0].text());
                  return true;
              }},
             {"dt", {num(kShortestFrameSec, 1, false, "a frame duration from 0.0001 to 1 second")}, "dt SECONDS", false,
-             [](Impl& d, const Args& a, std::string&) { d.dt = static_cast<float>(a[0].d); return true; }},
+             [](Impl& d, const Args& a, std::string&) { d.clock.setFrameSec(static_cast<float>(a[0].d)); return true; }},
+            {"fps", {num(FrameClock::kLowestFps, FrameClock::kHighestFps, false, "a number of frames a second from 10 to 1000")},
+             "fps N", false, [](Impl& d, const Args& a, std::string&) {
+                 d.clock.setFrameSec(static_cast<float>(1.0 / a[0].d));
+                 return true;
+             }},
+            {"frame-jitter", {flag()}, "frame-jitter true|false", false,
+             [](Impl& d, const Args& a, std::string&) { d.clock.setJitter(a[0].b); return true; }},
             {"prefs", {kw("clear")}, "prefs clear", false,
              [](Impl& d, const Args&, std::string&) { d.engine.prefs().deleteAll(); return true; }},
             {"prefs", {kw("set"), anyWord(), integer(INT32_MIN, INT32_MAX, "a whole number")}, "prefs set KEY INT", false,
@@ -890,7 +911,7 @@ int ScenarioDriver::runFile(const std::string& path) {
 int ScenarioDriver::runText(const std::string& text, const std::string& fileName) { return run(text, fileName, false); }
 
 int ScenarioDriver::run(const std::string& text, const std::string& fileName, bool scenarioFile) {
-    Impl impl{engine_, out_, frameRunner_, screenshotTaker_};
+    Impl impl{engine_, out_, frameRunner_, screenshotTaker_, clock_};
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameClock.h"
+
 namespace bp {
 
 class Engine;
@@ -29,6 +31,11 @@ public:
     // How one frame is run: by default engine.runFrame(dt); with a window, the app
     // pumps its events and shows the picture around it.
     void setFrameRunner(std::function<void(float)> runner) { frameRunner_ = std::move(runner); }
+
+    // The frame durations: 1/60 s by default; the command line's --fps and
+    // --frame-jitter come in here, and the script's `dt`, `fps` and `frame-jitter`
+    // change them as it goes.
+    void setFrameClock(const FrameClock& clock) { clock_ = clock; }
 
     // Writes the window's last frame to a PNG (`screenshot FILE`); scripts run
     // headless have none and the command is an error there.
@@ -50,6 +57,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::function<void(float)> frameRunner_;
+    FrameClock clock_;
     std::function<bool(const std::string&, std::string&)> screenshotTaker_;
     int passed_ = 0;
     int failed_ = 0;

@@ -9,6 +9,7 @@
 #include "mission/GamePlayManager.h"
 #include "mission/Timer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameClock.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
@@ -22,7 +23,6 @@ namespace bp {
 
 namespace {
 
-constexpr float kFrameSec = 1.f / 60.f;
 constexpr int kLevels = 10;
 
 struct Row {
@@ -35,7 +35,8 @@ struct Row {
 class Runner {
 public:
     Runner(Engine& engine, const AutoplayOptions& o, const AutoplayFrame& frame, std::ostream& out, std::ostream& err)
-        : engine_(engine), options_(o), frame_(frame), out_(out), err_(err), bot_(o.seed, &out) {}
+        : engine_(engine), options_(o), frame_(frame), out_(out), err_(err), bot_(o.seed, &out),
+          clock_(o.fps, o.frameJitter, o.seed) {}
 
     int run() {
         if (options_.level == 0 && !options_.all) return wander();
@@ -66,11 +67,11 @@ private:
         bot_.begin(engine_, level);
         // Past the level's own timer the game has stopped counting (a pause, a panel
         // nobody answers): give up rather than run for ever.
-        const long maxFrames = static_cast<long>((Timer::levelTimeSec(level) + 120.0) / kFrameSec);
-        for (long f = 0; f < maxFrames && bot_.outcome() == Autopilot::Outcome::Playing; ++f) {
+        const double giveUpAt = engine_.clock().now + Timer::levelTimeSec(level) + 120.0;
+        while (engine_.clock().now < giveUpAt && bot_.outcome() == Autopilot::Outcome::Playing) {
             bot_.beforeFrame(engine_);
             if (bot_.outcome() != Autopilot::Outcome::Playing) break;
-            frame_(kFrameSec);
+            frame();
         }
         Row row;
         row.played = true;
@@ -94,9 +95,9 @@ private:
         }
         out_ << "free roam:\n";
         bot_.begin(engine_, 0);
-        const long frames = static_cast<long>(options_.wanderSec / kFrameSec + 0.5);
+        const double endAt = engine_.clock().now + options_.wanderSec;
         long restarts = 0;
-        for (long f = 0; f < frames; ++f) {
+        while (engine_.clock().now < endAt - 0.5 * clock_.peek()) {
             bot_.beforeFrame(engine_);
             if (bot_.outcome() != Autopilot::Outcome::Playing) {
                 // The scene may run the mission timer in free roam too: its end is
@@ -107,14 +108,13 @@ private:
                     err_ << "autoplay: free roam ended (" << outcomeName(bot_.outcome()) << ") with no retry button\n";
                     return 1;
                 }
-                frame_(kFrameSec);
-                ++f;
+                frame();
                 ++restarts;
                 out_ << "  (retry)\n";
                 bot_.begin(engine_, 0);
                 continue;
             }
-            frame_(kFrameSec);
+            frame();
         }
         const Autopilot::Counts& c = bot_.counts();
         out_ << "free roam: " << options_.wanderSec << " s played, " << c.incidentsDone << " incidents completed, "
@@ -175,7 +175,7 @@ private:
     }
 
     // --- moving on as a player does -------------------------------------------------------
-    void frame() { frame_(kFrameSec); }
+    void frame() { frame_(clock_.next()); }
 
     bool tap(Object* o) {
         UiSystem* ui = engine_.system<UiSystem>();
@@ -198,7 +198,7 @@ private:
 
     // Runs frames until `name` can be tapped (and taps it), at most `seconds` of frames.
     bool tapWhenThere(const char* name, double seconds) {
-        for (long f = 0; f < static_cast<long>(seconds / kFrameSec); ++f) {
+        for (const double until = engine_.clock().unscaledNow + seconds; engine_.clock().unscaledNow < until;) {
             handleInterruptions();
             Object* o = engine_.scene().find(name);
             if (o && !coveredByAd() && tap(o)) {
@@ -216,7 +216,7 @@ private:
     }
 
     bool waitForScene(const char* name, double seconds) {
-        for (long f = 0; f < static_cast<long>(seconds / kFrameSec); ++f) {
+        for (const double until = engine_.clock().unscaledNow + seconds; engine_.clock().unscaledNow < until;) {
             if (engine_.sceneName() == name && !coveredByAd()) return true;
             handleInterruptions();
             frame();
@@ -231,7 +231,7 @@ private:
 
     // The panel's own advertisement closed first: a player cannot reach the buttons under it.
     void waitForClearScreen() {
-        for (int f = 0; f < 20 * 60 && coveredByAd(); ++f) {
+        for (const double until = engine_.clock().unscaledNow + 20.0; engine_.clock().unscaledNow < until && coveredByAd();) {
             handleInterruptions();
             frame();
         }
@@ -290,6 +290,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     Autopilot bot_;
+    FrameClock clock_;
 };
 
 }  // namespace

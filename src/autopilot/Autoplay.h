@@ -18,6 +18,10 @@ struct AutoplayOptions {
     int level = 1;    // 1..10, or 0 for free roam
     bool all = false;
     std::uint32_t seed = 1;
+    // Frames a second of game time, and whether each frame's length varies (between
+    // half and twice 1/fps, drawn from the seed).
+    double fps = 60.0;
+    bool frameJitter = false;
     // Free roam has no end of its own: the game seconds it wanders for.
     double wanderSec = 600.0;
 };

@@ -5,7 +5,7 @@
 // on the scaled frame time, the wheel does not. On a phone only the drag applies.
 // Scene fields:
 //   minY, maxY     pitch limits of the accumulated drag, degrees. Default -45 and 45
-//   sensX, sensY   degrees per second per unit of the "Mouse X" / "Mouse Y" axis. Default 100
+//   sensX, sensY   degrees per unit of "Mouse X" / "Mouse Y" drag, times 1/60. Default 100
 // Private, registered for scripts:
 //   speed          arrow-key speed, metres per second. Default 2
 //   zoomSpeed      metres per unit of "Mouse ScrollWheel". Default 2
