@@ -167,6 +167,13 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     ao.seed = cl.seed;
     ao.fps = cl.fps;
     ao.frameJitter = cl.frameJitter;
+    // The game starts as it always does, at its first scene, on the store of a player
+    // who has got to the level asked for; the autopilot taps its way in from there.
+    prepareAutoplayStore(engine.prefs(), ao);
+    if (std::string error; !engine.loadSceneNow(cl.scene, error)) {
+        std::cerr << "brightpath: " << error << "\n";
+        return 2;
+    }
     AutoplayFrame frame = [&pump](float dt) { pump.frame(dt); };
 #ifdef __EMSCRIPTEN__
     // In a page the autopilot plays at the game's own pace, and each frame goes back

@@ -11,6 +11,7 @@
 #include "autopilot/Autoplay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
+#include "state/GameConstants.h"
 
 namespace bp {
 namespace {
@@ -28,6 +29,11 @@ Played play(const AutoplayOptions& options) {
     eo.seed = options.seed;
     Engine engine(registry, eo);
     installPlatform(engine, {});
+    // As the game starts: a fresh process's state, the store prepared, the main menu.
+    GameConstants::resetAll();
+    prepareAutoplayStore(engine.prefs(), options);
+    std::string error;
+    EXPECT_TRUE(engine.loadSceneNow("MainMenu", error)) << error;
     std::ostringstream out, err;
     Played p;
     p.code = runAutoplay(engine, options, [&engine](float dt) { engine.runFrame(dt); }, out, err);
