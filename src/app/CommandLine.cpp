@@ -24,8 +24,9 @@ std::string usageText() {
            "  --frame-jitter     with --frames, --script or --autoplay: each frame lasts\n"
            "                     between half and twice 1/fps, drawn from the seed\n"
            "  --script FILE      play a scenario script headless, print its results\n"
-           "  --autoplay N|all   the autopilot plays level N (0: free roam) or all ten\n"
-           "                     in a row, headless; exit 0 when it wins\n"
+           "  --autoplay N|all   the autopilot taps its way from the main menu to level N\n"
+           "                     (0: free roam) or all ten in a row and plays, headless;\n"
+           "                     exit 0 when it wins\n"
            "  --window           with --script or --autoplay: play it in a window\n"
            "  --screenshot FILE  with --frames: write the last frame to FILE (PNG), then quit\n"
            "  --ads MODE         online (default) or offline: no advertisement becomes ready\n"
@@ -180,8 +181,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
     }
     if (cl.autoplay) {
-        // The autopilot plays its own level from the gameplay scene's load, at the
-        // fixed frame step, to its own end.
+        // The autopilot starts at the main menu and plays at --fps to its own end.
         const char* clash = !cl.script.empty() ? "--script" : cl.frames ? "--frames" : !cl.screenshot.empty() ? "--screenshot"
                           : sceneGiven ? "--scene" : nullptr;
         if (clash) {

@@ -146,18 +146,22 @@ Plan Planner::next(const Sight& s, double now, double realNow) {
     const bool inSight = goal.fighting && glm::length(goal.at - s.heroAt) < kShieldRange &&
                          enemyInSight(*s.engine, *s.hero, *goal.object);
     watchProgress(s, goal, inSight, now, plan);
-    if (tracing_ && now >= traceSec_) {
-        traceSec_ = now + 0.5;
-        char line[256];
-        std::snprintf(line, sizeof line, "trace hero (%.1f %.1f %.1f) fwd (%.2f %.2f) goal %s (%.1f %.1f %.1f) travel %d fly %d phase %s cruise %.1f",
-                      s.heroAt.x, s.heroAt.y, s.heroAt.z, s.heroFacing.x, s.heroFacing.z, nameOf(goal.object).c_str(),
-                      goal.at.x, goal.at.y, goal.at.z, static_cast<int>(travel_), s.flying ? 1 : 0, phaseName(flight_), cruiseY_);
-        diary_.say(now, line);
-    }
+    trace(s, goal, now);
     if (planFight(s, goal, inSight, now, plan)) return plan;
     if (travel_ == Travel::Walk) planWalk(s, goal, now, plan);
     else planFlight(s, goal, now, plan);
     return plan;
+}
+
+// Twice a second with BP_AUTOPILOT_TRACE: where the hero is, where he is going and how.
+void Planner::trace(const Sight& s, const Goal& goal, double now) {
+    if (!tracing_ || now < traceSec_) return;
+    traceSec_ = now + 0.5;
+    char line[256];
+    std::snprintf(line, sizeof line, "trace hero (%.1f %.1f %.1f) fwd (%.2f %.2f) goal %s (%.1f %.1f %.1f) travel %d fly %d phase %s cruise %.1f",
+                  s.heroAt.x, s.heroAt.y, s.heroAt.z, s.heroFacing.x, s.heroFacing.z, nameOf(goal.object).c_str(), goal.at.x,
+                  goal.at.y, goal.at.z, static_cast<int>(travel_), s.flying ? 1 : 0, phaseName(flight_), cruiseY_);
+    diary_.say(now, line);
 }
 
 // --- the level's end and the screens in the way ----------------------------------------

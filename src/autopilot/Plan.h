@@ -132,7 +132,7 @@ private:
     float bendAhead(const Sight& s, std::size_t segment, float headingErr) const;
     bool clearLane(const Sight& s, const Vec3& look, float& speed);
 
-    void trace(const Sight& s, double now, const std::string& what);
+    void trace(const Sight& s, const Goal& goal, double now);
 
     std::uint32_t seed_;
     Diary& diary_;
