@@ -62,6 +62,11 @@ void MoveBehaviour::onStart() {
 
 void MoveBehaviour::onUpdate(float) {
     if (!behaviourManager) return;
+    // The wheel's notches come once a frame: read in the physics step they would count
+    // twice in a frame of two steps and not at all in a frame of none.
+    // Bounds given the wrong way round in a scene still give a usable range.
+    speedSeeker = std::clamp(speedSeeker + engine().input().axis("Mouse ScrollWheel"), std::min(walkSpeed, runSpeed),
+                             std::max(walkSpeed, runSpeed));
     if (!jump && engine().input().pressed(jumpButton) && behaviourManager->IsCurrentBehaviour(behaviourCode) &&
         !behaviourManager->IsOverriding())
         jump = true;
@@ -121,7 +126,6 @@ void MoveBehaviour::MovementManagement(float horizontal, float vertical) {
     const float len = glm::length(stick);
     speed = std::min(len, 1.f);
 
-    speedSeeker += engine().input().axis("Mouse ScrollWheel");
     // Bounds given the wrong way round in a scene still give a usable range.
     speedSeeker = std::clamp(speedSeeker, std::min(walkSpeed, runSpeed), std::max(walkSpeed, runSpeed));
     speed *= speedSeeker;
