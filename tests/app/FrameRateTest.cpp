@@ -29,6 +29,7 @@
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UiSystem.h"
 #include "state/GameConstants.h"
 #include "world/MyWayPoint.h"
 
@@ -75,6 +76,11 @@ public:
     template <class T>
     T* first() { return engine_->scene().findComponent<T>(true); }
     InputSystem& input() { return *engine_->system<InputSystem>(); }
+    void tap(const char* button) {
+        std::string error;
+        Object* o = find(button);
+        EXPECT_TRUE(o && engine_->system<UiSystem>()->tap(*o, error)) << button << ": " << error;
+    }
     Engine& engine() { return *engine_; }
 
     bool loaded = false;
@@ -289,6 +295,19 @@ const std::vector<Measure>& levelMeasures() {
                  last = w->transform().position();
              });
              return metres;
+         }},
+        // Level 8's scenario: a shield in the back of the gunman by the gate turns him,
+        // and the second, thrown 0.85 s after, meets him on his way. The second takes its
+        // aim as it leaves the hand, so it finds him at any frame rate.
+        {"health left to level 8's charging gunman after two shields", 8, 0.0, [](Play& p) {
+             p.run(10.5);
+             p.tap("Dialog");
+             p.run(1.0);
+             p.tap("ShieldButton");
+             p.run(0.85);
+             p.tap("ShieldButton");
+             p.run(2.5);
+             return static_cast<double>(p.find("Gunman6")->getComponent<EnemyAI2>()->currentHealth);
          }},
         {"shots level 8's gunmen fire at the hero in 12 s", 8, 1.0, [](Play& p) {
              p.run(0.2);
