@@ -4,7 +4,10 @@
 // when there is a display, what a frame in a 1280 x 720 window costs on whatever
 // renderer it offers (Mesa's software renderer under xvfb-run), for free roam and
 // for the main menu's wide city view, in the full (/0) and the light (/1) graphics
-// mode; besides, what the physics world's step alone costs in the headless game.
+// mode; besides, what the physics world's step alone costs in the headless game,
+// with the city idle and with its 15 kinematic cars driving, each against bare
+// Bullet stepping the same colliders (BareCity.h, as the peer benchmark's barecity
+// sets them up), in a summary line with the ratios.
 // Also checks that steady frames allocate nothing, headless and in the window, and
 // prints the peak memory.
 //
@@ -16,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +42,7 @@
 #include "state/GameConstants.h"
 
 #include "AllocationCounter.h"
+#include "BareCity.h"
 
 namespace {
 
@@ -155,6 +160,93 @@ void BM_GamePlayPhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlayPhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The same with the 15 kinematic traffic cars driving round (BareCity.h's
+// driveOffset), moved by writing their transforms before each step as game code
+// does; the writes are timed with the step, as the peer's moves are with its.
+void BM_GamePlayPhysicsCars(benchmark::State& state) {
+    Engine& engine = *gHeadless->engine;
+    PhysicsWorld& world = *engine.system<PhysicsWorld>();
+    bench::CityCars cars(engine);
+    for (auto _ : state) {
+        cars.drive();
+        world.physicsStep(engine, 0.02f);
+        world.deliverPhysicsEvents(engine);
+    }
+    cars.park();
+    for (int i = 0; i < 10; ++i) world.physicsStep(engine, 0.02f);
+    state.counters["cars"] = cars.count();
+}
+BENCHMARK(BM_GamePlayPhysicsCars)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Bare Bullet on the same colliders, still (/0) or with its kinematic bodies
+// driving (/1; the moves are not timed, as in barecity).
+void BM_BareBulletCity(benchmark::State& state) {
+    bench::BareBulletCity bare(bench::cityBoxes(*gHeadless->engine));
+    const bool driving = state.range(0) == 1;
+    for (int i = 0; i < 200; ++i) bare.step();
+    for (auto _ : state) {
+        if (driving) {
+            state.PauseTiming();
+            bare.drive();
+            state.ResumeTiming();
+        }
+        bare.step();
+    }
+}
+BENCHMARK(BM_BareBulletCity)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+struct PhysicsVerdict {
+    double idleUs, bareStillUs, carsUs, bareCarsUs;
+    int colliders, bodies, cars;
+};
+
+double median(std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Our step and bare Bullet's in lockstep, one of each back to back per sample, so
+// both see the same load on the machine; the kinematic moves are made outside the
+// timing on both sides here.
+PhysicsVerdict comparePhysics(Game& game, int samples) {
+    Engine& engine = *game.engine;
+    PhysicsWorld& world = *engine.system<PhysicsWorld>();
+    bench::BareBulletCity bare(bench::cityBoxes(engine));
+    bench::CityCars cars(engine);
+    using Clock = std::chrono::steady_clock;
+    auto us = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); };
+    std::vector<double> ours, theirs;
+    auto run = [&](bool driving, double& ourMedian, double& bareMedian) {
+        ours.clear();
+        theirs.clear();
+        for (int i = 0; i < samples + 200; ++i) {
+            if (driving) {
+                cars.drive();
+                bare.drive();
+            }
+            const auto t0 = Clock::now();
+            world.physicsStep(engine, 0.02f);
+            world.deliverPhysicsEvents(engine);
+            const auto t1 = Clock::now();
+            bare.step();
+            const auto t2 = Clock::now();
+            if (i < 200) continue;
+            ours.push_back(us(t0, t1));
+            theirs.push_back(us(t1, t2));
+        }
+        ourMedian = median(ours);
+        bareMedian = median(theirs);
+    };
+    PhysicsVerdict v{};
+    run(false, v.idleUs, v.bareStillUs);
+    run(true, v.carsUs, v.bareCarsUs);
+    cars.park();
+    v.colliders = world.colliderCount();
+    v.bodies = world.bodyCount();
+    v.cars = cars.count();
+    return v;
+}
+
 // The settings panel's own switch, as a player would use it (the light mode is true).
 bool setLightMode(Engine& engine, bool light) {
     for (const auto& root : engine.scene().roots()) {
@@ -256,6 +348,20 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // On a game of its own, as the warm-up leaves it, whatever the benchmarks above
+    // did to theirs.
+    Game fresh;
+    if (!fresh.open(false, error)) {
+        std::fprintf(stderr, "GamePlayBench: the scene did not load: %s\n", error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) fresh.frame();
+    const PhysicsVerdict pv = comparePhysics(fresh, 20000);
+    std::printf("GamePlayBench physics, idle city (%d colliders, %d bodies at rest): engine %.2f us, bare Bullet %.2f us, "
+                "ratio %.2f\n",
+                pv.colliders, pv.bodies, pv.idleUs, pv.bareStillUs, pv.idleUs / pv.bareStillUs);
+    std::printf("GamePlayBench physics, %d kinematic cars driving: engine %.2f us, bare Bullet %.2f us, ratio %.2f\n", pv.cars,
+                pv.carsUs, pv.bareCarsUs, pv.carsUs / pv.bareCarsUs);
     std::printf("GamePlayBench summary: first load %.0f ms, %llu allocations in 60 steady headless frames, "
                 "peak memory %.0f MB\n",
                 loadMs, static_cast<unsigned long long>(steadyAllocations), peakMegabytes());

@@ -285,8 +285,8 @@ void MoveBehaviour::onAnimatorMove(Animator&, const Vec3& velocity, const Vec3&,
 
 void MoveBehaviour::setFrictions(float friction) {
     if (auto* col = getComponent<CapsuleCollider>()) {
-        col->dynamicFriction = friction;
-        col->staticFriction = friction;
+        col->setDynamicFriction(friction);
+        col->setStaticFriction(friction);
     }
 }
 

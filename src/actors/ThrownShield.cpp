@@ -122,7 +122,7 @@ void ThrownShield::land(Object* hit, const Vec3& at) {
     hit_ = hit;
     transform().setPosition(at);
     // From here on it is a loose shield: solid, and falling where it struck.
-    if (Collider* c = getComponent<Collider>()) c->isTrigger = false;
+    if (Collider* c = getComponent<Collider>()) c->setTrigger(false);
     if (RigidBody* body = getComponent<RigidBody>()) {
         body->setKinematic(false);
         body->setUseGravity(true);

@@ -93,6 +93,21 @@ void routeLog(Log& log, const CommandLine& cl, const std::string& prefsPath) {
     if (!log.openFile(logPathBeside(prefsPath), error)) log.warning(error);
 }
 
+// One game to a store: a second one saving into the same file would write over the
+// first one's progress. False, said on the terminal, when another process holds the
+// store; then nothing of it is touched, its log included. A lock that cannot be made
+// (a read-only folder) leaves the store unlocked, with `warning` saying so.
+bool lockStore(const std::string& prefsPath, std::unique_ptr<PrefsLock>& lock, std::string& warning) {
+    std::string message;
+    switch (PrefsLock::take(prefsPath, lock, message)) {
+        case PrefsLock::Result::Taken: return true;
+        case PrefsLock::Result::Unavailable: warning = "prefs: " + message + "; another game on the same store would not be stopped"; return true;
+        case PrefsLock::Result::HeldElsewhere: break;
+    }
+    std::cerr << "brightpath: " << message << "; close that game first, or give this one its own --prefs\n";
+    return false;
+}
+
 // A script's or the autopilot's window, when --window asks for one; false, said on
 // the terminal, when it cannot be opened.
 bool openRunWindow(const CommandLine& cl, std::unique_ptr<Window>& window) {
@@ -124,8 +139,11 @@ int runScript(const CommandLine& cl, Registry& registry) {
     // Its results and failures are the driver's to print; the diagnostic lines
     // reach the terminal only with --verbose, and a file only beside --prefs.
     engine.log().echoTo(cl.verbose ? stderr : nullptr, Log::Level::Info);
+    std::unique_ptr<PrefsLock> lock;
     if (!cl.prefsPath.empty()) {
         std::string error;
+        if (!lockStore(cl.prefsPath, lock, error)) return 1;
+        if (!error.empty()) engine.log().warning(error);
         if (!engine.log().openFile(logPathBeside(cl.prefsPath), error)) std::cerr << "brightpath: " << error << "\n";
         engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
     }
@@ -155,7 +173,13 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     options.seed = cl.seed;
     Engine engine(registry, options);
     engine.log().echoTo(stderr, cl.verbose ? Log::Level::Info : Log::Level::Warning);
-    if (!cl.prefsPath.empty()) engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
+    std::unique_ptr<PrefsLock> lock;
+    if (!cl.prefsPath.empty()) {
+        std::string warning;
+        if (!lockStore(cl.prefsPath, lock, warning)) return 1;
+        if (!warning.empty()) engine.log().warning(warning);
+        engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
+    }
     // As a script's: a baked mesh is kept only beside a store the run was given.
     PlatformOptions platform = platformOptionsFor(cl, window.get());
     platform.navCacheDir = navCacheDirBeside(cl.prefsPath);
@@ -205,6 +229,15 @@ public:
     // Null with `code` set when the game cannot start.
     static std::unique_ptr<GameSession> start(const CommandLine& cl, Registry& registry, StartClock::time_point started,
                                               int& code) {
+        // First of all: a game that may not use this store opens no window and leaves
+        // the store's log alone too.
+        const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
+        std::unique_ptr<PrefsLock> lock;
+        std::string lockWarning;
+        if (!lockStore(prefsPath, lock, lockWarning)) {
+            code = 1;
+            return nullptr;
+        }
         std::unique_ptr<Window> window;
         std::string windowError;
         if (!cl.headless) {
@@ -216,9 +249,10 @@ public:
             }
         }
         std::unique_ptr<GameSession> s(new GameSession(cl, registry, std::move(window)));
+        s->storeLock_ = std::move(lock);
         Engine& engine = *s->engine_;
-        const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
         routeLog(engine.log(), cl, prefsPath);
+        if (!lockWarning.empty()) engine.log().warning(lockWarning);
         engine.log().write("assets from " + engine.assetDir());
         if (!cl.headless && !s->window_) engine.log().warning("no window (" + windowError + "); running headless");
         engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
@@ -306,6 +340,8 @@ private:
 
     CommandLine cl_;
     FrameClock frameClock_;
+    // Held until the engine has gone and saved what it had to.
+    std::unique_ptr<PrefsLock> storeLock_;
     // Declared before the engine, so the engine (and its renderer) goes first.
     std::unique_ptr<Window> window_;
     std::unique_ptr<Engine> engine_;

@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
+#include "app/ScenarioDriver.h"
 #include "platform/core/FrameClock.h"
 #include "platform/core/Prefs.h"
 #include <sys/stat.h>
@@ -64,8 +66,10 @@ bool checkFiles(const CommandLine& cl, std::string& error) {
                 "; it must name the preferences file";
         return false;
     }
-    if (!cl.script.empty() && ::stat(cl.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = "--script " + cl.script + " is a folder; it must name a scenario script";
+    // A pipe would keep the game waiting for a writer, a device giving bytes for ever.
+    if (!cl.script.empty() && ::stat(cl.script.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "--script " + cl.script + " is " + (S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") +
+                "; it must name a scenario script";
         return false;
     }
     return true;
@@ -74,11 +78,24 @@ bool checkFiles(const CommandLine& cl, std::string& error) {
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
     bool sceneGiven = false;
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // An option said twice would quietly keep the last; which one was meant is
+        // the caller's to say.
+        const std::string name = a == "-h" ? "--help" : a;
+        if (std::find(given.begin(), given.end(), name) != given.end()) {
+            error = name + " is given more than once";
+            return std::nullopt;
+        }
+        given.push_back(name);
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 error = a + " needs " + what;
+                return nullptr;
+            }
+            if (args[i + 1].empty()) {
+                error = a + " needs " + what + ", not an empty word";
                 return nullptr;
             }
             return &args[++i];
@@ -126,8 +143,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("a number of frames");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!parseNumber(*v, n) || n < 0) {
-                error = "--frames takes a whole number of frames (0 or more), not \"" + *v + "\"";
+            // As many as a script's `frames` takes: a day at 60 frames a second.
+            if (!parseNumber(*v, n) || n < 0 || n > ScenarioDriver::kMostFrames) {
+                error = "--frames takes a whole number of frames from 0 to " + std::to_string(ScenarioDriver::kMostFrames) +
+                        " (a day at 60 frames a second), not \"" + *v + "\"";
                 return std::nullopt;
             }
             cl.frames = n;
@@ -199,6 +218,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (cl.window && cl.headless) {
         error = "--window and --headless exclude each other";
+        return std::nullopt;
+    }
+    if (cl.fullscreen && (cl.headless || ((!cl.script.empty() || cl.autoplay) && !cl.window))) {
+        error = cl.headless ? "--fullscreen and --headless exclude each other"
+                            : "--fullscreen goes with a window: with --script or --autoplay, add --window";
         return std::nullopt;
     }
     return cl;

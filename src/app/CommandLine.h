@@ -39,8 +39,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
 std::string usageText();
 // The log file of a run whose preferences live at `prefsPath`: brightpath.log beside them.
 std::string logPathBeside(const std::string& prefsPath);
-// What the words alone cannot show: a --prefs that names something other than a file
-// (a folder, a device, a pipe) or a --script that names a folder. False, with why.
+// What the words alone cannot show: a --prefs or --script that names something other
+// than a file (a folder, a device, a pipe). False, with why.
 bool checkFiles(const CommandLine& cl, std::string& error);
 
 }  // namespace bp

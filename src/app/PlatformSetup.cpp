@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationSystem.h"
@@ -13,6 +14,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdsLocalClient.h"
@@ -90,6 +92,12 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     engine.addSystem(std::make_unique<PhysicsWorld>());
     auto nav = std::make_unique<NavigationSystem>();
     nav->setCache(NavMeshCache(options.navCacheDir));
+    // Agents are watched from the active cameras (headless runs keep them too), so
+    // those far from every camera may be stepped less often.
+    nav->setViewpointSource([](Engine& e, std::vector<Vec3>& at) {
+        if (RenderSystem* render = e.system<RenderSystem>())
+            for (const Camera* c : render->camerasInOrder()) at.push_back(c->transform().position());
+    });
     engine.addSystem(std::move(nav));
     engine.addSystem(std::make_unique<AnimationSystem>());
     engine.addSystem(std::make_unique<AudioSystem>(options.window != nullptr, options.clips));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/Animator.h"
@@ -20,6 +21,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/ui/UiSystem.h"
 
 // Sections: tokens | values and paths | the command table | the run loop.
@@ -550,10 +552,8 @@ struct ScenarioDriver::Impl {
     // As many frames as cover `seconds`, to the nearest frame. Steady frames are
     // counted out at once; uneven ones are taken while the next one ends nearer
     // `seconds` than it starts.
-    void runSeconds(double seconds, const std::string& text) {
-        const double frames = std::round(seconds / clock.frameSec());
-        if (frames > kMostFrames) fail("run " + text + " at this frame duration is more than 5184000 frames");
-        if (!clock.jitter()) return runFrames(static_cast<long long>(frames));
+    void runSeconds(double seconds, long long steadyFrames) {
+        if (!clock.jitter()) return runFrames(steadyFrames);
         for (double covered = 0.0; covered + 0.5 * clock.peek() <= seconds;) {
             covered += clock.peek();
             runFrame();
@@ -673,10 +673,17 @@ struct ScenarioDriver::Impl {
     // scenario or soak; coordinates and axes beyond these are typos, and a float or
     // the physics would turn them into infinities.
     static constexpr double kMostSeconds = 86400.0;
-    static constexpr double kMostFrames = kMostSeconds * 60.0;
+    static constexpr double kMostFrames = static_cast<double>(ScenarioDriver::kMostFrames);
     static constexpr double kShortestFrameSec = 1e-4;
     static constexpr double kFarthestMetres = 1e6;
     static constexpr double kLargestAxis = 1e4;
+
+    // The frames `run SECONDS` plays at frame duration `dt`.
+    static long long framesFor(const Arg& seconds, float dt) {
+        const double frames = std::round(seconds.d / dt);
+        if (frames > kMostFrames) fail("run " + seconds.text() + " at this frame duration is more than 5184000 frames");
+        return static_cast<long long>(frames);
+    }
 
     static const std::vector<Command>& commands() {
         static const std::vector<Command> table = {
@@ -689,7 +696,7 @@ struct ScenarioDriver::Impl {
              "frames N", false, [](Impl& d, const Args& a, std::string&) { d.runFrames(a[0].i); return true; }},
             {"run", {num(0, kMostSeconds, false, "a number of seconds from 0 to 86400")}, "run SECONDS", false,
              [](Impl& d, const Args& a, std::string&) {
-                 d.runSeconds(a[0].d, a[0].text());
+                 d.runSeconds(a[0].d, framesFor(a[0], d.clock.frameSec()));
                  return true;
              }},
             {"dt", {num(kShortestFrameSec, 1, false, "a frame duration from 0.0001 to 1 second")}, "dt SECONDS", false,
@@ -795,7 +802,10 @@ struct ScenarioDriver::Impl {
         return true;
     }
 
-    Arg convert(const Command& c, const Param& p, const Token& tk) {
+    // `live`: the value words are read in the running scene; without, only what the
+    // line itself shows is checked (literals, numbers' ranges, shapes), as the whole
+    // script is before its first step.
+    Arg convert(const Command& c, const Param& p, const Token& tk, bool live = true) {
         std::string who = c.name;
         for (const Param& q : c.params)
             if (q.kind == Param::Kind::Keyword) { who += ' '; who += q.keyword; }
@@ -822,7 +832,8 @@ struct ScenarioDriver::Impl {
                 a.b = tk.text == "true";
                 break;
             case Param::Kind::Value:
-                a.v = value(tk);
+                if (live) a.v = value(tk);
+                else literal(tk);
                 break;
             case Param::Kind::Comparison: {
                 static const char* ops[] = {"==", "!=", "<", "<=", ">", ">=", "contains"};
@@ -863,6 +874,17 @@ struct ScenarioDriver::Impl {
         return c.action(*this, args, message);
     }
 
+    // Checks one line as far as it can be without running the lines before it; `dt`
+    // follows the script's own `dt` lines, for `run`.
+    void check(const std::vector<Token>& t, float& checkedDt) {
+        const Command& c = lookup(t);
+        Args args;
+        for (std::size_t i = 1; i < t.size(); ++i) args.push_back(convert(c, c.params[i - 1], t[i], false));
+        if (std::string_view(c.name) == "dt") checkedDt = static_cast<float>(args[0].d);
+        if (std::string_view(c.name) == "fps") checkedDt = static_cast<float>(1.0 / args[0].d);
+        if (std::string_view(c.name) == "run") framesFor(args[0], checkedDt);
+    }
+
     // `call SELECTOR.OPERATION [ARG]`: an operation by name, as a scene binding calls
     // it; SELECTOR may also be a static group's name.
     void call(const std::string& s, const std::optional<Value>& arg) {
@@ -886,25 +908,18 @@ std::vector<std::string> ScenarioDriver::usages() {
 }
 
 int ScenarioDriver::runFile(const std::string& path) {
-    // No scenario is this long; the bound keeps a device given as the script (/dev/zero)
-    // from filling memory. A pipe is fine: `--script /dev/stdin` reads one.
+    // No scenario is this long; the bound keeps a script that is mostly padding from
+    // filling memory. Only a regular file is read, as for scenes: a pipe would wait for
+    // a writer, a device never end.
     constexpr std::size_t kLongestScriptBytes = 16u << 20;
     const auto refuse = [&](const std::string& why) {
-        err_ << path << ": " << why << "\n";
+        err_ << why << "\n";
         out_ << "0 passed, 0 failed\n";
         return 2;
     };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return refuse("is a folder, not a scenario script");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return refuse("cannot be opened");
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kLongestScriptBytes) return refuse("is larger than 16 MiB, far beyond any scenario script");
-    }
-    if (in.bad()) return refuse("cannot be read");
+    std::string text, error;
+    if (!SceneLoader::readFile(path, text, error)) return refuse(error);
+    if (text.size() > kLongestScriptBytes) return refuse(path + ": is larger than 16 MiB, far beyond any scenario script");
     return run(text, path, true);
 }
 
@@ -912,6 +927,25 @@ int ScenarioDriver::runText(const std::string& text, const std::string& fileName
 
 int ScenarioDriver::run(const std::string& text, const std::string& fileName, bool scenarioFile) {
     Impl impl{engine_, out_, frameRunner_, screenshotTaker_, clock_};
+    // Every line is checked before the first runs: a typo after `run 3600` is found
+    // at once, not an hour of game time later.
+    {
+        std::istringstream lines(text);
+        std::string line;
+        int lineNo = 0;
+        float checkedDt = clock_.frameSec();
+        while (std::getline(lines, line)) {
+            ++lineNo;
+            try {
+                const std::vector<Token> tokens = tokenize(line);
+                if (!tokens.empty()) impl.check(tokens, checkedDt);
+            } catch (const ScriptError& e) {
+                err_ << fileName << ":" << lineNo << ": " << (e.usage ? "usage: " : "error: ") << e.message << "\n";
+                out_ << "0 passed, 0 failed\n";
+                return 2;
+            }
+        }
+    }
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;

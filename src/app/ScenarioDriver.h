@@ -43,6 +43,10 @@ public:
         screenshotTaker_ = std::move(taker);
     }
 
+    // The most frames one `frames` line runs, and `--frames` too: a day at 60 frames
+    // a second, longer than any scenario or soak.
+    static constexpr long kMostFrames = 86400L * 60;
+
     // The usage line of every command, in the order of the command table.
     static std::vector<std::string> usages();
 

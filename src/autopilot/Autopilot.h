@@ -13,7 +13,7 @@
 // Level 0 (free roam) follows the arrow to the incidents round the town (fighting
 // whoever of them comes at the hero, waiting by an errand while it runs) and wanders
 // between far points drawn from the seed once none is left. At the wheel (level 9: the
-// hero stood down, a car tagged "playerCar" with its PlayerCarDriver) it drives the
+// hero in the seat of a car tagged "playerCar" with its PlayerCarDriver) it drives the
 // path with the pedal and the steering axis, slows for bends, swerves round what
 // stands in the lane and backs off when held up.
 //

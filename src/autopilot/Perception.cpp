@@ -26,6 +26,7 @@
 #include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
 #include "world/DestinationPoint.h"
+#include "world/DriverSeat.h"
 #include "world/IncidentBoard.h"
 #include "world/PlayerCarDriver.h"
 
@@ -115,7 +116,11 @@ void readCar(Engine& engine, GamePlayManager& g, Sight& s) {
     s.car = car;
     s.carAt = car->transform().position();
     s.carFacing = flatDir(car->transform().forward());
-    s.atWheel = driver->enabled() && !up(s.hero) && up(g.mainCam.get()) && up(g.mainCanvas.get());
+    // At the wheel as the player finds himself there: the hero rides in the car's seat
+    // (the view behind the car, the car's bar) and the controls are his.
+    const DriverSeat* seat = car->getComponent<DriverSeat>();
+    const bool seated = seat && seat->isActiveAndEnabled() && s.hero && seat->rider() == s.hero;
+    s.atWheel = driver->enabled() && seated && up(g.mainCam.get()) && up(g.mainCanvas.get());
     if (VehicleController* wheels = car->getComponent<VehicleController>()) {
         s.carSpeed = wheels->speed();
         s.carSteering = wheels->steering();

@@ -66,7 +66,7 @@ struct Sight {
     float cameraTiltDeg = 0.f;       // the follow camera's own pitch setting
 
     // --- the car ------------------------------------------------------------------------
-    bool atWheel = false;  // the hero stood down and the player's car has the controls
+    bool atWheel = false;  // the hero rides in the player's car, which has the controls
     Object* car = nullptr;
     Vec3 carAt{0.f};
     Vec3 carFacing{0.f, 0.f, 1.f};  // flat

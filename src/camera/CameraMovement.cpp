@@ -10,11 +10,13 @@ void CameraMovement::onUpdate(float dt) {
     const Input& in = engine().input();
     Transform& t = transform();
 
+    const float pace = !fastKey.empty() && in.held(fastKey) ? fastFactor : 1.f;
+
     // The wheel is read per frame, not per second, so it still works while paused.
     const float s = in.axis("Mouse ScrollWheel");
-    if (s != 0.f) t.translate(Vec3(0.f, s * zoomSpeed, s * zoomSpeed));
+    if (s != 0.f) t.translate(Vec3(0.f, s * zoomSpeed * pace, s * zoomSpeed * pace));
 
-    const float step = speed * dt;
+    const float step = speed * pace * dt;
     if (in.held("Right")) t.translate(kRight * step);
     if (in.held("Left")) t.translate(-kRight * step);
     if (in.held("Up")) t.translate(kForward * step);
@@ -43,6 +45,8 @@ void CameraMovement::reflect(Registry& r) {
         .field("maxY", &C::maxY)
         .field("sensX", &C::sensX)
         .field("sensY", &C::sensY)
+        .field("fastKey", &C::fastKey)
+        .field("fastFactor", &C::fastFactor)
         .field("rotationY", &C::rotationY)
         .field("rotationX", &C::rotationX);
 }

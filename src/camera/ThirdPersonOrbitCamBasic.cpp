@@ -139,7 +139,7 @@ bool ThirdPersonOrbitCamBasic::heroBody(ViewClearance::Body& body) const {
     Vec3 axis(0.f);
     axis[capsule->axis()] = 1.f;
     axis = t.drawnRotation() * axis;
-    const Vec3 middle = t.drawnPosition() + t.drawnRotation() * (capsule->center * t.lossyScale());
+    const Vec3 middle = t.drawnPosition() + t.drawnRotation() * (capsule->center() * t.lossyScale());
     const float half = std::max(0.f, capsule->scaledHeight() * 0.5f - capsule->scaledRadius());
     body.a = middle - axis * half;
     body.b = middle + axis * half;
@@ -223,7 +223,7 @@ bool ThirdPersonOrbitCamBasic::ReverseViewingPosCheck(const Vec3& checkPos, floa
 
 float ThirdPersonOrbitCamBasic::focusHeight() const {
     if (player)
-        if (const auto* capsule = player->getComponent<CapsuleCollider>()) return capsule->height * 0.5f;
+        if (const auto* capsule = player->getComponent<CapsuleCollider>()) return capsule->height() * 0.5f;
     return kFallbackFocusHeight;
 }
 

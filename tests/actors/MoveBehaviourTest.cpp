@@ -85,8 +85,8 @@ TEST(MoveBehaviour, StandingJumpSetsOnlyTheFlagAndTheLock) {
     while (!f.anim->getBool("Jump")) f.untilNextStep();
     EXPECT_EQ(f.manager->lockedBehaviourCode(), f.moveCode());
     EXPECT_NEAR(f.body->velocity().y, 0.f, 0.2f);  // no take-off speed
-    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction, 0.6f);
-    EXPECT_FLOAT_EQ(f.capsule->staticFriction, 0.6f);
+    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(f.capsule->staticFriction(), 0.6f);
 }
 
 TEST(MoveBehaviour, RunningJumpTakesOffAndLandsBack) {
@@ -96,8 +96,8 @@ TEST(MoveBehaviour, RunningJumpTakesOffAndLandsBack) {
     ASSERT_GT(f.anim->getFloat("Speed"), 0.1f);
     f.press("Jump");
     while (!f.anim->getBool("Jump")) f.untilNextStep();
-    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction, 0.f);
-    EXPECT_FLOAT_EQ(f.capsule->staticFriction, 0.f);
+    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction(), 0.f);
+    EXPECT_FLOAT_EQ(f.capsule->staticFriction(), 0.f);
     // sqrt(2 g h) with g = 9.81 and h = 1.5; the step's gravity already took a little.
     EXPECT_NEAR(f.body->velocity().y, std::sqrt(2.f * 9.81f * 1.5f), 0.25f);
     EXPECT_EQ(f.manager->lockedBehaviourCode(), f.moveCode());
@@ -113,8 +113,8 @@ TEST(MoveBehaviour, RunningJumpTakesOffAndLandsBack) {
     EXPECT_LT(framesInAir, 120);
     EXPECT_FALSE(f.move->jumpRequested());
     EXPECT_EQ(f.manager->lockedBehaviourCode(), 0);
-    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction, 0.6f);
-    EXPECT_FLOAT_EQ(f.capsule->staticFriction, 0.6f);
+    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(f.capsule->staticFriction(), 0.6f);
     EXPECT_TRUE(f.anim->getBool("Grounded"));
 }
 
@@ -184,14 +184,15 @@ TEST_P(Landing, NeedsBothADownwardVelocityAndGround) {
     f.setField(*f.move, "jump", Value(true));
     f.anim->setBool("Jump", true);
     f.manager->LockTempBehaviour(f.moveCode());
-    f.capsule->dynamicFriction = f.capsule->staticFriction = 0.f;
+    f.capsule->setDynamicFriction(0.f);
+    f.capsule->setStaticFriction(0.f);
     f.hero->transform().setPosition(Vec3(0.f, c.height, 0.f));
     f.body->setVelocity(Vec3(0.f, c.verticalVelocity, 0.f));
     f.move->JumpManagement();
     EXPECT_EQ(!f.anim->getBool("Jump"), c.lands);
     EXPECT_EQ(!f.move->jumpRequested(), c.lands);
     EXPECT_EQ(f.manager->lockedBehaviourCode() == 0, c.lands);
-    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction, c.lands ? 0.6f : 0.f);
+    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction(), c.lands ? 0.6f : 0.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(MoveBehaviour, Landing,

@@ -298,8 +298,10 @@ const std::vector<Measure>& levelMeasures() {
          }},
         // Level 8's scenario: a shield in the back of the gunman by the gate turns him,
         // and the second, thrown 0.85 s after, meets him on his way. The second takes its
-        // aim as it leaves the hand, so it finds him at any frame rate.
-        {"health left to level 8's charging gunman after two shields", 8, 0.0, [](Play& p) {
+        // aim as it leaves the hand, so it finds him at any frame rate. (How far below
+        // nothing his health goes is not the player's to see: the first shield, lying
+        // where it struck, may be run into again, a hit of its own, as the contact comes.)
+        {"level 8's charging gunman is down to two shields (1: down)", 8, 0.0, [](Play& p) {
              p.run(10.5);
              p.tap("Dialog");
              p.run(1.0);
@@ -307,7 +309,7 @@ const std::vector<Measure>& levelMeasures() {
              p.run(0.85);
              p.tap("ShieldButton");
              p.run(2.5);
-             return static_cast<double>(p.find("Gunman6")->getComponent<EnemyAI2>()->currentHealth);
+             return p.find("Gunman6")->getComponent<EnemyAI2>()->isDead ? 1.0 : 0.0;
          }},
         {"shots level 8's gunmen fire at the hero in 12 s", 8, 1.0, [](Play& p) {
              p.run(0.2);

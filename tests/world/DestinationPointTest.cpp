@@ -343,15 +343,15 @@ TEST_F(DestinationPoints, ASelfDrivingPointRunsTenMetresASecondAlongItsForwardAn
 TEST_F(DestinationPoints, TheHerosColliderFiresTheVolumeItIsPutInside) {
     WorldFixture f(WorldOptions{2, true});
     auto& capsule = f.hero->addComponent<CapsuleCollider>();
-    capsule.radius = 0.3f;
-    capsule.height = 1.8f;
-    capsule.center = Vec3(0.f, 0.9f, 0.f);
+    capsule.setRadius(0.3f);
+    capsule.setHeight(1.8f);
+    capsule.setCenter(Vec3(0.f, 0.9f, 0.f));
     Object& hospital = f.make("Hospital", "Finish");
     hospital.transform().setLocalPosition(Vec3(40.f, 0.f, 40.f));
     auto& box = hospital.addComponent<BoxCollider>();
-    box.isTrigger = true;
-    box.size = Vec3(4.f, 3.f, 4.f);
-    box.center = Vec3(0.f, 1.5f, 0.f);
+    box.setTrigger(true);
+    box.setSize(Vec3(4.f, 3.f, 4.f));
+    box.setCenter(Vec3(0.f, 1.5f, 0.f));
     hospital.addComponent<DestinationPoint>().gpm = f.gpm;
     f.go();
     f.frames(10);

@@ -5,6 +5,8 @@
 // glm itself.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -47,5 +49,9 @@ Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t);
 float easeShare(float shareAt60, float dt);
 // Unsigned angle in degrees between two directions.
 float angleBetween(const Vec3& a, const Vec3& b);
+// health - damage held at the ends of int: hits come from scenes and scripts as well
+// as from play, so any int (or twice one) may arrive, and a wrapped difference would
+// turn a dead body back to full health.
+int saturatingSub(int health, std::int64_t damage);
 
 }  // namespace bp

@@ -772,6 +772,48 @@ TEST(Prefs, SaveLeavesNoTempFileBehind) {
     EXPECT_EQ(snapshot(dir.path()).size(), 1u);
 }
 
+// Whatever stands at the temp file's name (a link to another file, a dangling link, a link
+// to a folder) is never written through: the save lands in the preferences file alone.
+TEST(Prefs, SaveNeverWritesThroughALinkAtItsTempName) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& tmp, const fs::path& outside)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"link to another file", [](const fs::path& tmp, const fs::path& outside) { fs::create_symlink(outside, tmp); }},
+        {"dangling link",
+         [](const fs::path& tmp, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_symlink(outside, tmp);
+         }},
+        {"link to a folder",
+         [](const fs::path& tmp, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_directory(outside);
+             fs::create_symlink(outside, tmp);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("data/prefs.json");
+        const fs::path outside = dir.path() / "outside";
+        writeBytes(outside, "the player's own file");
+        Prefs prefs(path);
+        prefs.setInt("a", 7);
+        fs::create_directories(dir.path() / "data");
+        c.plant(path + ".tmp-" + std::to_string(::getpid()), outside);
+        const auto before = fs::exists(outside) ? snapshot(dir.path()).at("outside") : "<none>";
+        ASSERT_TRUE(prefs.save());
+        EXPECT_EQ(fs::exists(outside) ? snapshot(dir.path()).at("outside") : "<none>", before) << "nothing written outside";
+        if (fs::is_directory(outside)) {
+            EXPECT_TRUE(fs::is_empty(outside));
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(Prefs(path).getInt("a"), 7);
+    }
+}
+
 TEST(Prefs, LeftoverTempFilesAreIgnored) {
     TempFolder dir;
     const std::string path = dir.file("prefs.json");
@@ -904,6 +946,86 @@ TEST(Prefs, DefaultPathFollowsTheXdgRules) {
         ScopedEnv home("HOME", c.home);
         EXPECT_EQ(Prefs::defaultPath(), c.expected);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One game to a store
+
+// What a child process gets when it asks for the lock: 0 taken, 1 held elsewhere, 2 unavailable.
+int takeInChild(const std::string& path, bool holdUntilKilled = false, int readyFd = -1) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::unique_ptr<PrefsLock> lock;
+        std::string message;
+        const PrefsLock::Result r = PrefsLock::take(path, lock, message);
+        if (holdUntilKilled) {
+            const char ready = r == PrefsLock::Result::Taken ? 'y' : 'n';
+            if (::write(readyFd, &ready, 1) != 1) ::_exit(9);
+            for (;;) ::pause();
+        }
+        ::_exit(r == PrefsLock::Result::Taken ? 0 : r == PrefsLock::Result::HeldElsewhere ? 1 : 2);
+    }
+    if (holdUntilKilled) return child;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two processes saving into one file each write over the other's progress; the lock
+// lets one hold the store at a time and says who has it, and a process that dies,
+// however it dies, lets it go.
+TEST(PrefsLock, OneProcessHoldsAStoreAtATime) {
+    TempFolder dir;
+    const std::string path = dir.file("data/prefs.json");
+    std::unique_ptr<PrefsLock> lock;
+    std::string message;
+    ASSERT_EQ(PrefsLock::take(path, lock, message), PrefsLock::Result::Taken) << message;
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(takeInChild(path), 1) << "held by this process";
+    {
+        std::unique_ptr<PrefsLock> second;
+        EXPECT_EQ(PrefsLock::take(path, second, message), PrefsLock::Result::HeldElsewhere);
+        EXPECT_EQ(second, nullptr);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("process " + std::to_string(::getpid())), std::string::npos) << message;
+    }
+    // A link to the store is the same store.
+    fs::create_symlink("data/prefs.json", dir.file("link.json"));
+    EXPECT_EQ(takeInChild(dir.file("link.json")), 1);
+    EXPECT_EQ(takeInChild(dir.file("data/other.json")), 0) << "another store is another lock";
+    lock.reset();
+    EXPECT_EQ(takeInChild(path), 0) << "let go with its holder";
+
+    // Killed while it holds the lock: nothing is left to clear up.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = takeInChild(path, true, ready[1]);
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(said, 'y');
+    EXPECT_EQ(PrefsLock::take(path, lock, message), PrefsLock::Result::HeldElsewhere);
+    EXPECT_NE(message.find("process " + std::to_string(holder)), std::string::npos) << message;
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    while (::waitpid(holder, &status, 0) < 0 && errno == EINTR) {}
+    EXPECT_EQ(PrefsLock::take(path, lock, message), PrefsLock::Result::Taken) << message;
+    EXPECT_EQ(modeOf(path + ".lock"), 0600u);
+}
+
+TEST(PrefsLock, ALockFileThatCannotBeMadeLeavesTheStoreUnlocked) {
+    TempFolder dir;
+    writeBytes(dir.path() / "blocker", "a file where a folder should be");
+    fs::create_symlink(dir.path() / "elsewhere", dir.file("linked.json.lock"));
+    for (const std::string& path : {dir.file("blocker/prefs.json"), dir.file("linked.json")}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<PrefsLock> lock;
+        std::string message;
+        EXPECT_EQ(PrefsLock::take(path, lock, message), PrefsLock::Result::Unavailable);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere")) << "a link at the lock's name is not followed";
 }
 
 // ---------------------------------------------------------------------------------------------
