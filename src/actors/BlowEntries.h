@@ -1,7 +1,7 @@
 // BlowEntries: tells a blow's entry into a body from the same blow crossing more of the
 // body's volumes. A body reports a striking object (the hero's fist, a thrown shield)
-// once for each of its own volumes it meets, and not always in the same frame: the
-// fist reaches a fighter's wide ragdoll box a frame before the capsule inside it. So an
+// once for each of its own volumes it meets, and not always in the same physics step:
+// the fist reaches a fighter's wide ragdoll box a step before the capsule inside it. So an
 // entry is a new blow only when the striker was in none of the body's volumes; once it
 // has left the last of them (or was switched off or destroyed inside one) its next
 // entry is a blow of its own, in the same attack or a later one. Leaving one volume
