@@ -592,6 +592,36 @@ TEST_F(Driver, AScenarioFileThatChecksNothingIsAWrongScript) {
     std::filesystem::remove_all(dir);
 }
 
+// A script's frame rate: `fps` as `dt` in frames a second, and uneven frames whose
+// `run` still covers the seconds asked for, to within half a frame.
+TEST_F(Driver, FramesASecondAndUnevenFrames) {
+    const char* script = R"(load ScriptPlay
+expect frame == 0
+fps 30
+run 1
+expect frame == 30
+expect time.now == 1
+fps 144
+run 0.5
+expect frame == 102
+frame-jitter true
+run 2
+expect time.now > 3.4965
+expect time.now < 3.5035
+expect frame > 302
+expect frame < 502
+frame-jitter false
+fps 10
+frames 5
+expect time.now > 3.9965
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(run("fps 5\n"), 2);
+    EXPECT_NE(err.str().find("fps takes a number of frames a second from 10 to 1000"), std::string::npos) << err.str();
+    EXPECT_EQ(run("frame-jitter sometimes\n"), 2);
+    EXPECT_NE(err.str().find("frame-jitter takes true or false"), std::string::npos) << err.str();
+}
+
 TEST_F(Driver, CommentsBlankLinesAndEscapes) {
     const char* script = "# a comment\n\n   \nload ScriptPlay   # trailing comment\n"
                          "call Flow.say \"quote \\\" and \\\\ and # not a comment\"\n"
