@@ -23,6 +23,7 @@
 #include "platform/physics/VehicleController.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
 #include "world/DestinationPoint.h"
@@ -231,10 +232,17 @@ bool enemyInSight(Engine& engine, const Object& hero, const Object& enemy) {
     return limbs && (hit.object == limbs || hit.object->isDescendantOf(*limbs));
 }
 
-int enemyHealth(const Object& enemy) {
-    if (const EnemyAI* e = enemy.getComponent<EnemyAI>()) return e->currentHealth;
-    if (const EnemyAI2* e = enemy.getComponent<EnemyAI2>()) return e->currentHealth;
-    return 0;
+float enemyHealth(const Object& enemy) {
+    const UiSlider* bar = nullptr;
+    float health = 0.f;
+    if (const EnemyAI* e = enemy.getComponent<EnemyAI>()) {
+        bar = e->healthBar.get();
+        health = static_cast<float>(e->currentHealth);
+    } else if (const EnemyAI2* e = enemy.getComponent<EnemyAI2>()) {
+        bar = e->healthBar.get();
+        health = static_cast<float>(e->currentHealth);
+    }
+    return bar ? bar->value : health;
 }
 
 Object* findBelow(Object* root, const std::string& name) {

@@ -97,8 +97,8 @@ bool lineClear(Engine& engine, const Vec3& from, const Vec3& to, const Object* h
 // A clear line from the hero's chest to the enemy's: a shield thrown now reaches it.
 bool enemyInSight(Engine& engine, const Object& hero, const Object& enemy);
 
-// What the bar over an enemy's head shows: his health (0 for one that has none).
-int enemyHealth(const Object& enemy);
+// What the bar over an enemy's head shows (his health where he has no bar).
+float enemyHealth(const Object& enemy);
 
 // The first object called `name` at or below `root`.
 Object* findBelow(Object* root, const std::string& name);

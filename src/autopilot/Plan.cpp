@@ -334,7 +334,7 @@ void Planner::takeGoal(const Goal& goal, double now) {
     bestSec_ = now;
     travel_ = Travel::None;
     cruiseBoost_ = 0.f;
-    goalHealth_ = goal.fighting ? enemyHealth(*goal.object) : 0;
+    goalHealth_ = goal.fighting ? enemyHealth(*goal.object) : 0.f;
     habits_.newGoal();
     if (goal.fighting) diary_.say(now, "fight " + goal.object->name());
 }
@@ -409,15 +409,15 @@ float Planner::cruiseHeight(const Sight& s, const Vec3& goal) const {
 
 // Held up: no nearer for a while. On foot a hop or the air; in the air higher; coming
 // down, let go where he is.
-bool Planner::watchProgress(const Sight& s, const Goal& goal, bool inSight, double now, Plan& plan) {
+void Planner::watchProgress(const Sight& s, const Goal& goal, bool inSight, double now, Plan& plan) {
     // A fight goes on while the enemy's bar goes down; one in sight is given longer.
     if (goal.fighting) {
-        const int health = enemyHealth(*goal.object);
+        const float health = enemyHealth(*goal.object);
         if (health < goalHealth_) bestSec_ = now;
         goalHealth_ = health;
     }
     const double allowSec = inSight && !s.flying ? 6.0 : travel_ == Travel::Walk ? 1.5 : 3.0;
-    if (now - bestSec_ <= allowSec) return false;
+    if (now - bestSec_ <= allowSec) return;
     ++counts_.stuck;
     ++stuckTries_;
     bestSec_ = now;
@@ -440,7 +440,6 @@ bool Planner::watchProgress(const Sight& s, const Goal& goal, bool inSight, doub
         flight_ = Phase::Cruise;
         diary_.say(now, "stuck in the air: climb higher");
     }
-    return true;
 }
 
 bool Planner::tapFly(const Sight& s, double now, double spacingSec, Plan& plan) {

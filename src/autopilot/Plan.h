@@ -61,7 +61,6 @@ public:
     explicit Diary(std::ostream* out) : out_(out) {}
     void begin(double startSec) { startSec_ = startSec; }
     void say(double nowSec, const std::string& what) const;
-    double since(double nowSec) const { return nowSec - startSec_; }
 
 private:
     std::ostream* out_;
@@ -118,7 +117,7 @@ private:
     // Getting there.
     void planTravel(const Sight& s, const Goal& goal, double now);
     float cruiseHeight(const Sight& s, const Vec3& goal) const;
-    bool watchProgress(const Sight& s, const Goal& goal, bool inSight, double now, Plan& plan);
+    void watchProgress(const Sight& s, const Goal& goal, bool inSight, double now, Plan& plan);
     bool planFight(const Sight& s, const Goal& goal, bool inSight, double now, Plan& plan);
     void planWalk(const Sight& s, const Goal& goal, double now, Plan& plan);
     void planFlight(const Sight& s, const Goal& goal, double now, Plan& plan);
@@ -175,7 +174,7 @@ private:
     float bestDist_ = 1e9f;    // the nearest to the goal so far, and when
     double bestSec_ = 0.0;
     int stuckTries_ = 0;
-    int goalHealth_ = 0;       // the fought enemy's health when last seen
+    float goalHealth_ = 0.f;   // the fought enemy's bar when last seen
     double lastShieldSec_ = -10.0;
     double lastPunchSec_ = -10.0;
 
