@@ -5,10 +5,10 @@
 
 namespace bp {
 
-// A striker that left its last volume in an earlier frame is forgotten: its slot is free.
-BlowEntries::Striker* BlowEntries::find(const Object* object, const Component* collider, std::uint64_t frame) {
+// A striker that left its last volume in an earlier step is forgotten: its slot is free.
+BlowEntries::Striker* BlowEntries::find(const Object* object, const Component* collider, std::uint64_t step) {
     for (Striker& s : strikers_) {
-        if (!s.followed || (s.volumes == 0 && s.leftFrame != frame)) continue;
+        if (!s.followed || (s.volumes == 0 && s.leftStep != step)) continue;
         if (collider ? (s.keyedByCollider && s.collider.get() == collider)
                      : (!s.keyedByCollider && s.object.get() == object))
             return &s;
@@ -16,14 +16,14 @@ BlowEntries::Striker* BlowEntries::find(const Object* object, const Component* c
     return nullptr;
 }
 
-bool BlowEntries::enter(Object* object, Component* collider, std::uint64_t frame) {
+bool BlowEntries::enter(Object* object, Component* collider, std::uint64_t step) {
     if (!object && !collider) return true;
-    if (Striker* s = find(object, collider, frame)) {
+    if (Striker* s = find(object, collider, step)) {
         ++s->volumes;
         return false;
     }
     for (Striker& s : strikers_) {
-        if (s.followed && (s.volumes > 0 || s.leftFrame == frame)) continue;
+        if (s.followed && (s.volumes > 0 || s.leftStep == step)) continue;
         s.object = object;
         s.collider = collider;
         s.keyedByCollider = collider != nullptr;
@@ -34,10 +34,10 @@ bool BlowEntries::enter(Object* object, Component* collider, std::uint64_t frame
     return true;
 }
 
-void BlowEntries::leave(Object* object, Component* collider, std::uint64_t frame) {
-    Striker* s = find(object, collider, frame);
+void BlowEntries::leave(Object* object, Component* collider, std::uint64_t step) {
+    Striker* s = find(object, collider, step);
     if (!s || s->volumes == 0) return;
-    if (--s->volumes == 0) s->leftFrame = frame;
+    if (--s->volumes == 0) s->leftStep = step;
 }
 
 void BlowEntries::settle() {

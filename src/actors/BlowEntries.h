@@ -1,12 +1,13 @@
 // BlowEntries: tells a blow's entry into a body from the same blow crossing more of the
 // body's volumes. A body reports a striking object (the hero's fist, a thrown shield)
-// once for each of its own volumes it meets, and not always in the same frame: the
-// fist reaches a fighter's wide ragdoll box a frame before the capsule inside it. So an
+// once for each of its own volumes it meets, and not always in the same physics step:
+// the fist reaches a fighter's wide ragdoll box a step before the capsule inside it. So an
 // entry is a new blow only when the striker was in none of the body's volumes; once it
 // has left the last of them (or was switched off or destroyed inside one) its next
 // entry is a blow of its own, in the same attack or a later one. Leaving one volume
-// and meeting the next within the same frame is still the one blow, whichever of the
-// two the physics reports first.
+// and meeting the next within the same physics step is still the one blow, whichever
+// of the two the physics reports first. The moments are physics steps, not frames: a
+// frame may hold two steps or none, and a blow must count the same at any frame rate.
 // The striker is known by the collider the physics names, or by its object where no
 // collider is given. Four strikers at once are followed; a fifth always counts.
 #pragma once
@@ -24,9 +25,9 @@ class Object;
 class BlowEntries {
 public:
     // The striker met one more of the body's volumes; true when it was in none before.
-    bool enter(Object* object, Component* collider, std::uint64_t frame);
+    bool enter(Object* object, Component* collider, std::uint64_t step);
     // It left one of them.
-    void leave(Object* object, Component* collider, std::uint64_t frame);
+    void leave(Object* object, Component* collider, std::uint64_t step);
     // Once a frame: strikers switched off or destroyed since no longer count as inside.
     void settle();
     void clear();
@@ -44,10 +45,10 @@ private:
         Ref<Component> collider;
         bool keyedByCollider = false;
         int volumes = 0;
-        bool followed = false;       // in a volume, or left the last one in leftFrame
-        std::uint64_t leftFrame = 0;
+        bool followed = false;       // in a volume, or left the last one in leftStep
+        std::uint64_t leftStep = 0;
     };
-    Striker* find(const Object* object, const Component* collider, std::uint64_t frame);
+    Striker* find(const Object* object, const Component* collider, std::uint64_t step);
 
     std::array<Striker, 4> strikers_{};
     bool windowOpen_ = false;

@@ -108,7 +108,7 @@ void EnemyAI2::onDisable() {
 
 void EnemyAI2::onContactBegin(const Contact& contact) {
     if (contact.otherTag == "shield" &&
-        shields_.enter(contact.other, contact.otherCollider, engine().clock().frame)) {
+        shields_.enter(contact.other, contact.otherCollider, engine().clock().fixedStep)) {
         const bool wasUp = !isDead;
         Damage(kShieldDamage);
         markDetected();
@@ -132,15 +132,15 @@ bool EnemyAI2::punchEnters(const TriggerContact& contact) {
     // A fist that rested in the body's wide box before the hero swung lands all the
     // same when it reaches the capsule: each attack starts with no fist inside.
     punches_.restartWith(GameConstants::isAttacking);
-    return punches_.enter(contact.other, contact.otherCollider, engine().clock().frame);
+    return punches_.enter(contact.other, contact.otherCollider, engine().clock().fixedStep);
 }
 
 void EnemyAI2::onContactEnd(const Contact& contact) {
-    if (contact.otherTag == "shield") shields_.leave(contact.other, contact.otherCollider, engine().clock().frame);
+    if (contact.otherTag == "shield") shields_.leave(contact.other, contact.otherCollider, engine().clock().fixedStep);
 }
 
 void EnemyAI2::onTriggerExit(const TriggerContact& contact) {
-    if (contact.otherTag == "punch") punches_.leave(contact.other, contact.otherCollider, engine().clock().frame);
+    if (contact.otherTag == "punch") punches_.leave(contact.other, contact.otherCollider, engine().clock().fixedStep);
 }
 
 void EnemyAI2::reflect(Registry& registry) {

@@ -20,6 +20,7 @@
 #include "app/ScenarioDriver.h"
 #include "autopilot/Autoplay.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
@@ -40,7 +41,6 @@ bool onNode() {
 }
 #endif
 
-constexpr float kFixedFrameSec = 1.f / 60.f;
 // A frame longer than this (a breakpoint, a dragged window) is played as this long,
 // so the game does not jump ahead.
 constexpr float kLongestFrameSec = 0.1f;
@@ -153,6 +153,7 @@ int runScript(const CommandLine& cl, Registry& registry) {
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
     driver.setFrameRunner([&pump](float dt) { pump.frame(dt); });
+    driver.setFrameClock(FrameClock(cl.fps, cl.frameJitter, cl.seed));
     if (window) {
         window->setKeepLastFrame(true);
         driver.setScreenshotTaker([&window](const std::string& path, std::string& error) {
@@ -188,6 +189,15 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     ao.level = *cl.autoplay;
     ao.all = cl.autoplayAll;
     ao.seed = cl.seed;
+    ao.fps = cl.fps;
+    ao.frameJitter = cl.frameJitter;
+    // The game starts as it always does, at its first scene, on the store of a player
+    // who has got to the level asked for; the autopilot taps its way in from there.
+    prepareAutoplayStore(engine.prefs(), ao);
+    if (std::string error; !engine.loadSceneNow(cl.scene, error)) {
+        std::cerr << "brightpath: " << error << "\n";
+        return 2;
+    }
     AutoplayFrame frame = [&pump](float dt) { pump.frame(dt); };
 #ifdef __EMSCRIPTEN__
     // In a page the autopilot plays at the game's own pace, and each frame goes back
@@ -271,13 +281,18 @@ public:
     bool frame() {
         if (engine_->quitRequested() || gStopRequested) return false;
         if (cl_.frames && frame_ >= *cl_.frames) return false;
-        // Counted runs (tests, screenshots) play at the fixed frame duration so they
+        // Counted runs (tests, screenshots) play at a set rate of game time so they
         // are reproducible; free play follows the clock, paced by vsync (the browser's
-        // frame callback) or, headless, by sleeping out the rest of each frame.
-        float dt = kFixedFrameSec;
-        if (!cl_.frames) {
+        // frame callback) or, headless or asked for a rate, by sleeping out the rest of
+        // each frame.
+        float dt = 0.f;
+        if (cl_.frames) {
+            dt = frameClock_.next();
+        } else {
 #ifndef __EMSCRIPTEN__
-            if (!window_) std::this_thread::sleep_until(last_ + std::chrono::microseconds(16667));
+            if (!window_ || cl_.fpsGiven)
+                std::this_thread::sleep_until(last_ + std::chrono::duration_cast<StartClock::duration>(
+                                                          std::chrono::duration<double>(1.0 / cl_.fps)));
 #endif
             const StartClock::time_point now = StartClock::now();
             dt = std::clamp(std::chrono::duration<float>(now - last_).count(), 0.f, kLongestFrameSec);
@@ -315,7 +330,8 @@ public:
     }
 
 private:
-    GameSession(const CommandLine& cl, Registry& registry, std::unique_ptr<Window> window) : cl_(cl), window_(std::move(window)) {
+    GameSession(const CommandLine& cl, Registry& registry, std::unique_ptr<Window> window)
+        : cl_(cl), frameClock_(cl.fps, cl.frameJitter, cl.seed), window_(std::move(window)) {
         EngineOptions options;
         options.seed = cl.seed;
         options.headless = !window_;
@@ -323,6 +339,7 @@ private:
     }
 
     CommandLine cl_;
+    FrameClock frameClock_;
     // Held until the engine has gone and saved what it had to.
     std::unique_ptr<PrefsLock> storeLock_;
     // Declared before the engine, so the engine (and its renderer) goes first.

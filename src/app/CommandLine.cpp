@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "app/ScenarioDriver.h"
+#include "platform/core/FrameClock.h"
 #include "platform/core/Prefs.h"
 #include <sys/stat.h>
 
@@ -19,9 +20,15 @@ std::string usageText() {
            "  --prefs PATH       keep the saved progress in PATH\n"
            "  --seed N           seed for the random numbers (default 1)\n"
            "  --frames N         run N frames, then quit\n"
+           "  --fps N            frames a second of game time (10 to 1000, default 60): of\n"
+           "                     --frames, --script and --autoplay runs; a played game is\n"
+           "                     paced to it\n"
+           "  --frame-jitter     with --frames, --script or --autoplay: each frame lasts\n"
+           "                     between half and twice 1/fps, drawn from the seed\n"
            "  --script FILE      play a scenario script headless, print its results\n"
-           "  --autoplay N|all   the autopilot plays level N (0: free roam) or all ten\n"
-           "                     in a row, headless; exit 0 when it wins\n"
+           "  --autoplay N|all   the autopilot taps its way from the main menu to level N\n"
+           "                     (0: free roam) or all ten in a row and plays, headless;\n"
+           "                     exit 0 when it wins\n"
            "  --window           with --script or --autoplay: play it in a window\n"
            "  --screenshot FILE  with --frames: write the last frame to FILE (PNG), then quit\n"
            "  --ads MODE         online (default) or offline: no advertisement becomes ready\n"
@@ -146,6 +153,18 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.frames = n;
+        } else if (a == "--fps") {
+            const std::string* v = value("a number of frames a second");
+            if (!v) return std::nullopt;
+            double fps = 0.0;
+            if (!parseNumber(*v, fps) || !(fps >= FrameClock::kLowestFps && fps <= FrameClock::kHighestFps)) {
+                error = "--fps takes a number of frames a second from 10 to 1000, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.fps = fps;
+            cl.fpsGiven = true;
+        } else if (a == "--frame-jitter") {
+            cl.frameJitter = true;
         } else if (a == "--script") {
             const std::string* v = value("a script file");
             if (!v) return std::nullopt;
@@ -184,8 +203,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
     }
     if (cl.autoplay) {
-        // The autopilot plays its own level from the gameplay scene's load, at the
-        // fixed frame step, to its own end.
+        // The autopilot starts at the main menu and plays at --fps to its own end.
         const char* clash = !cl.script.empty() ? "--script" : cl.frames ? "--frames" : !cl.screenshot.empty() ? "--screenshot"
                           : sceneGiven ? "--scene" : nullptr;
         if (clash) {
@@ -195,6 +213,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (!cl.screenshot.empty() && (!cl.frames || cl.headless || !cl.script.empty())) {
         error = "--screenshot needs --frames N, a window (no --headless) and no --script";
+        return std::nullopt;
+    }
+    if (cl.frameJitter && !cl.frames && cl.script.empty() && !cl.autoplay) {
+        error = "--frame-jitter goes with --frames, --script or --autoplay (a played game follows the real clock)";
         return std::nullopt;
     }
     if (cl.window && cl.headless) {

@@ -19,6 +19,12 @@ struct CommandLine {
     std::string prefsPath;     // "" = the per-user file (or a fresh one for scripts)
     std::uint32_t seed = 1;
     std::optional<long> frames;
+    // Frames a second of game time for runs at a set rate (--frames, --script,
+    // --autoplay); a played game is paced to it. --frame-jitter varies each frame
+    // between half and twice 1/fps, from --seed.
+    double fps = 60.0;
+    bool fpsGiven = false;
+    bool frameJitter = false;
     std::string script;
     std::optional<int> autoplay;  // --autoplay N: level 1..10, 0 free roam
     bool autoplayAll = false;     // --autoplay all

@@ -156,7 +156,8 @@ struct ScenarioDriver::Impl {
     std::ostream& out;
     const std::function<void(float)>& frameRunner;
     const std::function<bool(const std::string&, std::string&)>& screenshotTaker;
-    float dt = 1.f / 60.f;
+    FrameClock& clock;
+    int screenshots = 0;  // taken so far: a picture-taking script checks by its pictures
 
     // One step of a path: `.name`, `[K]`, or a call `.name()` / `.name(ARG)`.
     struct Step {
@@ -538,10 +539,24 @@ struct ScenarioDriver::Impl {
         fail("\"" + selectorText + "\" is not an object");
     }
 
+    void runFrame() {
+        const float dt = clock.next();
+        if (frameRunner) frameRunner(dt);
+        else engine.runFrame(dt);
+    }
+
     void runFrames(long long n) {
-        for (long long i = 0; i < n; ++i) {
-            if (frameRunner) frameRunner(dt);
-            else engine.runFrame(dt);
+        for (long long i = 0; i < n; ++i) runFrame();
+    }
+
+    // As many frames as cover `seconds`, to the nearest frame. Steady frames are
+    // counted out at once; uneven ones are taken while the next one ends nearer
+    // `seconds` than it starts.
+    void runSeconds(double seconds, long long steadyFrames) {
+        if (!clock.jitter()) return runFrames(steadyFrames);
+        for (double covered = 0.0; covered + 0.5 * clock.peek() <= seconds;) {
+            covered += clock.peek();
+            runFrame();
         }
     }
 
@@ -681,11 +696,18 @@ struct ScenarioDriver::Impl {
              "frames N", false, [](Impl& d, const Args& a, std::string&) { d.runFrames(a[0].i); return true; }},
             {"run", {num(0, kMostSeconds, false, "a number of seconds from 0 to 86400")}, "run SECONDS", false,
              [](Impl& d, const Args& a, std::string&) {
-                 d.runFrames(framesFor(a[0], d.dt));
+                 d.runSeconds(a[0].d, framesFor(a[0], d.clock.frameSec()));
                  return true;
              }},
             {"dt", {num(kShortestFrameSec, 1, false, "a frame duration from 0.0001 to 1 second")}, "dt SECONDS", false,
-             [](Impl& d, const Args& a, std::string&) { d.dt = static_cast<float>(a[0].d); return true; }},
+             [](Impl& d, const Args& a, std::string&) { d.clock.setFrameSec(static_cast<float>(a[0].d)); return true; }},
+            {"fps", {num(FrameClock::kLowestFps, FrameClock::kHighestFps, false, "a number of frames a second from 10 to 1000")},
+             "fps N", false, [](Impl& d, const Args& a, std::string&) {
+                 d.clock.setFrameSec(static_cast<float>(1.0 / a[0].d));
+                 return true;
+             }},
+            {"frame-jitter", {flag()}, "frame-jitter true|false", false,
+             [](Impl& d, const Args& a, std::string&) { d.clock.setJitter(a[0].b); return true; }},
             {"prefs", {kw("clear")}, "prefs clear", false,
              [](Impl& d, const Args&, std::string&) { d.engine.prefs().deleteAll(); return true; }},
             {"prefs", {kw("set"), anyWord(), integer(INT32_MIN, INT32_MAX, "a whole number")}, "prefs set KEY INT", false,
@@ -744,6 +766,7 @@ struct ScenarioDriver::Impl {
                  if (!d.screenshotTaker) fail("screenshot needs a window (--window)");
                  std::string error;
                  if (!d.screenshotTaker(a[0].text(), error)) fail("screenshot: " + error);
+                 ++d.screenshots;
                  return true;
              }},
             {"expect", {val(), cmp(), val()}, "expect VALUE OP VALUE", true,
@@ -858,6 +881,7 @@ struct ScenarioDriver::Impl {
         Args args;
         for (std::size_t i = 1; i < t.size(); ++i) args.push_back(convert(c, c.params[i - 1], t[i], false));
         if (std::string_view(c.name) == "dt") checkedDt = static_cast<float>(args[0].d);
+        if (std::string_view(c.name) == "fps") checkedDt = static_cast<float>(1.0 / args[0].d);
         if (std::string_view(c.name) == "run") framesFor(args[0], checkedDt);
     }
 
@@ -896,18 +920,20 @@ int ScenarioDriver::runFile(const std::string& path) {
     std::string text, error;
     if (!SceneLoader::readFile(path, text, error)) return refuse(error);
     if (text.size() > kLongestScriptBytes) return refuse(path + ": is larger than 16 MiB, far beyond any scenario script");
-    return runText(text, path);
+    return run(text, path, true);
 }
 
-int ScenarioDriver::runText(const std::string& text, const std::string& fileName) {
-    Impl impl{engine_, out_, frameRunner_, screenshotTaker_};
+int ScenarioDriver::runText(const std::string& text, const std::string& fileName) { return run(text, fileName, false); }
+
+int ScenarioDriver::run(const std::string& text, const std::string& fileName, bool scenarioFile) {
+    Impl impl{engine_, out_, frameRunner_, screenshotTaker_, clock_};
     // Every line is checked before the first runs: a typo after `run 3600` is found
     // at once, not an hour of game time later.
     {
         std::istringstream lines(text);
         std::string line;
         int lineNo = 0;
-        float checkedDt = impl.dt;
+        float checkedDt = clock_.frameSec();
         while (std::getline(lines, line)) {
             ++lineNo;
             try {
@@ -944,6 +970,12 @@ int ScenarioDriver::runText(const std::string& text, const std::string& fileName
             code = 2;
             break;
         }
+    }
+    // A scenario that checks nothing passes whatever the game does: an empty file, one
+    // of comments only, or steps with no expectation is a script to fix, not a pass.
+    if (!code && scenarioFile && passed_ + failed_ == 0 && impl.screenshots == 0) {
+        err_ << fileName << ": checks nothing: a scenario needs an expect line (or a screenshot it takes)\n";
+        code = 2;
     }
     out_ << passed_ << " passed, " << failed_ << " failed\n";
     if (code) return code;

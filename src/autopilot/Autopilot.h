@@ -1,9 +1,10 @@
 // Autopilot: a bot that plays the gameplay scene through the player's own inputs.
 // Each frame, before the engine runs it, it reads what a player would see (the
 // direction arrow's target, the level's live enemies, which panel or dialog is up,
-// the hero, the camera, the navigation mesh) and answers with the joystick and look
-// axes, the virtual buttons and taps on the HUD and the panels. It never calls a
-// game operation and never writes a position or a field.
+// the hero, the camera, the navigation mesh: Perception.h), decides what to do next
+// (a plan with named phases: Plan.h) and carries it out with the joystick and look
+// axes, the virtual buttons and taps on the HUD and the panels (Inputs.h). It never
+// calls a game operation and never writes a position or a field.
 //
 // On foot it follows a path over the navigation mesh; a goal on another island (a
 // roof), far away or not reachable on foot, or a walk that stops making progress, is
@@ -11,11 +12,13 @@
 // Fights: face the nearest live enemy, throw the shield from range, punch in reach.
 // Level 0 (free roam) follows the arrow to the incidents round the town (fighting
 // whoever of them comes at the hero, waiting by an errand while it runs) and wanders
-// between far points drawn from the seed once none is left.
+// between far points drawn from the seed once none is left. At the wheel (level 9: the
+// hero in the seat of a car tagged "playerCar" with its PlayerCarDriver) it drives the
+// path with the pedal and the steering axis, slows for bends, swerves round what
+// stands in the lane and backs off when held up.
 //
-// At the wheel (level 9: the hero stood down, a car tagged "playerCar" with its
-// PlayerCarDriver) it drives the path with the pedal and the steering axis, slows for
-// bends, swerves round what stands in the lane and backs off when held up.
+// The seed varies its own choices (Habits.h): reaction delays of 150 to 400 ms,
+// which way round it goes first, small offsets in its aim points, how high it cruises.
 //
 // Milestones (one line each: game seconds since the level began, what happened) go
 // to the stream given, when there is one. With BP_AUTOPILOT_TRACE set in the
@@ -43,8 +46,8 @@ public:
 
     // The gameplay scene for `level` (1..10, 0 free roam) was just loaded.
     void begin(Engine& engine, int level);
-    // Reads the frame to come and sets the inputs for it.
-    void beforeFrame(Engine& engine);
+    // Reads the frame to come, of `dt` seconds, and sets the inputs for it.
+    void beforeFrame(Engine& engine, float dt);
 
     Outcome outcome() const;
     // Game seconds since begin(); stops at the end of the level.
@@ -62,10 +65,10 @@ public:
         long enemiesDown = 0;
         long taps = 0;
         long stuck = 0;
-        long incidentsDone = 0;   // free roam's incidents finished
+        long incidentsDone = 0;      // free roam's incidents finished
         double metresCovered = 0.0;  // by the hero, along the ground
     };
-    const Counts& counts() const;
+    Counts counts() const;
 
     struct State;
 

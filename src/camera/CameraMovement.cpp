@@ -23,8 +23,12 @@ void CameraMovement::onUpdate(float dt) {
     if (in.held("Down")) t.translate(-kForward * step);
 
     if (in.held("Pointer")) {
-        rotationX += in.axis("Mouse X") * sensX * dt;
-        rotationY += in.axis("Mouse Y") * sensY * dt;
+        // A drag is what the finger moved in the frame: times the frame's duration it
+        // would turn the view less on a fast phone. It turns as a 60 frames a second
+        // frame does, and not at all while paused.
+        const float perDrag = dt > 0.f ? 1.f / 60.f : 0.f;
+        rotationX += in.axis("Mouse X") * sensX * perDrag;
+        rotationY += in.axis("Mouse Y") * sensY * perDrag;
         // Two plain bounds, not std::clamp: that is undefined for limits set the wrong way round.
         rotationY = rotationY < minY ? minY : rotationY;
         rotationY = rotationY > maxY ? maxY : rotationY;

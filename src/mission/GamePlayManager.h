@@ -20,7 +20,7 @@
 //   accidentSound                                 AudioSource list, openings of levels 2 and 6
 //   objBox, radialProgressBar, loadingBar, phoneSound, listener   kept for the scene; unused
 //   punchResetTime   seconds from a punch to its end. Default 1.0
-//   jumpFactor       world units added to the hero's height per frame of the initial lift. Default 0.1
+//   jumpFactor       world units added to the hero's height per 1/60 s of the initial lift. Default 0.1
 #pragma once
 
 #include <vector>

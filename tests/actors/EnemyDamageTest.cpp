@@ -90,28 +90,29 @@ struct BlowCase {
 
 TEST(EnemyDamage, EachEntryOfAStrikerIsOneHitHoweverManyOfTheBodysVolumesItCrosses) {
     const BlowCase cases[] = {
-        // Two volumes in one frame, or the wide box a frame before the capsule: one blow.
+        // The moments are physics steps (a frame may hold two or none). Two volumes in
+        // one step, or the wide box a step before the capsule: one blow.
         {"punch", "swing in in", 1},
-        {"punch", "swing in frame in frame out frame out", 1},
-        {"shield", "in frame in", 1},
+        {"punch", "swing in step in step out step out", 1},
+        {"shield", "in step in", 1},
         // Out of every volume and in again, within one attack: a second punch.
-        {"punch", "swing in frame in frame out out frame in", 2},
-        {"punch", "swing in frame out frame in frame out frame in", 3},
+        {"punch", "swing in step in step out out step in", 2},
+        {"punch", "swing in step out step in step out step in", 3},
         // A spent shield lying where it struck, walked into again: a second hit.
-        {"shield", "in frame out frame frame in", 2},
-        // Leaving one volume and meeting the next in the same frame is still the one blow.
+        {"shield", "in step out step step in", 2},
+        // Leaving one volume and meeting the next in the same step is still the one blow.
         {"punch", "swing in out in", 1},
         {"shield", "in out in", 1},
         // Outside an attack the fist does nothing, and a fist resting in the wide box
         // when the hero swings lands as it reaches the capsule.
-        {"punch", "in frame out", 0},
-        {"punch", "in frame swing frame in", 1},
+        {"punch", "in step out", 0},
+        {"punch", "in step swing step in", 1},
         // Each attack starts with no fist inside: one left in the box from the last
         // attack lands again when the next one takes it into the capsule.
-        {"punch", "swing in frame rest frame swing frame in", 2},
+        {"punch", "swing in step rest step swing step in", 2},
         // Switched off inside a volume it says nothing of leaving; its next entry counts.
-        {"punch", "swing in frame off frame on frame in", 2},
-        {"shield", "in frame off frame on frame in", 2},
+        {"punch", "swing in step off step on step in", 2},
+        {"shield", "in step off step on step in", 2},
     };
     for (const BlowCase& c : cases) {
         for (const char* kind : {"pursuer", "gunman"}) {
@@ -138,7 +139,10 @@ TEST(EnemyDamage, EachEntryOfAStrikerIsOneHitHoweverManyOfTheBodysVolumesItCross
                 if (step == "in" && !punch) r.scene().deliverContact(enemy, ContactPhase::Begin, k);
                 if (step == "out" && punch) r.scene().deliverTrigger(enemy, TriggerPhase::Exit, t);
                 if (step == "out" && !punch) r.scene().deliverContact(enemy, ContactPhase::End, k);
-                if (step == "frame") r.frames(1);
+                if (step == "step") {
+                    const std::uint64_t at = r.engine->clock().fixedStep;
+                    while (r.engine->clock().fixedStep == at) r.frames(1);
+                }
                 if (step == "swing") GameConstants::isAttacking = true;
                 if (step == "rest") GameConstants::isAttacking = false;
                 if (step == "off") striker.setActive(false);

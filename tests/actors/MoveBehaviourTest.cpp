@@ -66,9 +66,15 @@ TEST(MoveBehaviour, ScrollKeepsTheSpeedFactorWithinItsBounds) {
     }
     EXPECT_FLOAT_EQ(f.move->speedSeekerValue(), 0.15f);
     EXPECT_FLOAT_EQ(f.move->speedValue(), 0.15f);
-    f.input().setAxis(InputSource::Script, "Mouse ScrollWheel", 0.2f);
-    f.untilNextStep();
-    EXPECT_NEAR(f.move->speedSeekerValue(), 0.35f, 1e-5f);
+    // Each frame's notches count once, however many physics steps the frame holds.
+    for (const float dt : {1.f / 30.f, 1.f / 144.f}) {
+        const float before = f.move->speedSeekerValue();
+        f.input().setAxis(InputSource::Script, "Mouse ScrollWheel", 0.2f);
+        f.engine->runFrame(dt);
+        f.input().setAxis(InputSource::Script, "Mouse ScrollWheel", 0.f);
+        f.engine->runFrame(dt);
+        EXPECT_NEAR(f.move->speedSeekerValue(), before + 0.2f, 1e-5f) << dt;
+    }
 }
 
 TEST(MoveBehaviour, StandingJumpSetsOnlyTheFlagAndTheLock) {

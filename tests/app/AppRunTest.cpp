@@ -249,7 +249,7 @@ TEST_F(AppRun, ASecondGameOnTheSameStoreRefusesToStart) {
     ASSERT_TRUE(first.waitUntilPlaying()) << slurp(dir / "first-err.txt");
     const std::string firstLog = slurp(dir / "brightpath.log");
 
-    const std::string script = write("writes.bps", "load MainMenu\nframes 2\nprefs set fromScript 5\n");
+    const std::string script = write("writes.bps", "load MainMenu\nframes 2\nprefs set fromScript 5\nexpect prefs.fromScript == 5\n");
     struct Second { std::vector<std::string> args; int exitCode; };
     const Second seconds[] = {
         {{"--headless", "--frames", "3", "--prefs", prefs.string()}, 1},

@@ -45,6 +45,19 @@ TEST(CommandLine, GoodLinesParse) {
     EXPECT_TRUE(cl->fullscreen);
     cl = parseCommandLine({"--script", "a.bps", "--window", "--fullscreen"}, error);
     ASSERT_TRUE(cl) << error;
+    // The frame rate of runs at a set rate, and their uneven frames.
+    cl = parseCommandLine({"--autoplay", "3", "--fps", "144", "--frame-jitter"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_DOUBLE_EQ(cl->fps, 144.0);
+    EXPECT_TRUE(cl->fpsGiven);
+    EXPECT_TRUE(cl->frameJitter);
+    cl = parseCommandLine({"--fps", "29.97"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_DOUBLE_EQ(cl->fps, 29.97);
+    EXPECT_FALSE(cl->frameJitter);
+    cl = parseCommandLine({}, error);
+    EXPECT_DOUBLE_EQ(cl->fps, 60.0);
+    EXPECT_FALSE(cl->fpsGiven);
 }
 
 TEST(CommandLine, BadLinesAreRefusedWithAReason) {
@@ -95,6 +108,13 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--headless", "--fullscreen", "--frames", "2"}, "--fullscreen and --headless exclude each other"},
         {{"--fullscreen", "--script", "a.bps"}, "--fullscreen goes with a window"},
         {{"--fullscreen", "--autoplay", "1"}, "--fullscreen goes with a window"},
+        {{"--fps"}, "--fps needs"},
+        {{"--fps", "9"}, "--fps takes a number of frames a second from 10 to 1000"},
+        {{"--fps", "1001"}, "--fps takes a number of frames a second from 10 to 1000"},
+        {{"--fps", "sixty"}, "--fps takes a number of frames a second"},
+        {{"--fps", "nan"}, "--fps takes a number of frames a second"},
+        {{"--frame-jitter"}, "--frame-jitter goes with --frames, --script or --autoplay"},
+        {{"--headless", "--frame-jitter"}, "--frame-jitter goes with --frames, --script or --autoplay"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/PlatformSetup.h"
@@ -561,6 +563,63 @@ expect ads.log == ""
     EXPECT_NE(err.str().find("no rewarded video is showing"), std::string::npos) << err.str();
     EXPECT_EQ(run("ads ready seven true\n"), 2);
     EXPECT_EQ(run("ads ready 7 maybe\n"), 2);
+}
+
+// A scenario file that checks nothing once passed as "0 passed, 0 failed" whatever the
+// game did; it is a script to fix. Text run as a step of something bigger may check nothing.
+TEST_F(Driver, AScenarioFileThatChecksNothingIsAWrongScript) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "checks-nothing";
+    std::filesystem::create_directories(dir);
+    struct Case { const char* name; const char* text; int code; };
+    const Case cases[] = {
+        {"empty.bps", "", 2},
+        {"comments.bps", "# nothing but a comment\n\n   # and another\n", 2},
+        {"steps.bps", "load ScriptPlay\nframes 3\nprint scene\n", 2},
+        {"one-check.bps", "load ScriptPlay\nexpect scene == \"ScriptPlay\"\n", 0},
+        {"failing-check.bps", "load ScriptPlay\nexpect scene == \"Other\"\n", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir / c.name).string();
+        std::ofstream(path, std::ios::binary) << c.text;
+        out.str({});
+        err.str({});
+        ScenarioDriver d(*engine, out, err);
+        EXPECT_EQ(d.runFile(path), c.code) << c.name << "\n" << err.str();
+        const bool said = err.str().find(path + ": checks nothing") != std::string::npos;
+        EXPECT_EQ(said, c.code == 2) << c.name << "\n" << err.str();
+    }
+    EXPECT_EQ(run("load ScriptPlay\nframes 3\n"), 0) << "a step of a bigger run: " << err.str();
+    std::filesystem::remove_all(dir);
+}
+
+// A script's frame rate: `fps` as `dt` in frames a second, and uneven frames whose
+// `run` still covers the seconds asked for, to within half a frame.
+TEST_F(Driver, FramesASecondAndUnevenFrames) {
+    const char* script = R"(load ScriptPlay
+expect frame == 0
+fps 30
+run 1
+expect frame == 30
+expect time.now == 1
+fps 144
+run 0.5
+expect frame == 102
+frame-jitter true
+run 2
+expect time.now > 3.4965
+expect time.now < 3.5035
+expect frame > 302
+expect frame < 502
+frame-jitter false
+fps 10
+frames 5
+expect time.now > 3.9965
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(run("fps 5\n"), 2);
+    EXPECT_NE(err.str().find("fps takes a number of frames a second from 10 to 1000"), std::string::npos) << err.str();
+    EXPECT_EQ(run("frame-jitter sometimes\n"), 2);
+    EXPECT_NE(err.str().find("frame-jitter takes true or false"), std::string::npos) << err.str();
 }
 
 TEST_F(Driver, CommentsBlankLinesAndEscapes) {

@@ -134,6 +134,7 @@ void Engine::runPhysics() {
     while (clock_.fixedAccumulator + Clock::kEpsilonSec >= Clock::kFixedStepSec && steps < Clock::kMaxFixedStepsPerFrame) {
         clock_.fixedAccumulator -= Clock::kFixedStepSec;
         ++steps;
+        ++clock_.fixedStep;
         clock_.inPhysicsStep = true;
         clock_.deltaTime = Clock::kFixedStepSec;
         scene_.runFixedUpdate(Clock::kFixedStepSec);

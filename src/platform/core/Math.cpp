@@ -86,6 +86,12 @@ int saturatingSub(int health, std::int64_t damage) {
 float lerpClamped(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
 
+float easeShare(float shareAt60, float dt) {
+    const float share = clamp01(shareAt60);
+    if (share >= 1.f || dt <= 0.f) return dt > 0.f ? share : 0.f;
+    return 1.f - std::pow(1.f - share, dt * 60.f);
+}
+
 float angleBetween(const Vec3& a, const Vec3& b) {
     const float la = glm::length(a), lb = glm::length(b);
     if (la < 1e-9f || lb < 1e-9f) return 0.f;

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -160,6 +161,38 @@ bool folderModesAreEnforced(const fs::path& dir) {
     fs::permissions(probe, fs::perms::owner_all);
     fs::remove(probe);
     return enforced;
+}
+
+// Runs `body` where folder modes hold. Root ignores them, and CI runs as root: there
+// the body runs in a forked child that has given root up for the nobody user (its own
+// temp folders are then nobody's), and reports through its exit code; its failures are
+// printed as it meets them. A body that skips (even there modes do not hold) skips the test.
+void whereFolderModesHold(const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    constexpr int kSkipped = 77, kNoUser = 78;
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kNoUser);
+        try {
+            body();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "as nobody: " << e.what();
+        }
+        std::fflush(stdout);
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ::_exit(::testing::Test::HasFailure() ? 1 : info && info->result()->Skipped() ? kSkipped : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged run was killed";
+    if (WEXITSTATUS(status) == kNoUser) GTEST_SKIP() << "cannot give root up here";
+    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "folder modes do not hold even for nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run as nobody failed (its messages are above)";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,28 +708,30 @@ TEST(Prefs, LinkedFileIsWrittenThroughToItsTarget) {
 }
 
 TEST(Prefs, BadFileThatCannotBeMovedIsNeverSavedOver) {
-    TempFolder dir;
-    if (!folderModesAreEnforced(dir.path())) GTEST_SKIP() << "running with powers that ignore folder modes";
-    const fs::path folder = dir.path() / "locked";
-    fs::create_directory(folder);
-    const std::string path = (folder / "prefs.json").string();
-    writeBytes(path, "not json");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    whereFolderModesHold([] {
+        TempFolder dir;
+        if (!folderModesAreEnforced(dir.path())) GTEST_SKIP() << "running with powers that ignore folder modes";
+        const fs::path folder = dir.path() / "locked";
+        fs::create_directory(folder);
+        const std::string path = (folder / "prefs.json").string();
+        writeBytes(path, "not json");
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
 
-    Log log;
-    Prefs prefs(path, &log);
-    EXPECT_TRUE(anyLineMentions(log, path, ".corrupt-"));
-    prefs.setInt("a", 1);
-    EXPECT_FALSE(prefs.save());
-    EXPECT_EQ(readBytes(path), "not json");
+        Log log;
+        Prefs prefs(path, &log);
+        EXPECT_TRUE(anyLineMentions(log, path, ".corrupt-"));
+        prefs.setInt("a", 1);
+        EXPECT_FALSE(prefs.save());
+        EXPECT_EQ(readBytes(path), "not json");
 
-    // Once the folder can be written the bad file is kept aside first, then replaced.
-    fs::permissions(folder, fs::perms::owner_all);
-    ASSERT_TRUE(prefs.save());
-    const auto copies = corruptCopiesOf(path);
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(readBytes(copies[0]), "not json");
-    EXPECT_EQ(Prefs(path).getInt("a"), 1);
+        // Once the folder can be written the bad file is kept aside first, then replaced.
+        fs::permissions(folder, fs::perms::owner_all);
+        ASSERT_TRUE(prefs.save());
+        const auto copies = corruptCopiesOf(path);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readBytes(copies[0]), "not json");
+        EXPECT_EQ(Prefs(path).getInt("a"), 1);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -867,24 +902,26 @@ TEST(Prefs, SaveThatCannotWriteFailsAndChangesNothing) {
 }
 
 TEST(Prefs, SaveIntoReadOnlyFolderFailsAndKeepsOldFile) {
-    TempFolder dir;
-    if (!folderModesAreEnforced(dir.path())) GTEST_SKIP() << "running with powers that ignore folder modes";
-    const std::vector<fs::path> paths = {dir.path() / "ro" / "prefs.json", dir.path() / "ro" / "missing" / "prefs.json"};
-    fs::create_directory(dir.path() / "ro");
-    {
-        Prefs old(paths[0].string());
-        old.setInt("a", 1);
-        ASSERT_TRUE(old.save());
-    }
-    fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    for (const fs::path& path : paths) {
-        SCOPED_TRACE(path.string());
-        Log log;
-        Prefs prefs(path.string(), &log);
-        prefs.setInt("a", 2);
-        expectSaveFailsCleanly(prefs, log, dir.path());
-    }
-    EXPECT_EQ(Prefs(paths[0].string()).getInt("a"), 1);
+    whereFolderModesHold([] {
+        TempFolder dir;
+        if (!folderModesAreEnforced(dir.path())) GTEST_SKIP() << "running with powers that ignore folder modes";
+        const std::vector<fs::path> paths = {dir.path() / "ro" / "prefs.json", dir.path() / "ro" / "missing" / "prefs.json"};
+        fs::create_directory(dir.path() / "ro");
+        {
+            Prefs old(paths[0].string());
+            old.setInt("a", 1);
+            ASSERT_TRUE(old.save());
+        }
+        fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+        for (const fs::path& path : paths) {
+            SCOPED_TRACE(path.string());
+            Log log;
+            Prefs prefs(path.string(), &log);
+            prefs.setInt("a", 2);
+            expectSaveFailsCleanly(prefs, log, dir.path());
+        }
+        EXPECT_EQ(Prefs(paths[0].string()).getInt("a"), 1);
+    });
 }
 
 TEST(Prefs, DefaultPathFollowsTheXdgRules) {

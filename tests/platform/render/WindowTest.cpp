@@ -14,6 +14,9 @@
 #include "platform/render/PostProcessLayer.h"
 #include "platform/render/PostProcessVolume.h"
 
+// Last: the X headers it brings define names such as None and Bool as macros.
+#include <SDL2/SDL_syswm.h>
+
 namespace bp::test {
 namespace {
 
@@ -197,7 +200,28 @@ TEST_F(RenderWindow, AResizedWindowDrawsAtItsNewSize) {
     draw(1);
     SDL_Window* sdl = SDL_GL_GetCurrentWindow();
     ASSERT_NE(sdl, nullptr);
+    // The X server takes the new size in its own time, and SDL may report the size it
+    // asked for before the server has it: the server's own word that the window is
+    // 480 x 400 (its configure notice) is what the drawing waits for. The clock only
+    // bounds a server that never answers.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdl, &info)) << SDL_GetError();
+    const bool x11 = info.subsystem == SDL_SYSWM_X11;
+    const Uint8 wmEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_SetWindowSize(sdl, 480, 400);
+    bool resized = !x11;
+    for (const Uint32 giveUp = SDL_GetTicks() + 10000; !resized && SDL_GetTicks() < giveUp;) {
+        window->pollEvents([&](const SDL_Event& e) {
+            if (e.type != SDL_SYSWMEVENT || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+            const XEvent& x = e.syswm.msg->msg.x11.event;
+            resized = resized || (x.type == ConfigureNotify && x.xconfigure.window == info.info.x11.window &&
+                                  x.xconfigure.width == 480 && x.xconfigure.height == 400);
+        });
+        if (!resized) SDL_WaitEventTimeout(nullptr, 10);
+    }
+    SDL_EventState(SDL_SYSWMEVENT, wmEvents);
+    ASSERT_TRUE(resized) << "the X server never said the window is 480 x 400";
     const Image img = draw(2);
     ASSERT_EQ(img.w, 480);
     ASSERT_EQ(img.h, 400);
