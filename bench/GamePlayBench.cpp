@@ -296,6 +296,7 @@ void BM_FrameWindow(benchmark::State& state) {
     const RenderStats& st = render.stats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = st.drawCalls;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
     state.counters["meshesDrawn"] = st.meshesDrawn;
     state.counters["sceneWidth"] = st.sceneWidth;
 }

@@ -1,161 +1,28 @@
-// Sections: helpers (programs, textures, culling) | state and set-up | shadow pass |
-// mesh passes | sky, particles, lines | post-processing | the frame.
+// A frame is a short list of passes per camera: shadow map, opaque meshes, sky,
+// transparent meshes, particles and lines, then post-processing (or a copy into the
+// window); after the cameras the camera fade. The UI is drawn by the window after.
+// Sections: colours | set-up | a camera's view (lights, culling, detail) | shadow
+// pass | mesh passes | sky, particles, lines | post-processing | the frame.
 #include "platform/render/GlRenderer.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <set>
 #include <utility>
 
-#include <GLES3/gl3.h>
-#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-// A private copy of the PNG reader for texture files (static, as in Window.cpp).
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
 
 #include "platform/core/Log.h"
-#include "platform/render/GlShaders.h"
+#include "platform/render/GlResources.h"
 #include "platform/render/Material.h"
-#include "platform/render/Patterns.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ViewCulling.h"
 
 namespace bp {
 
-namespace {
-
-// --- helpers ---------------------------------------------------------------------
-
-constexpr int kMaxPointLights = 8;
-constexpr int kMaxShadowResolution = 4096;
-constexpr int kMaxBloomLevels = 5;
-// Casters this far towards the sun beyond the shadowed area still throw shadows
-// into it (tall buildings behind the camera).
-constexpr float kShadowCasterReach = 100.f;
-constexpr GLenum kMaxAnisotropyExt = 0x84FE;       // GL_TEXTURE_MAX_ANISOTROPY_EXT
-constexpr GLenum kMaxMaxAnisotropyExt = 0x84FF;    // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
-
-GLuint compile(GLenum type, const char* src, std::string& error) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint link(const char* vs, const char* fs, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-    if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("program: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
-float srgbToLinearByte(int byte) {
-    const float c = static_cast<float>(byte) / 255.f;
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-
-// sRGB bytes to linear light, so a mip level averages light, not encoded values.
-const std::array<float, 256>& srgbByteToLinear() {
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
-        for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = srgbToLinearByte(i);
-        return t;
-    }();
-    return table;
-}
-
-std::uint8_t linearToSrgbByte(float v) {
-    v = std::clamp(v, 0.f, 1.f);
-    const float c = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.f / 2.4f) - 0.055f;
-    return static_cast<std::uint8_t>(std::lround(c * 255.f));
-}
-
-// The next mip level of an sRGB RGBA8 image: each texel the mean of the 2 x 2 (or
-// 2 x 1 at an odd edge) beneath it. The driver's own glGenerateMipmap costs more
-// than a hundred milliseconds for the city's textures on a software renderer;
-// this is a millisecond.
-void halveSrgbImage(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst, int& dw, int& dh) {
-    const std::array<float, 256>& lin = srgbByteToLinear();
-    dw = std::max(1, w / 2);
-    dh = std::max(1, h / 2);
-    dst.resize(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4);
-    for (int y = 0; y < dh; ++y)
-        for (int x = 0; x < dw; ++x) {
-            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-            const std::size_t at[4] = {(static_cast<std::size_t>(y0) * w + x0) * 4, (static_cast<std::size_t>(y0) * w + x1) * 4,
-                                       (static_cast<std::size_t>(y1) * w + x0) * 4, (static_cast<std::size_t>(y1) * w + x1) * 4};
-            std::uint8_t* out = &dst[(static_cast<std::size_t>(y) * dw + x) * 4];
-            for (int c = 0; c < 3; ++c) {
-                float sum = 0.f;
-                for (std::size_t a : at) sum += lin[src[a + c]];
-                out[c] = linearToSrgbByte(sum * 0.25f);
-            }
-            int alpha = 0;
-            for (std::size_t a : at) alpha += src[a + 3];
-            out[3] = static_cast<std::uint8_t>((alpha + 2) / 4);
-        }
-}
-
-// The bound texture gets the image and every level below it down to 1 x 1.
-void uploadWithMipmaps(int w, int h, std::vector<std::uint8_t> pixels) {
-    std::vector<std::uint8_t> next;
-    for (int level = 0;; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, level, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        if (w == 1 && h == 1) break;
-        int nw = 0, nh = 0;
-        halveSrgbImage(pixels, w, h, next, nw, nh);
-        pixels.swap(next);
-        w = nw;
-        h = nh;
-    }
-}
-
-struct MeshRange {
-    GLsizei count = 0;
-    std::uintptr_t firstByte = 0;
-};
-
-struct Target {
-    GLuint fbo = 0;
-    GLuint color = 0;
-    int w = 0, h = 0;
-};
-
-}  // namespace
+// --- colours ---------------------------------------------------------------------------
 
 float srgbToLinear(float c) {
     if (c <= 0.04045f) return c / 12.92f;
@@ -164,397 +31,19 @@ float srgbToLinear(float c) {
 
 Vec3 srgbToLinear(const Vec3& c) { return {srgbToLinear(c.x), srgbToLinear(c.y), srgbToLinear(c.z)}; }
 
-// --- state and set-up --------------------------------------------------------------
-
-struct GlRenderer::State {
-    struct MeshLocs {
-        GLint viewProj, camPos, color, emission, glowMask, smoothness, unlit, tex, hasTex, tiling, worldScale, sunDir,
-            sunColor, ambTop, ambBottom, pointCount, pointPos, pointColor, shadowOn, shadowMat, shadowMap,
-            shadowStrength, shadowTexel, fogColor, fogDensity, gammaOut, shininess, pointInvRange2;
-    };
-    GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, lineProg = 0;
-    GLuint downProg = 0, upProg = 0, compositeProg = 0, fadeProg = 0;
-    MeshLocs mesh{};
-    GLint depthViewProj = -1;
-    GLint skyInvViewProj = -1, skyCamPos = -1, skyTop = -1, skyHorizon = -1, skyGround = -1, skySunColor = -1,
-          skySunDir = -1, skySunCos = -1, skyStars = -1, skyGamma = -1;
-    GLint partViewProj = -1, partRight = -1, partUp = -1, partCamPos = -1, partFog = -1, partGamma = -1;
-    GLint lineViewProj = -1, lineCamPos = -1, lineFogColor = -1, lineFog = -1, lineGamma = -1;
-    GLint downSrc = -1, downTexel = -1, downThreshold = -1;
-    GLint upSrc = -1, upTexel = -1;
-    GLint compScene = -1, compBloom = -1, compSize = -1, compRect = -1, compStrength = -1, compExposure = -1,
-          compToneMap = -1, compVignette = -1;
-    GLint fadeColor = -1;
-
-    GLuint meshVbo = 0, meshIbo = 0, meshVao = 0, instanceVbo = 0;
-    std::array<MeshRange, static_cast<std::size_t>(PrimitiveKind::Count)> ranges{};
-    GLuint emptyVao = 0;
-    GLuint particleVao = 0, particleVbo = 0;
-    GLuint lineVao = 0, lineVbo = 0;
-
-    GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowRes = 0;
-
-    // The map's size follows the quality; its texture and framebuffer stay.
-    void sizeShadowMap(int res) {
-        res = std::clamp(res, 256, kMaxShadowResolution);
-        if (res == shadowRes) return;
-        shadowRes = res;
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, res, res, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    }
-
-    bool floatTargets = false;
-    float maxAnisotropy = 0.f;
-    // Streets are seen at grazing angles; without anisotropic filtering they blur
-    // into grey. Each extra sample is paid for in every textured pixel, though.
-    float anisotropy = 8.f;
-
-    void setAnisotropy(float a) {
-        a = std::clamp(a, 1.f, 16.f);
-        if (a == anisotropy) return;
-        anisotropy = a;
-        if (maxAnisotropy <= 1.f) return;
-        for (auto& [name, tex] : textures) {
-            if (!tex) continue;
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(anisotropy, maxAnisotropy));
-        }
-    }
-    GLuint hdrFbo = 0, hdrColor = 0, hdrDepth = 0;
-    int hdrW = 0, hdrH = 0;
-    std::array<Target, kMaxBloomLevels> bloom{};
-    int bloomLevels = 0;
-
-    std::map<std::string, GLuint, std::less<>> textures;
-    std::set<std::string, std::less<>> warned;
-    bool reportedGlError = false;
-
-    // Scratch, reused every frame.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
-    std::vector<MeshInstance> batched;
-    std::vector<std::pair<float, std::uint32_t>> transparentOrder;
-    struct LineVertex {
-        Vec3 p;
-        Vec4 c;
-    };
-    std::vector<LineVertex> lineVerts;
-    std::vector<ParticleBillboard> nearFaded;  // the frame's billboards as one camera draws them
-    std::array<Vec4, kMaxPointLights> pointPos{};
-    std::array<Vec3, kMaxPointLights> pointColor{};
-    std::array<float, kMaxPointLights> pointInvRange2{};
-
-    RenderStats* stats = nullptr;
-
-    void countDraw(long triangles = 1) {
-        ++stats->drawCalls;
-        stats->triangles += triangles;
-    }
-
-    ~State() {
-        const GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, lineProg, downProg, upProg, compositeProg, fadeProg};
-        for (GLuint p : progs)
-            if (p) glDeleteProgram(p);
-        const GLuint buffers[] = {meshVbo, meshIbo, instanceVbo, particleVbo, lineVbo};
-        for (GLuint b : buffers)
-            if (b) glDeleteBuffers(1, &b);
-        const GLuint vaos[] = {meshVao, emptyVao, particleVao, lineVao};
-        for (GLuint v : vaos)
-            if (v) glDeleteVertexArrays(1, &v);
-        for (auto& [name, tex] : textures)
-            if (tex) glDeleteTextures(1, &tex);
-        if (shadowTex) glDeleteTextures(1, &shadowTex);
-        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-        destroyTargets();
-    }
-
-    void destroyTargets() {
-        if (hdrFbo) glDeleteFramebuffers(1, &hdrFbo);
-        if (hdrColor) glDeleteTextures(1, &hdrColor);
-        if (hdrDepth) glDeleteRenderbuffers(1, &hdrDepth);
-        hdrFbo = hdrColor = hdrDepth = 0;
-        for (Target& t : bloom) {
-            if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-            if (t.color) glDeleteTextures(1, &t.color);
-            t = {};
-        }
-        hdrW = hdrH = 0;
-        bloomLevels = 0;
-    }
-
-    GLuint makeColorTexture(int w, int h) const {
-        GLuint t = 0;
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        if (floatTargets) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return t;
-    }
-
-    bool ensureTargets(int w, int h) {
-        if (w == hdrW && h == hdrH && hdrFbo) return true;
-        destroyTargets();
-        hdrColor = makeColorTexture(w, h);
-        glGenRenderbuffers(1, &hdrDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, hdrDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glGenFramebuffers(1, &hdrFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, hdrFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hdrColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, hdrDepth);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        int bw = w, bh = h;
-        for (int i = 0; i < kMaxBloomLevels; ++i) {
-            bw = std::max(1, bw / 2);
-            bh = std::max(1, bh / 2);
-            if (i > 0 && (bw < 8 || bh < 8)) break;
-            Target& t = bloom[static_cast<std::size_t>(i)];
-            t.w = bw;
-            t.h = bh;
-            t.color = makeColorTexture(bw, bh);
-            glGenFramebuffers(1, &t.fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-            bloomLevels = i + 1;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        hdrW = w;
-        hdrH = h;
-        if (!complete) destroyTargets();
-        return complete;
-    }
-
-    // The instances of the draws in `order`, in that order, into the mesh VAO's
-    // instance buffer (a pass then draws them range by range).
-    void uploadOrderedInstances(const RenderFrame& f) {
-        batched.clear();
-        for (const auto& [key, i] : order) batched.push_back(f.instances[f.draws[i].instance]);
-        glBindVertexArray(meshVao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batched.size() * sizeof(MeshInstance)), batched.data(),
-                     GL_STREAM_DRAW);
-    }
-
-    void setInstanceAttributes(std::uintptr_t byteOffset) const {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        for (GLuint i = 0; i < 8; ++i)
-            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                  reinterpret_cast<const void*>(byteOffset + i * sizeof(Vec4)));
-    }
-
-    GLuint textureFor(const Material& m, const std::string& assetDir, Log& log) {
-        if (m.texture.empty()) return 0;
-        auto it = textures.find(m.texture);
-        if (it != textures.end()) return it->second;
-        GLuint tex = 0;
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> pixels;
-        if (MaterialLibrary::isPatternName(m.texture)) {
-            PatternImage img = makePattern(m.texture);
-            w = img.width;
-            h = img.height;
-            pixels = std::move(img.rgba);
-        } else if (MaterialLibrary::isSafeTexturePath(m.texture)) {
-            const std::string path = assetDir + "/" + m.texture;
-            int n = 0;
-            if (stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4)) {
-                // Files store rows from the top; the graphics API wants the bottom first.
-                pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-                const std::size_t row = static_cast<std::size_t>(w) * 4;
-                for (int y = 0; y < h; ++y)
-                    std::memcpy(&pixels[static_cast<std::size_t>(y) * row],
-                                data + static_cast<std::size_t>(h - 1 - y) * row, row);
-                stbi_image_free(data);
-            } else if (warned.insert(m.texture).second) {
-                log.warning("render: texture \"" + m.texture + "\" of material \"" + m.name + "\" cannot be read (" + path +
-                            ")");
-            }
-        }
-        if (!pixels.empty() && w > 0 && h > 0) {
-            glGenTextures(1, &tex);
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            uploadWithMipmaps(w, h, std::move(pixels));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-            if (maxAnisotropy > 1.f) glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropyExt, std::min(anisotropy, maxAnisotropy));
-        }
-        textures.emplace(m.texture, tex);
-        return tex;
-    }
-};
+// --- set-up ------------------------------------------------------------------------------
 
 GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {}
 GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::init(std::string& error) {
     State& s = *s_;
-    using namespace shaders;
-    struct P {
-        GLuint* out;
-        const char* vs;
-        const char* fs;
-        const char* name;
-    } progs[] = {
-        {&s.meshProg, kMeshVs, kMeshFs, "mesh"},          {&s.depthProg, kDepthVs, kDepthFs, "shadow"},
-        {&s.skyProg, kSkyVs, kSkyFs, "sky"},              {&s.particleProg, kParticleVs, kParticleFs, "particles"},
-        {&s.lineProg, kLineVs, kLineFs, "lines"},         {&s.downProg, kFullVs, kBloomDownFs, "bloom down"},
-        {&s.upProg, kFullVs, kBloomUpFs, "bloom up"},     {&s.compositeProg, kFullVs, kCompositeFs, "composite"},
-        {&s.fadeProg, kFullVs, kFadeFs, "fade"},
-    };
-    for (P& p : progs) {
-        std::string err;
-        *p.out = link(p.vs, p.fs, err);
-        if (!*p.out) {
-            error = std::string("render: the ") + p.name + " program does not build: " + err;
-            return false;
-        }
-    }
-    const auto u = [](GLuint prog, const char* name) { return glGetUniformLocation(prog, name); };
-    GLuint m = s.meshProg;
-    s.mesh = {u(m, "u_viewProj"),     u(m, "u_camPos"),       u(m, "u_color"),      u(m, "u_emission"),
-              u(m, "u_glowMask"),     u(m, "u_smoothness"),   u(m, "u_unlit"),      u(m, "u_tex"),
-              u(m, "u_hasTex"),       u(m, "u_tiling"),       u(m, "u_worldScale"), u(m, "u_sunDir"),
-              u(m, "u_sunColor"),     u(m, "u_ambTop"),       u(m, "u_ambBottom"),  u(m, "u_pointCount"),
-              u(m, "u_pointPos"),     u(m, "u_pointColor"),   u(m, "u_shadowOn"),   u(m, "u_shadowMat"),
-              u(m, "u_shadowMap"),    u(m, "u_shadowStrength"), u(m, "u_shadowTexel"), u(m, "u_fogColor"),
-              u(m, "u_fogDensity"),   u(m, "u_gammaOut"),     u(m, "u_shininess"),  u(m, "u_pointInvRange2")};
-    s.depthViewProj = u(s.depthProg, "u_viewProj");
-    s.skyInvViewProj = u(s.skyProg, "u_invViewProj");
-    s.skyCamPos = u(s.skyProg, "u_camPos");
-    s.skyTop = u(s.skyProg, "u_top");
-    s.skyHorizon = u(s.skyProg, "u_horizon");
-    s.skyGround = u(s.skyProg, "u_ground");
-    s.skySunColor = u(s.skyProg, "u_sunColor");
-    s.skySunDir = u(s.skyProg, "u_sunDir");
-    s.skySunCos = u(s.skyProg, "u_sunCos");
-    s.skyStars = u(s.skyProg, "u_stars");
-    s.skyGamma = u(s.skyProg, "u_gammaOut");
-    s.partViewProj = u(s.particleProg, "u_viewProj");
-    s.partRight = u(s.particleProg, "u_right");
-    s.partUp = u(s.particleProg, "u_up");
-    s.partCamPos = u(s.particleProg, "u_camPos");
-    s.partFog = u(s.particleProg, "u_fogDensity");
-    s.partGamma = u(s.particleProg, "u_gammaOut");
-    s.lineViewProj = u(s.lineProg, "u_viewProj");
-    s.lineCamPos = u(s.lineProg, "u_camPos");
-    s.lineFogColor = u(s.lineProg, "u_fogColor");
-    s.lineFog = u(s.lineProg, "u_fogDensity");
-    s.lineGamma = u(s.lineProg, "u_gammaOut");
-    s.downSrc = u(s.downProg, "u_src");
-    s.downTexel = u(s.downProg, "u_texel");
-    s.downThreshold = u(s.downProg, "u_threshold");
-    s.upSrc = u(s.upProg, "u_src");
-    s.upTexel = u(s.upProg, "u_texel");
-    s.compScene = u(s.compositeProg, "u_scene");
-    s.compBloom = u(s.compositeProg, "u_bloom");
-    s.compSize = u(s.compositeProg, "u_size");
-    s.compRect = u(s.compositeProg, "u_rect");
-    s.compStrength = u(s.compositeProg, "u_bloomStrength");
-    s.compExposure = u(s.compositeProg, "u_exposure");
-    s.compToneMap = u(s.compositeProg, "u_toneMap");
-    s.compVignette = u(s.compositeProg, "u_vignette");
-    s.fadeColor = u(s.fadeProg, "u_color");
-
-    // Every primitive in one vertex and one index buffer; indices are absolute, since
-    // OpenGL ES 3.0 has no base vertex.
-    std::vector<MeshVertex> verts;
-    std::vector<std::uint32_t> indices;
-    for (int k = 0; k < static_cast<int>(PrimitiveKind::Count); ++k) {
-        MeshData d = buildPrimitive(static_cast<PrimitiveKind>(k));
-        const auto base = static_cast<std::uint32_t>(verts.size());
-        s.ranges[static_cast<std::size_t>(k)] = {static_cast<GLsizei>(d.indices.size()), indices.size() * sizeof(std::uint32_t)};
-        verts.insert(verts.end(), d.vertices.begin(), d.vertices.end());
-        for (std::uint32_t i : d.indices) indices.push_back(i + base);
-    }
-    glGenVertexArrays(1, &s.meshVao);
-    glBindVertexArray(s.meshVao);
-    glGenBuffers(1, &s.meshVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.meshVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &s.meshIbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.meshIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-    glGenBuffers(1, &s.instanceVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(MeshInstance), nullptr, GL_STREAM_DRAW);
-    for (GLuint i = 0; i < 8; ++i) {
-        glEnableVertexAttribArray(3 + i);
-        glVertexAttribDivisor(3 + i, 1);
-    }
-    s.setInstanceAttributes(0);
-
-    glGenVertexArrays(1, &s.emptyVao);
-
-    glGenVertexArrays(1, &s.particleVao);
-    glBindVertexArray(s.particleVao);
-    glGenBuffers(1, &s.particleVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(ParticleBillboard), nullptr, GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleBillboard), reinterpret_cast<const void*>(offsetof(ParticleBillboard, position)));
-    glVertexAttribDivisor(0, 1);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleBillboard), reinterpret_cast<const void*>(offsetof(ParticleBillboard, color)));
-    glVertexAttribDivisor(1, 1);
-
-    glGenVertexArrays(1, &s.lineVao);
-    glBindVertexArray(s.lineVao);
-    glGenBuffers(1, &s.lineVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.lineVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(State::LineVertex), nullptr, GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(State::LineVertex), reinterpret_cast<const void*>(offsetof(State::LineVertex, p)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(State::LineVertex), reinterpret_cast<const void*>(offsetof(State::LineVertex, c)));
-    glBindVertexArray(0);
-
-    // The sun's shadow map: depth compared in the lookup, filtered 2 x 2.
-    glGenTextures(1, &s.shadowTex);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-    s.sizeShadowMap(2048);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &s.shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowTex, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!shadowOk) {
-        error = "render: the shadow map cannot be drawn into";
-        return false;
-    }
-
-    GLint n = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &n);
-    for (GLint i = 0; i < n; ++i) {
-        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (!e) continue;
-        if (std::strcmp(e, "GL_EXT_color_buffer_float") == 0) s.floatTargets = true;
-        if (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0) glGetFloatv(kMaxMaxAnisotropyExt, &s.maxAnisotropy);
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    if (!s.buildPrograms(error)) return false;
+    s.buildMeshBuffers();
+    s.buildStreamBuffers();
+    s.lightGrid.build();
+    if (!s.buildShadowMap(error)) return false;
+    s.readExtensions();
     return true;
 }
 
@@ -563,12 +52,27 @@ void GlRenderer::preloadTextures(const MaterialLibrary& library, const std::stri
         if (const Material* m = library.find(name)) s_->textureFor(*m, assetDir, log);
 }
 
-// --- the frame ----------------------------------------------------------------------
-
 namespace {
 
+using State = GlRenderer::State;
+
+// Casters this far towards the sun beyond the shadowed area still throw shadows
+// into it (tall buildings behind the camera).
+constexpr float kShadowCasterReach = 100.f;
+constexpr float kLog2e = 1.44269504f;
+
+// Non-negative floats sort as their bits.
+std::uint32_t depthKey(float depth) {
+    depth = std::max(0.f, depth);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &depth, sizeof bits);
+    return bits;
+}
+
+// --- a camera's view ----------------------------------------------------------------------
+
 struct CameraPass {
-    GlRenderer::State& s;
+    State& s;
     const RenderFrame& f;
     const CameraData& cam;
     const std::string& assetDir;
@@ -578,16 +82,96 @@ struct CameraPass {
     bool shadowOn = false;
     Mat4 shadowMatrix{1.f};
     float shadowTexel = 0.f;
-    float gamma = 1.f;
+    bool srgbOut = true;         // no post-processing after: write screen colours
     int pointCount = 0;
+    std::uint32_t frameFeatures = 0;
 
+    void selectPointLights();
+    int detailFor(const InstanceBounds& b) const;
+    bool reachedByPointLight(const MeshDraw& d) const;
+    std::uint64_t batchKey(const MeshDraw& d, int detail) const;
     void shadowPass();
+    void opaquePass() { meshes(false); }
+    void transparentPass() { meshes(true); }
     void meshes(bool transparent);
-    void setMaterial(const Material& m);
+    void sortOpaque();
+    void sortTransparent();
+    void drawBatches(bool transparent);
+    std::uint32_t programFeatures(std::uint32_t materialFeatures) const;
+    void setViewUniforms(MeshProgram& p);
+    void setMaterial(const MeshProgram& p, const Material& m, GLuint texture);
     void sky();
     void particles();
     void lines();
 };
+
+// The nearest point lights to the camera that it can see, into the slots the mesh
+// shader reads, and the light grid round the camera that lists them by place.
+void CameraPass::selectPointLights() {
+    std::array<std::pair<float, std::uint32_t>, kMaxPointLights> nearest{};
+    int count = 0;
+    for (std::uint32_t i = 0; i < f.pointLights.size(); ++i) {
+        const PointLightData& l = f.pointLights[i];
+        if (!sphereVisible(culler.planes, l.position, l.range)) continue;
+        const float d = glm::length(l.position - cam.position) - l.range;
+        if (count < kMaxPointLights) {
+            nearest[static_cast<std::size_t>(count++)] = {d, i};
+        } else {
+            auto worst = std::max_element(nearest.begin(), nearest.end());
+            if (d < worst->first) *worst = {d, i};
+        }
+    }
+    // Eight entries at most: an insertion sort (std::sort trips a bounds warning in
+    // this compiler's headers for short arrays).
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && nearest[static_cast<std::size_t>(j)] < nearest[static_cast<std::size_t>(j - 1)]; --j)
+            std::swap(nearest[static_cast<std::size_t>(j)], nearest[static_cast<std::size_t>(j - 1)]);
+    for (int i = 0; i < count; ++i) {
+        const PointLightData& l = f.pointLights[nearest[static_cast<std::size_t>(i)].second];
+        s.pointPos[static_cast<std::size_t>(i)] = Vec4(l.position, l.range);
+        s.pointInvRange2[static_cast<std::size_t>(i)] = 1.f / (l.range * l.range);
+        s.pointColor[static_cast<std::size_t>(i)] = l.color;
+    }
+    pointCount = count;
+    s.lightGrid.fill(cam.position, s.pointPos.data(), count);
+}
+
+// Whether any of the view's point lights reaches a mesh: its range takes in the
+// nearest point of the mesh's box. Only meshes so reached take the point-light part
+// of the shader (a software rasterizer runs it through at least once for every pixel
+// of a mesh that has it, lights near or not).
+bool CameraPass::reachedByPointLight(const MeshDraw& d) const {
+    if (pointCount == 0) return false;
+    const InstanceBounds& b = f.bounds[d.instance];
+    const MeshInstance& m = f.instances[d.instance];
+    Vec3 boxMin, boxMax;
+    primitiveBox(d.mesh, boxMin, boxMax);
+    const Vec3 origin(m.row[0].w, m.row[1].w, m.row[2].w);
+    for (int i = 0; i < pointCount; ++i) {
+        const Vec4& l = s.pointPos[static_cast<std::size_t>(i)];
+        const Vec3 toLight = Vec3(l) - b.centre;
+        const float reach = l.w + b.radius;
+        if (glm::dot(toLight, toLight) >= reach * reach) continue;
+        // Into the mesh's own coordinates: the inverse of the model matrix is the
+        // transpose of the normal matrix, whose rows the instance holds.
+        const Vec3 v = Vec3(l) - origin;
+        const Vec3 local = Vec3(m.normal[0]) * v.x + Vec3(m.normal[1]) * v.y + Vec3(m.normal[2]) * v.z;
+        const Vec4 nearest(glm::clamp(local, boxMin, boxMax), 1.f);
+        const Vec3 gap = Vec3(l) - Vec3(glm::dot(m.row[0], nearest), glm::dot(m.row[1], nearest), glm::dot(m.row[2], nearest));
+        if (glm::dot(gap, gap) < l.w * l.w) return true;
+    }
+    return false;
+}
+
+// How finely a round mesh is drawn: by the size of its outline on the screen, seen
+// from the near side of its bounds.
+int CameraPass::detailFor(const InstanceBounds& b) const {
+    if (b.roundRadius <= 0.f) return 0;
+    const float dist = std::max(glm::length(b.centre - cam.position) - b.radius, cam.nearClip);
+    return primitiveDetailFor(b.roundRadius * culler.pixelsPerMetre / dist);
+}
+
+// --- shadow pass --------------------------------------------------------------------------
 
 // Fits the shadow map round the stretch of the view that gets shadows, snapped to
 // whole texels so shadow edges do not crawl while the camera moves.
@@ -623,7 +207,8 @@ void CameraPass::shadowPass() {
         const InstanceBounds& b = f.bounds[d.instance];
         // Narrower than a texel of the map: no shadow that could be seen.
         if (2.f * b.radius < texel || !sphereVisible(lightPlanes, b.centre, b.radius)) continue;
-        s.order.emplace_back(static_cast<std::uint64_t>(d.mesh), i);
+        const int detail = b.roundRadius > 0.f ? primitiveDetailFor(b.roundRadius / texel) : 0;
+        s.order.emplace_back(static_cast<std::uint64_t>(meshSlot(d.mesh, detail)), i);
     }
     std::sort(s.order.begin(), s.order.end());
 
@@ -660,84 +245,58 @@ void CameraPass::shadowPass() {
     glCullFace(GL_BACK);
 }
 
-void CameraPass::setMaterial(const Material& m) {
-    const auto& L = s.mesh;
-    const Vec3 c = srgbToLinear(Vec3(m.color));
-    glUniform4f(L.color, c.x, c.y, c.z, m.color.a);
-    const Vec3 e = srgbToLinear(m.emission) * m.emissionIntensity;
-    glUniform3f(L.emission, e.x, e.y, e.z);
-    glUniform1f(L.glowMask, m.glowMask ? 1.f : 0.f);
-    const float smoothness = std::clamp(m.smoothness, 0.f, 1.f);
-    glUniform1f(L.smoothness, smoothness);
-    glUniform1f(L.shininess, std::exp2(10.f * smoothness + 1.f));
-    glUniform1f(L.unlit, m.unlit ? 1.f : 0.f);
-    glUniform2f(L.tiling, m.tiling.x, m.tiling.y);
-    glUniform1f(L.worldScale, m.worldScale);
-    const GLuint tex = s.textureFor(m, assetDir, log);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glUniform1f(L.hasTex, tex ? 1.f : 0.f);
+// --- mesh passes ---------------------------------------------------------------------------
+
+// What a draw shares with the others of its batch: its program (features), material
+// and mesh at a detail level, in the upper half of its order key.
+std::uint64_t CameraPass::batchKey(const MeshDraw& d, int detail) const {
+    const State::MaterialLook& look = s.look(*d.material, f.materialGeneration, assetDir, log);
+    const std::uint32_t features = programFeatures(look.features | (reachedByPointLight(d) ? kPointLights : 0u));
+    const auto batch = (static_cast<std::uint64_t>(features) << 22) |
+                       (static_cast<std::uint64_t>(d.material->id & 0xffff) << 6) |
+                       static_cast<std::uint64_t>(meshSlot(d.mesh, detail));
+    return batch << 32;
 }
 
-void CameraPass::meshes(bool transparent) {
+// The order key of an opaque draw: its batch, drawn in the same order every frame;
+// inside a batch nearest first, so the depth test throws away the hidden fragments
+// of the rest before they are shaded.
+void CameraPass::sortOpaque() {
     s.order.clear();
+    for (std::uint32_t i = 0; i < f.draws.size(); ++i) {
+        const MeshDraw& d = f.draws[i];
+        if (d.transparent) continue;
+        const InstanceBounds& b = f.bounds[d.instance];
+        if (!culler.visible(b.centre, b.radius)) continue;
+        s.order.emplace_back(batchKey(d, detailFor(b)) | depthKey(glm::dot(b.centre - cam.position, cam.forward) + b.radius), i);
+    }
+    std::sort(s.order.begin(), s.order.end());
+}
+
+// Farthest first; ties keep the scene order, as the index breaks them (a stable sort
+// would take a buffer from the heap every frame). Each draw is a batch of its own.
+void CameraPass::sortTransparent() {
     s.transparentOrder.clear();
     for (std::uint32_t i = 0; i < f.draws.size(); ++i) {
         const MeshDraw& d = f.draws[i];
-        if (d.transparent != transparent) continue;
+        if (!d.transparent) continue;
         const InstanceBounds& b = f.bounds[d.instance];
         if (!culler.visible(b.centre, b.radius)) continue;
-        if (transparent) {
-            s.transparentOrder.emplace_back(-glm::dot(b.centre - cam.position, cam.forward), i);
-        } else {
-            // Material first, then mesh: one batch per pair, in the same order every
-            // frame. Inside a batch nearest first, so the depth test throws away the
-            // hidden fragments of the rest before they are shaded.
-            const float depth = std::max(0.f, glm::dot(b.centre - cam.position, cam.forward) + b.radius);
-            std::uint32_t depthBits = 0;
-            std::memcpy(&depthBits, &depth, sizeof depthBits);  // non-negative floats sort as their bits
-            const std::uint64_t batch = (static_cast<std::uint64_t>(d.material->id) << 8) | static_cast<std::uint64_t>(d.mesh);
-            s.order.emplace_back((batch << 32) | depthBits, i);
-        }
+        s.transparentOrder.emplace_back(-glm::dot(b.centre - cam.position, cam.forward), i);
     }
-    if (transparent) {
-        // Farthest first; ties keep the scene order, as the index breaks them (a
-        // stable sort would take a buffer from the heap every frame).
-        std::sort(s.transparentOrder.begin(), s.transparentOrder.end());
-        s.order.clear();
-        for (const auto& [depth, i] : s.transparentOrder) s.order.emplace_back(0, i);
-    } else {
-        std::sort(s.order.begin(), s.order.end());
+    std::sort(s.transparentOrder.begin(), s.transparentOrder.end());
+    s.order.clear();
+    for (const auto& [depth, i] : s.transparentOrder) {
+        const MeshDraw& d = f.draws[i];
+        s.order.emplace_back(batchKey(d, detailFor(f.bounds[d.instance])), i);
     }
+}
+
+void CameraPass::meshes(bool transparent) {
+    if (transparent) sortTransparent();
+    else sortOpaque();
     s.stats->meshesDrawn += static_cast<int>(s.order.size());
     if (s.order.empty()) return;
-
-    const auto& L = s.mesh;
-    glUseProgram(s.meshProg);
-    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3f(L.camPos, cam.position.x, cam.position.y, cam.position.z);
-    glUniform3f(L.sunDir, f.sun.direction.x, f.sun.direction.y, f.sun.direction.z);
-    glUniform3f(L.sunColor, f.sun.color.x, f.sun.color.y, f.sun.color.z);
-    glUniform3f(L.ambTop, f.ambientTop.x, f.ambientTop.y, f.ambientTop.z);
-    glUniform3f(L.ambBottom, f.ambientBottom.x, f.ambientBottom.y, f.ambientBottom.z);
-    glUniform1i(L.pointCount, pointCount);
-    if (pointCount > 0) {
-        glUniform4fv(L.pointPos, pointCount, &s.pointPos[0].x);
-        glUniform1fv(L.pointInvRange2, pointCount, s.pointInvRange2.data());
-        glUniform3fv(L.pointColor, pointCount, &s.pointColor[0].x);
-    }
-    glUniform1f(L.shadowOn, shadowOn ? 1.f : 0.f);
-    glUniformMatrix4fv(L.shadowMat, 1, GL_FALSE, &shadowMatrix[0][0]);
-    glUniform1f(L.shadowStrength, std::clamp(f.sun.shadowStrength, 0.f, 1.f));
-    glUniform1f(L.shadowTexel, shadowTexel);
-    glUniform3f(L.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
-    glUniform1f(L.fogDensity, f.fogDensity);
-    glUniform1f(L.gammaOut, gamma);
-    glUniform1i(L.tex, 0);
-    glUniform1i(L.shadowMap, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-
     s.uploadOrderedInstances(f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -751,43 +310,115 @@ void CameraPass::meshes(bool transparent) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    const Material* current = nullptr;
+    drawBatches(transparent);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// The program a material's draws take in this view: its own features and the
+// frame's, less what its lighting does not use.
+std::uint32_t CameraPass::programFeatures(std::uint32_t materialFeatures) const {
+    std::uint32_t features = materialFeatures | frameFeatures;
+    if (features & kUnlit) features &= ~(kShadows | kPointLights | kVertexLight | kHighlight);
+    if (!(features & kVertexLight)) features &= ~kHighlight;
+    if (!(features & kTexture)) features &= ~kAnisotropic;
+    return features;
+}
+
+// Draws `s.order` batch by batch (one draw each: an opaque batch shares program,
+// material and mesh; every transparent draw is a batch of its own).
+void CameraPass::drawBatches(bool transparent) {
+    MeshProgram* program = nullptr;
+    const Material* material = nullptr;
     std::size_t start = 0;
     while (start < s.order.size()) {
         const MeshDraw& first = f.draws[s.order[start].second];
         std::size_t end = start + 1;
         if (!transparent)
             while (end < s.order.size() && (s.order[end].first >> 32) == (s.order[start].first >> 32)) ++end;
-        if (first.material != current) {
-            setMaterial(*first.material);
-            current = first.material;
+        const std::uint32_t batch = static_cast<std::uint32_t>(s.order[start].first >> 32);
+        const State::MaterialLook& look = s.look(*first.material, f.materialGeneration, assetDir, log);
+        MeshProgram* p = s.meshPrograms.get(batch >> 22, log);
+        if (!p) {
+            start = end;
+            continue;
         }
-        const MeshRange& r = s.ranges[static_cast<std::size_t>(first.mesh)];
+        if (p != program) {
+            glUseProgram(p->id);
+            setViewUniforms(*p);
+            program = p;
+            material = nullptr;
+        }
+        if (first.material != material) {
+            setMaterial(*p, *first.material, look.texture);
+            material = first.material;
+        }
+        const auto slot = static_cast<std::size_t>(batch & 0x3f);
+        const MeshRange& r = s.ranges[slot];
         s.setInstanceAttributes(start * sizeof(MeshInstance));
         glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.firstByte),
                                 static_cast<GLsizei>(end - start));
         s.countDraw(static_cast<long>(r.count / 3) * static_cast<long>(end - start));
         start = end;
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
+
+// What every mesh of the view shares: once per program and view.
+void CameraPass::setViewUniforms(MeshProgram& p) {
+    if (p.viewStamp == s.viewStamp) return;
+    p.viewStamp = s.viewStamp;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3f(p.camPos, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(p.sunDir, f.sun.direction.x, f.sun.direction.y, f.sun.direction.z);
+    glUniform3f(p.sunColor, f.sun.color.x, f.sun.color.y, f.sun.color.z);
+    glUniform3f(p.ambTop, f.ambientTop.x, f.ambientTop.y, f.ambientTop.z);
+    glUniform3f(p.ambBottom, f.ambientBottom.x, f.ambientBottom.y, f.ambientBottom.z);
+    if (pointCount > 0) {
+        glUniform4fv(p.pointPos, pointCount, &s.pointPos[0].x);
+        glUniform1fv(p.pointInvRange2, pointCount, s.pointInvRange2.data());
+        glUniform3fv(p.pointColor, pointCount, &s.pointColor[0].x);
+        glUniform3f(p.lightGridPlace, s.lightGrid.corner.x, s.lightGrid.corner.y, 1.f / kLightGridCellMetres);
+    }
+    glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, &shadowMatrix[0][0]);
+    glUniform1f(p.shadowStrength, std::clamp(f.sun.shadowStrength, 0.f, 1.f));
+    glUniform1f(p.shadowTexel, shadowTexel);
+    glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
+    glUniform1f(p.fogDensity, f.fogDensity * f.fogDensity * kLog2e);
+}
+
+void CameraPass::setMaterial(const MeshProgram& p, const Material& m, GLuint texture) {
+    const Vec3 c = srgbToLinear(Vec3(m.color));
+    glUniform4f(p.color, c.x, c.y, c.z, m.color.a);
+    const Vec3 e = srgbToLinear(m.emission) * m.emissionIntensity;
+    glUniform3f(p.emission, e.x, e.y, e.z);
+    // Only a texture's alpha can mask the glow.
+    glUniform1f(p.glowMask, m.glowMask && texture ? 1.f : 0.f);
+    const float smoothness = std::clamp(m.smoothness, 0.f, 1.f);
+    glUniform1f(p.smoothness, smoothness);
+    glUniform1f(p.shininess, std::exp2(10.f * smoothness + 1.f) * kLog2e);
+    glUniform2f(p.tiling, m.tiling.x, m.tiling.y);
+    glUniform1f(p.worldScale, m.worldScale > 0.f ? 1.f / m.worldScale : 0.f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+// --- sky, particles, lines ---------------------------------------------------------------
 
 void CameraPass::sky() {
     const SkyData& k = f.sky;
+    const SkyProgram& p = s.sky[static_cast<std::size_t>((srgbOut ? 2 : 0) + (k.stars > 0.f ? 1 : 0))];
     const Mat4 inv = glm::inverse(viewProj);
-    glUseProgram(s.skyProg);
-    glUniformMatrix4fv(s.skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
-    glUniform3f(s.skyCamPos, cam.position.x, cam.position.y, cam.position.z);
-    glUniform3f(s.skyTop, k.top.x, k.top.y, k.top.z);
-    glUniform3f(s.skyHorizon, k.horizon.x, k.horizon.y, k.horizon.z);
-    glUniform3f(s.skyGround, k.ground.x, k.ground.y, k.ground.z);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform3f(p.camPos, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(p.top, k.top.x, k.top.y, k.top.z);
+    glUniform3f(p.horizon, k.horizon.x, k.horizon.y, k.horizon.z);
+    glUniform3f(p.ground, k.ground.x, k.ground.y, k.ground.z);
     const Vec3 sunColor = f.sun.present ? k.sun : Vec3{0.f};
-    glUniform3f(s.skySunColor, sunColor.x, sunColor.y, sunColor.z);
-    glUniform3f(s.skySunDir, f.sun.direction.x, f.sun.direction.y, f.sun.direction.z);
-    glUniform1f(s.skySunCos, std::cos(glm::radians(std::clamp(k.sunSize, 0.05f, 30.f))));
-    glUniform1f(s.skyStars, k.stars);
-    glUniform1f(s.skyGamma, gamma);
+    glUniform3f(p.sunColor, sunColor.x, sunColor.y, sunColor.z);
+    glUniform3f(p.sunDir, f.sun.direction.x, f.sun.direction.y, f.sun.direction.z);
+    glUniform1f(p.sunCos, std::cos(glm::radians(std::clamp(k.sunSize, 0.05f, 30.f))));
+    glUniform1f(p.stars, k.stars);
     glBindVertexArray(s.emptyVao);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -808,13 +439,13 @@ void CameraPass::particles() {
     if (s.nearFaded.empty()) return;
     const Vec3 right = glm::normalize(glm::cross(cam.up, cam.forward));
     const Vec3 up = glm::cross(cam.forward, right);
-    glUseProgram(s.particleProg);
-    glUniformMatrix4fv(s.partViewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3f(s.partRight, right.x, right.y, right.z);
-    glUniform3f(s.partUp, up.x, up.y, up.z);
-    glUniform3f(s.partCamPos, cam.position.x, cam.position.y, cam.position.z);
-    glUniform1f(s.partFog, f.fogDensity);
-    glUniform1f(s.partGamma, gamma);
+    const ParticleProgram& p = s.particle[srgbOut ? 1 : 0];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3f(p.right, right.x, right.y, right.z);
+    glUniform3f(p.up, up.x, up.y, up.z);
+    glUniform3f(p.camPos, cam.position.x, cam.position.y, cam.position.z);
+    glUniform1f(p.fogDensity, f.fogDensity);
     glBindVertexArray(s.particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.nearFaded.size() * sizeof(ParticleBillboard)), s.nearFaded.data(),
@@ -844,15 +475,15 @@ void CameraPass::lines() {
         for (const Vec3& p : {p0, p1, p2, p0, p2, p3}) s.lineVerts.push_back({p, l.color});
     }
     if (s.lineVerts.empty()) return;
-    glUseProgram(s.lineProg);
-    glUniformMatrix4fv(s.lineViewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3f(s.lineCamPos, cam.position.x, cam.position.y, cam.position.z);
-    glUniform3f(s.lineFogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
-    glUniform1f(s.lineFog, f.fogDensity);
-    glUniform1f(s.lineGamma, gamma);
+    const LineProgram& p = s.line[srgbOut ? 1 : 0];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3f(p.camPos, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
+    glUniform1f(p.fogDensity, f.fogDensity);
     glBindVertexArray(s.lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.lineVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.lineVerts.size() * sizeof(GlRenderer::State::LineVertex)), s.lineVerts.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.lineVerts.size() * sizeof(State::LineVertex)), s.lineVerts.data(),
                  GL_STREAM_DRAW);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -865,11 +496,11 @@ void CameraPass::lines() {
     glDisable(GL_BLEND);
 }
 
-// --- post-processing ------------------------------------------------------------------
+// --- post-processing ------------------------------------------------------------------------
 
 // Fewer levels (the light mode) keep the glow round bright things but lose its
 // widest, faintest reach.
-void postProcess(GlRenderer::State& s, const RenderFrame& f, const CameraData& cam, RenderStats& stats) {
+void postProcess(State& s, const RenderFrame& f, const CameraData& cam, RenderStats& stats) {
     const PostData& p = f.post;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -885,7 +516,7 @@ void postProcess(GlRenderer::State& s, const RenderFrame& f, const CameraData& c
         GLuint src = s.hdrColor;
         int sw = s.hdrW, sh = s.hdrH;
         for (int i = 0; i < levels; ++i) {
-            const Target& t = s.bloom[static_cast<std::size_t>(i)];
+            const RenderTarget& t = s.bloom[static_cast<std::size_t>(i)];
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
             glViewport(0, 0, t.w, t.h);
             glBindTexture(GL_TEXTURE_2D, src);
@@ -903,8 +534,8 @@ void postProcess(GlRenderer::State& s, const RenderFrame& f, const CameraData& c
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         for (int i = levels - 1; i > 0; --i) {
-            const Target& from = s.bloom[static_cast<std::size_t>(i)];
-            const Target& to = s.bloom[static_cast<std::size_t>(i - 1)];
+            const RenderTarget& from = s.bloom[static_cast<std::size_t>(i)];
+            const RenderTarget& to = s.bloom[static_cast<std::size_t>(i - 1)];
             glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
             glViewport(0, 0, to.w, to.h);
             glBindTexture(GL_TEXTURE_2D, from.color);
@@ -917,25 +548,115 @@ void postProcess(GlRenderer::State& s, const RenderFrame& f, const CameraData& c
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(static_cast<GLint>(cam.rect.x), static_cast<GLint>(cam.rect.y), static_cast<GLsizei>(cam.rect.z),
                static_cast<GLsizei>(cam.rect.w));
-    glUseProgram(s.compositeProg);
-    glUniform1i(s.compScene, 0);
-    glUniform1i(s.compBloom, 1);
+    const bool unscaled = s.hdrW == static_cast<int>(f.screen.x) && s.hdrH == static_cast<int>(f.screen.y);
+    const CompositeProgram& c = s.composite[unscaled ? 1 : 0];
+    glUseProgram(c.id);
+    glUniform1i(c.scene, 0);
+    glUniform1i(c.bloom, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.hdrColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloom ? s.bloom[0].color : s.hdrColor);
     // The scene target may be smaller than the screen: it is sampled across the
     // whole screen, so the picture is stretched to fill it.
-    glUniform2f(s.compSize, f.screen.x, f.screen.y);
-    glUniform4f(s.compRect, cam.rect.x, cam.rect.y, cam.rect.z, cam.rect.w);
+    glUniform2f(c.size, f.screen.x, f.screen.y);
+    glUniform4f(c.rect, cam.rect.x, cam.rect.y, cam.rect.z, cam.rect.w);
     // Bloom is scaled down: at strength 1 a lamp's halo should read as a glow, not fog.
-    glUniform1f(s.compStrength, bloom ? p.bloom * 0.25f : 0.f);
-    glUniform1f(s.compExposure, std::max(0.f, p.exposure));
-    glUniform1f(s.compToneMap, p.toneMapping ? 1.f : 0.f);
-    glUniform1f(s.compVignette, std::clamp(p.vignette, 0.f, 1.f));
+    glUniform1f(c.strength, bloom ? p.bloom * 0.25f : 0.f);
+    glUniform1f(c.exposure, std::max(0.f, p.exposure));
+    glUniform1f(c.toneMap, p.toneMapping ? 1.f : 0.f);
+    glUniform1f(c.vignette, std::clamp(p.vignette, 0.f, 1.f));
     glDrawArrays(GL_TRIANGLES, 0, 3);
     s.countDraw();
     glActiveTexture(GL_TEXTURE0);
+}
+
+// --- the frame ---------------------------------------------------------------------------------
+
+// Where a camera's scene goes: the scene target (at the render scale) or the window.
+struct SceneTarget {
+    bool offscreen = false;
+    bool post = false;
+    GLint x = 0, y = 0;
+    GLsizei w = 1, h = 1;
+};
+
+// Cameras that clear the screen draw at the render scale into the scene target when
+// they are post-processed or scaled; overlay cameras (clearing depth or nothing) and
+// unscaled ones without post-processing draw straight into the window, at full size.
+SceneTarget chooseTarget(State& s, const RenderFrame& f, const CameraData& cam, int tw, int th, float sx, float sy) {
+    SceneTarget t;
+    const bool clears = cam.clear == ClearMode::Color;
+    const bool wantsPost = cam.post && f.post.present && clears;
+    const bool scaled = tw != static_cast<int>(f.screen.x) || th != static_cast<int>(f.screen.y);
+    t.offscreen = clears && (wantsPost || scaled) && s.ensureTargets(tw, th);
+    t.post = wantsPost && t.offscreen;
+    const float kx = t.offscreen ? sx : 1.f, ky = t.offscreen ? sy : 1.f;
+    t.x = static_cast<GLint>(std::lround(cam.rect.x * kx));
+    t.y = static_cast<GLint>(std::lround(cam.rect.y * ky));
+    t.w = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(cam.rect.z * kx)));
+    t.h = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(cam.rect.w * ky)));
+    return t;
+}
+
+void beginScene(const CameraData& cam, const SceneTarget& t, GLuint sceneFbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.offscreen ? sceneFbo : 0);
+    glViewport(t.x, t.y, t.w, t.h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(t.x, t.y, t.w, t.h);
+    glDepthMask(GL_TRUE);
+    if (cam.clear == ClearMode::Color) {
+        Vec3 c = cam.clearColor;
+        if (!t.post) c = Vec3(std::pow(c.x, 1.f / 2.2f), std::pow(c.y, 1.f / 2.2f), std::pow(c.z, 1.f / 2.2f));
+        glClearColor(c.x, c.y, c.z, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clear == ClearMode::Depth) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+// A scaled picture already in screen colours, stretched into the window.
+void copyToWindow(State& s, const CameraData& cam, const SceneTarget& t) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.hdrFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(t.x, t.y, t.x + t.w, t.y + t.h, static_cast<GLint>(cam.rect.x), static_cast<GLint>(cam.rect.y),
+                      static_cast<GLint>(cam.rect.x + cam.rect.z), static_cast<GLint>(cam.rect.y + cam.rect.w),
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.countDraw();
+}
+
+void fadePass(State& s, const RenderFrame& f, int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(s.fadeProg);
+    glUniform4f(s.fadeColor, 0.f, 0.f, 0.f, std::clamp(f.fadeOpacity, 0.f, 1.f));
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    s.countDraw();
+}
+
+// Leave the context as the UI backend expects to find it.
+void restoreStateForUi(State& s, Log& log, int w, int h) {
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR && !s.reportedGlError) {
+        s.reportedGlError = true;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%04x", e);
+        log.warning(std::string("render: the graphics driver reported error ") + hex);
+    }
 }
 
 }  // namespace
@@ -958,11 +679,9 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    s.setAnisotropy(f.anisotropy);
-    stats.anisotropy = s.maxAnisotropy > 1.f ? std::min(s.anisotropy, s.maxAnisotropy) : 1.f;
-    // Cameras that clear the screen draw at the render scale into the scene target;
-    // overlay cameras (clearing depth or nothing) draw on top at full size, since
-    // they must land on the picture already in the window.
+    // Any anisotropy asked for is the shader's two samples along the footprint.
+    const bool anisotropic = std::isfinite(f.anisotropy) && f.anisotropy >= 2.f;
+    stats.anisotropy = anisotropic ? 2.f : 1.f;
     const float scale = std::isfinite(f.renderScale) ? std::clamp(f.renderScale, 0.25f, 1.f) : 1.f;
     const int tw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
     const int th = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
@@ -970,123 +689,46 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
     stats.sceneWidth = w;
     stats.sceneHeight = h;
 
-    // The nearest point lights to the camera light every mesh of it.
     for (const CameraData& cam : f.cameras) {
         if (cam.rect.z < 1.f || cam.rect.w < 1.f) continue;
         ++stats.cameras;
-        CameraPass pass{s, f, cam, assetDir, log};
-        pass.viewProj = cam.projection * cam.view;
-        pass.culler = ViewCuller(pass.viewProj, cam.position, cam.fovY, cam.rect.w * (cam.clear == ClearMode::Color ? sy : 1.f));
-        const bool wantsPost = cam.post && f.post.present && cam.clear == ClearMode::Color;
-        // Without post-processing too: on Mesa's software renderer under X a pass
-        // drawn straight into the window costs several times one drawn into a
-        // target and copied over.
-        const bool offscreen = cam.clear == ClearMode::Color && s.ensureTargets(tw, th);
-        const bool post = wantsPost && offscreen;
-        pass.gamma = post ? 0.f : 1.f;
-        if (offscreen) {
+        ++s.viewStamp;
+        const SceneTarget target = chooseTarget(s, f, cam, tw, th, sx, sy);
+        if (target.offscreen) {
             stats.sceneWidth = tw;
             stats.sceneHeight = th;
         }
-
-        std::array<std::pair<float, std::uint32_t>, kMaxPointLights> nearest{};
-        int count = 0;
-        for (std::uint32_t i = 0; i < f.pointLights.size(); ++i) {
-            const PointLightData& l = f.pointLights[i];
-            if (!sphereVisible(pass.culler.planes, l.position, l.range)) continue;
-            const float d = glm::length(l.position - cam.position) - l.range;
-            if (count < kMaxPointLights) {
-                nearest[static_cast<std::size_t>(count++)] = {d, i};
-            } else {
-                auto worst = std::max_element(nearest.begin(), nearest.end());
-                if (d < worst->first) *worst = {d, i};
-            }
-        }
-        // Eight entries at most: an insertion sort (std::sort trips a bounds warning
-        // in this compiler's headers for short arrays).
-        for (int i = 1; i < count; ++i)
-            for (int j = i; j > 0 && nearest[static_cast<std::size_t>(j)] < nearest[static_cast<std::size_t>(j - 1)]; --j)
-                std::swap(nearest[static_cast<std::size_t>(j)], nearest[static_cast<std::size_t>(j - 1)]);
-        for (int i = 0; i < count; ++i) {
-            const PointLightData& l = f.pointLights[nearest[static_cast<std::size_t>(i)].second];
-            s.pointPos[static_cast<std::size_t>(i)] = Vec4(l.position, l.range);
-            s.pointInvRange2[static_cast<std::size_t>(i)] = 1.f / (l.range * l.range);
-            s.pointColor[static_cast<std::size_t>(i)] = l.color;
-        }
-        pass.pointCount = count;
-
+        CameraPass pass{s, f, cam, assetDir, log};
+        pass.viewProj = cam.projection * cam.view;
+        pass.culler = ViewCuller(pass.viewProj, cam.position, cam.fovY, static_cast<float>(target.h));
+        pass.srgbOut = !target.post;
+        pass.selectPointLights();
         pass.shadowOn = f.sun.present && f.sun.shadows;
+        pass.frameFeatures = (pass.shadowOn ? kShadows : 0u) | (f.fogDensity > 0.f ? kFog : 0u) | (pass.srgbOut ? kSrgbOut : 0u) |
+                             (f.vertexLighting ? kVertexLight : 0u) | (anisotropic ? kAnisotropic : 0u);
         if (pass.shadowOn) pass.shadowPass();
 
-        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? s.hdrFbo : 0);
-        const float kx = offscreen ? sx : 1.f, ky = offscreen ? sy : 1.f;
-        const auto rx = static_cast<GLint>(std::lround(cam.rect.x * kx)), ry = static_cast<GLint>(std::lround(cam.rect.y * ky));
-        const auto rw = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(cam.rect.z * kx)));
-        const auto rh = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(cam.rect.w * ky)));
-        glViewport(rx, ry, rw, rh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(rx, ry, rw, rh);
-        glDepthMask(GL_TRUE);
-        if (cam.clear == ClearMode::Color) {
-            Vec3 c = cam.clearColor;
-            if (!post) c = Vec3(std::pow(c.x, 1.f / 2.2f), std::pow(c.y, 1.f / 2.2f), std::pow(c.z, 1.f / 2.2f));
-            glClearColor(c.x, c.y, c.z, 1.f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        } else if (cam.clear == ClearMode::Depth) {
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
-        pass.meshes(false);
+        beginScene(cam, target, s.hdrFbo);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, s.lightGrid.texture);
+        pass.opaquePass();
         if (cam.clear == ClearMode::Color && f.sky.present) pass.sky();
-        pass.meshes(true);
+        pass.transparentPass();
         pass.particles();
         pass.lines();
         glDisable(GL_SCISSOR_TEST);
-        if (post) {
+        if (target.post) {
             postProcess(s, f, cam, stats);
             stats.postProcessed = true;
-        } else if (offscreen) {
-            // Already in screen colours: only stretched into the window.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.hdrFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(rx, ry, rx + rw, ry + rh, static_cast<GLint>(cam.rect.x), static_cast<GLint>(cam.rect.y),
-                              static_cast<GLint>(cam.rect.x + cam.rect.z), static_cast<GLint>(cam.rect.y + cam.rect.w),
-                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            ++stats.drawCalls;
+        } else if (target.offscreen) {
+            copyToWindow(s, cam, target);
         }
     }
     stats.particles = static_cast<int>(f.particles.size());
-
-    if (f.fadeOpacity > 0.f) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, w, h);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(s.fadeProg);
-        glUniform4f(s.fadeColor, 0.f, 0.f, 0.f, std::clamp(f.fadeOpacity, 0.f, 1.f));
-        glBindVertexArray(s.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        s.countDraw();
-    }
-
-    // Leave the context as the UI backend expects to find it.
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
-    if (GLenum e = glGetError(); e != GL_NO_ERROR && !s.reportedGlError) {
-        s.reportedGlError = true;
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%04x", e);
-        log.warning(std::string("render: the graphics driver reported error ") + hex);
-    }
+    if (f.fadeOpacity > 0.f) fadePass(s, f, w, h);
+    restoreStateForUi(s, log, w, h);
 }
 
 }  // namespace bp

@@ -1,164 +1,345 @@
 // The GLSL ES 3.00 programs of the renderer (render-internal).
-//   kMeshVs / kMeshFs        lit, textured, instanced meshes with sun, shadow map,
-//                            point lights, fog
+//   kMeshVs / kMeshFs        instanced meshes, built per combination of features
+//                            (the #defines below) that a material and a frame need
 //   kDepthVs / kDepthFs      the shadow map pass
-//   kSkyVs / kSkyFs          the backdrop: gradient, sun disc, stars
+//   kSkyVs / kSkyFs          the backdrop: gradient, sun disc, stars (STARS)
 //   kParticleVs / kParticleFs camera-facing round points
 //   kLineVs / kLineFs        camera-facing bands
 //   kFullVs + k*Fs           full-screen passes: bloom down/up, composite, fade
-// Colours are linear inside; u_gammaOut = 1 when a pass writes straight to the screen.
+// Colours are linear inside; SRGB_OUT is defined for a pass that writes straight to
+// the screen (no post-processing after it).
+//
+// The expensive parts of the mesh shader are compile-time switches rather than
+// uniforms: a software rasterizer (and many phone GPUs) run both sides of a branch
+// on a uniform for every pixel, so a shader that only may sample a shadow map pays
+// for the sample everywhere. What costs a few operations (world-space texture
+// layout, glow mask, emission, highlight) stays a uniform, which keeps the number
+// of programs small: each textured program is compiled again by a software
+// rasterizer for every texture sampling state it meets.
+// Mesh features:
+//   TEXTURE      the material has a texture; ANISOTROPIC samples it twice along
+//                the long axis of a pixel's footprint (a street seen edge-on)
+//   UNLIT        colour as is, no light, shadow or highlight
+//   VERTEX_LIGHT the sun's and the sky's light worked out per vertex, no highlight
+//                (the light mode's lighting); HIGHLIGHT gives a glossy material its
+//                highlight back, per pixel
+//   SHADOWS      the sun's shadow map is sampled
+//   POINT_LIGHTS the point lights near the pixel, from the light grid (a square of
+//                cells round the camera, each listing the lights that reach it)
+//   FOG          distance fog
 #pragma once
 
 namespace bp::shaders {
 
-inline constexpr const char* kMeshVs = R"(#version 300 es
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 i_m0;
-layout(location = 4) in vec4 i_m1;
-layout(location = 5) in vec4 i_m2;
-layout(location = 6) in vec4 i_m3;
-layout(location = 7) in vec4 i_n0;
-layout(location = 8) in vec4 i_n1;
-layout(location = 9) in vec4 i_n2;
-layout(location = 10) in vec4 i_tint;
-uniform mat4 u_viewProj;
-out vec3 v_worldPos;
-out vec3 v_normal;
-out vec2 v_uv;
-out vec4 v_tint;
-out float v_receive;
-void main() {
-    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    vec4 wp = m * vec4(a_pos, 1.0);
-    v_worldPos = wp.xyz;
-    v_normal = vec3(dot(i_n0.xyz, a_normal), dot(i_n1.xyz, a_normal), dot(i_n2.xyz, a_normal));
-    v_uv = a_uv;
-    v_tint = i_tint;
-    v_receive = i_n0.w;
-    gl_Position = u_viewProj * wp;
+// Screen colours from linear light: x^(1/2.2) to within 0.54 of a level in 8 bits,
+// with two square roots instead of a logarithm and an exponential per channel.
+inline constexpr const char* kToScreen = R"(
+vec3 toScreen(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    vec3 r = sqrt(c);
+    return 0.998 * r + 0.073 * sqrt(r) - 0.071 * c;
 }
 )";
 
-inline constexpr const char* kMeshFs = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
-in vec3 v_worldPos;
-in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_tint;
-in float v_receive;
-uniform vec3 u_camPos;
+// Which vertex outputs a feature set needs.
+inline constexpr const char* kMeshCommon = R"(
+#if !defined(UNLIT)
+#define LIT
+#endif
+#if defined(LIT) && defined(VERTEX_LIGHT)
+#define LIGHT_PER_VERTEX
+#elif defined(LIT)
+#define LIGHT_PER_PIXEL
+#endif
+#if defined(LIGHT_PER_PIXEL) || (defined(LIT) && defined(HIGHLIGHT))
+#define SPECULAR
+#endif
+#if defined(LIT) && defined(SHADOWS)
+#define RECEIVES_SHADOWS
+#endif
+#if defined(LIT) && defined(POINT_LIGHTS)
+#define GRID_LIGHTS
+#endif
+// Under vertex light a pixel needs its normal only for what is still worked out per
+// pixel; point lights take the face's own from the surface's slope, as few pixels
+// have one near.
+#if defined(LIGHT_PER_PIXEL) || defined(SPECULAR) || defined(RECEIVES_SHADOWS)
+#define NEEDS_NORMAL
+#endif
+#if defined(LIT) || defined(FOG)
+#define NEEDS_WORLD_POS
+#endif
+)";
+
+inline constexpr const char* kMeshVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+// The instance: the model matrix's three rows, the normal matrix's three rows (w of
+// the first: receives shadows), a linear tint.
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
+layout(location = 6) in vec4 i_n0;
+layout(location = 7) in vec4 i_n1;
+layout(location = 8) in vec4 i_n2;
+layout(location = 9) in vec4 i_tint;
+uniform mat4 u_viewProj;
 uniform vec4 u_color;
-uniform vec3 u_emission;
-uniform float u_glowMask;
-uniform float u_smoothness;
-uniform float u_shininess;
-uniform float u_unlit;
-uniform sampler2D u_tex;
-uniform float u_hasTex;
 uniform vec2 u_tiling;
-uniform float u_worldScale;
+uniform float u_worldScale;  // texture repeats per metre laid out in world space; 0: the mesh's own
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
 uniform vec3 u_ambTop;
 uniform vec3 u_ambBottom;
-uniform int u_pointCount;
+uniform vec3 u_camPos;
+uniform float u_smoothness;
+uniform float u_shininess;
+flat out vec4 v_color;
+#ifdef NEEDS_WORLD_POS
+out vec3 v_worldPos;
+#endif
+#ifdef NEEDS_NORMAL
+out vec3 v_normal;
+#endif
+#ifdef TEXTURE
+out vec2 v_uv;
+#endif
+#ifdef LIGHT_PER_VERTEX
+// Without shadows the sky's and the sun's light are one; with them the sun's is
+// kept apart for the shadow to take.
+out vec3 v_ambient;
+#ifdef RECEIVES_SHADOWS
+out vec3 v_sun;
+#endif
+#ifndef SPECULAR
+out vec3 v_sunHighlight;
+#endif
+#endif
+#ifdef RECEIVES_SHADOWS
+flat out float v_receive;
+#endif
+void main() {
+    vec4 p = vec4(a_pos, 1.0);
+    vec3 wp = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    vec3 wn = vec3(dot(i_n0.xyz, a_normal), dot(i_n1.xyz, a_normal), dot(i_n2.xyz, a_normal));
+    v_color = u_color * i_tint;
+#ifdef NEEDS_WORLD_POS
+    v_worldPos = wp;
+#endif
+#ifdef NEEDS_NORMAL
+    v_normal = wn;
+#endif
+#ifdef TEXTURE
+    vec2 uv = a_uv;
+    if (u_worldScale > 0.0) {
+        // Box projection: the face's dominant axis picks the plane, so windows keep
+        // their size on buildings of any proportions. Worked out per vertex, which
+        // is exact on flat faces (the world-laid materials are all on boxes); a
+        // round mesh would show seams where its faces change plane.
+        vec3 an = abs(wn);
+        vec3 w = wp * u_worldScale;
+        if (an.y > an.x && an.y > an.z) uv = w.xz;
+        else if (an.x > an.z) uv = vec2(w.z * sign(wn.x), w.y);
+        else uv = vec2(-w.x * sign(wn.z), w.y);
+    }
+    v_uv = uv * u_tiling;
+#endif
+#ifdef LIGHT_PER_VERTEX
+    // The sun's light and the sky's on flat faces are the same at every point, so
+    // worked out at the corners they are exact; on round meshes they are shaded
+    // between the corners.
+    // A broad highlight (not a glossy one, which keeps it per pixel) changes slowly
+    // across a face and is shaded between the corners too.
+    vec3 n = normalize(wn);
+    vec3 sun = max(dot(n, -u_sunDir), 0.0) * u_sunColor;
+    v_ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
+#ifdef RECEIVES_SHADOWS
+    v_sun = sun;
+#else
+    v_ambient += sun;
+#endif
+#ifndef SPECULAR
+    vec3 h = normalize(normalize(u_camPos - wp) - u_sunDir);
+    v_sunHighlight = sun * exp2(u_shininess * (max(dot(n, h), 0.0) - 1.0)) * u_smoothness * u_smoothness;
+#endif
+#endif
+#ifdef RECEIVES_SHADOWS
+    v_receive = i_n0.w;
+#endif
+    gl_Position = u_viewProj * vec4(wp, 1.0);
+}
+)";
+
+inline constexpr const char* kMeshFs = R"(
+precision highp float;
+precision highp sampler2DShadow;
+flat in vec4 v_color;
+#ifdef NEEDS_WORLD_POS
+in vec3 v_worldPos;
+#endif
+#ifdef NEEDS_NORMAL
+in vec3 v_normal;
+#endif
+#ifdef TEXTURE
+in vec2 v_uv;
+#endif
+#ifdef LIGHT_PER_VERTEX
+in vec3 v_ambient;
+#ifdef RECEIVES_SHADOWS
+in vec3 v_sun;
+#endif
+#ifndef SPECULAR
+in vec3 v_sunHighlight;
+#endif
+#endif
+#ifdef RECEIVES_SHADOWS
+flat in float v_receive;
+#endif
+uniform vec3 u_camPos;
+uniform vec3 u_emission;
+uniform float u_glowMask;
+uniform float u_smoothness;
+uniform float u_shininess;   // the highlight's exponent times log2(e)
+uniform sampler2D u_tex;
+uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
+uniform vec3 u_ambTop;
+uniform vec3 u_ambBottom;
 uniform vec4 u_pointPos[8];
 uniform float u_pointInvRange2[8];
 uniform vec3 u_pointColor[8];
-uniform float u_shadowOn;
+uniform highp usampler2D u_lightGrid;
+uniform vec3 u_lightGridPlace;  // the grid's corner (x, z) and cells per metre
 uniform mat4 u_shadowMat;
 uniform sampler2DShadow u_shadowMap;
 uniform float u_shadowStrength;
 uniform float u_shadowTexel;
 uniform vec3 u_fogColor;
-uniform float u_fogDensity;
-uniform float u_gammaOut;
+uniform float u_fogDensity;  // squared, times log2(e)
 out vec4 o_color;
 
-vec3 toOutput(vec3 c) {
-    return u_gammaOut > 0.5 ? pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)) : c;
+// A highlight's falloff t^n for t up to 1: exp(n ln t) with ln t taken as t - 1,
+// one exponential instead of pow's two operations; the same where a highlight
+// shows (t near 1) and a little wider below, where it has faded to nothing.
+float highlight(float t) {
+    return exp2(u_shininess * (t - 1.0));
 }
 
+#if defined(TEXTURE) && defined(ANISOTROPIC)
+// Anisotropic filtering in the shader: the pixel's footprint on the texture split
+// along its long axis into two halves, each sampled at the detail of the short
+// axis (or of half the long one, whichever is coarser). Two samples keep far road
+// markings and facades sharp; the graphics driver's own anisotropic filter costs a
+// software rasterizer ten times as much, and a phone's GPU no less than this.
+vec4 sampleAlongFootprint(vec2 uv) {
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    vec2 size = vec2(textureSize(u_tex, 0));
+    vec2 dxt = dx * size, dyt = dy * size;
+    float lx = dot(dxt, dxt), ly = dot(dyt, dyt);
+    vec2 major = lx > ly ? dx : dy;
+    float lod = 0.5 * log2(max(min(lx, ly), max(lx, ly) * 0.25));
+    return 0.5 * (textureLod(u_tex, uv - 0.25 * major, lod) + textureLod(u_tex, uv + 0.25 * major, lod));
+}
+#endif
+
 void main() {
+    vec4 tex = vec4(1.0);
+#if defined(TEXTURE) && defined(ANISOTROPIC)
+    tex = sampleAlongFootprint(v_uv);
+#elif defined(TEXTURE)
+    tex = texture(u_tex, v_uv);
+#endif
+    vec3 albedo = v_color.rgb * tex.rgb;
+    vec3 color;
+#ifdef LIT
+    vec3 L = -u_sunDir;
+#ifdef NEEDS_NORMAL
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
-    vec2 uv = v_uv;
-    if (u_worldScale > 0.0) {
-        // Box projection: the face's dominant axis picks the plane, so windows keep
-        // their size on buildings of any proportions.
-        vec3 an = abs(n);
-        vec3 p = v_worldPos / u_worldScale;
-        if (an.y > an.x && an.y > an.z) uv = p.xz;
-        else if (an.x > an.z) uv = vec2(p.z * sign(n.x), p.y);
-        else uv = vec2(-p.x * sign(n.z), p.y);
+#endif
+#ifdef LIGHT_PER_VERTEX
+    vec3 ambient = v_ambient;
+#ifdef RECEIVES_SHADOWS
+    vec3 sun = v_sun;
+#else
+    vec3 sun = vec3(0.0);  // in the ambient already
+#endif
+#else
+    vec3 ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
+    vec3 sun = max(dot(n, L), 0.0) * u_sunColor;
+#endif
+    float shadow = 1.0;
+#ifdef RECEIVES_SHADOWS
+    // Pushed off the surface along its normal by a couple of texels, which keeps lit
+    // faces free of self-shadow stripes. Faces turned from the sun and points outside
+    // the map keep the light they have.
+    vec4 s = u_shadowMat * vec4(v_worldPos + n * (u_shadowTexel * 1.5), 1.0);
+    bool inMap = s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0;
+    float lit = texture(u_shadowMap, s.xyz);
+    if (v_receive > 0.5 && dot(n, L) > 0.0 && inMap) shadow = mix(1.0, lit, u_shadowStrength);
+#endif
+#ifdef SPECULAR
+    float specularScale = u_smoothness * u_smoothness;
+    vec3 V = normalize(u_camPos - v_worldPos);
+    float specular = highlight(max(dot(n, normalize(L + V)), 0.0)) * specularScale;
+    color = albedo * ambient + (albedo + specular) * sun * shadow;
+#else
+    color = albedo * ambient + (albedo * sun + v_sunHighlight) * shadow;
+#endif
+#ifdef GRID_LIGHTS
+    // Only the lights that reach this pixel's cell of the grid: most of the city has
+    // none near it. The cell's count is in its low 4 bits, then 3 bits for each light's
+    // slot; the grid's border cells are empty and stand for everywhere outside it.
+    // Squared distances throughout: one inverse square root per light.
+    ivec2 cell = ivec2(floor((v_worldPos.xz - u_lightGridPlace.xy) * u_lightGridPlace.z));
+    uint lights = texelFetch(u_lightGrid, clamp(cell, ivec2(0), textureSize(u_lightGrid, 0) - 1), 0).r;
+    uint count = lights & 15u;
+    for (uint k = 0u; k < count; ++k) {
+#ifndef NEEDS_NORMAL
+        vec3 n = normalize(cross(dFdx(v_worldPos), dFdy(v_worldPos)));
+#endif
+        uint i = (lights >> (4u + 3u * k)) & 7u;
+        vec3 d = u_pointPos[i].xyz - v_worldPos;
+        float dist2 = dot(d, d);
+        float k2 = dist2 * u_pointInvRange2[i];
+        vec3 l = d * inversesqrt(max(dist2, 1e-8));
+        float att = max(1.0 - k2, 0.0);
+        att = att * att / (1.0 + 4.0 * k2);
+        float pdl = max(dot(n, l), 0.0);
+#ifdef SPECULAR
+        float ps = highlight(max(dot(n, normalize(l + V)), 0.0)) * specularScale;
+        color += (albedo + ps) * pdl * u_pointColor[i] * att;
+#else
+        color += albedo * pdl * u_pointColor[i] * att;
+#endif
     }
-    uv *= u_tiling;
-    vec4 tex = u_hasTex > 0.5 ? texture(u_tex, uv) : vec4(1.0);
-    vec3 albedo = u_color.rgb * v_tint.rgb * tex.rgb;
-    float alpha = u_color.a * v_tint.a;
-    vec3 emission = u_emission * (u_glowMask > 0.5 ? tex.a : 1.0);
-    vec3 color;
-    if (u_unlit > 0.5) {
-        color = albedo + emission;
-    } else {
-        vec3 V = normalize(u_camPos - v_worldPos);
-        vec3 L = -u_sunDir;
-        float ndl = max(dot(n, L), 0.0);
-        float shadow = 1.0;
-        if (u_shadowOn > 0.5 && v_receive > 0.5 && ndl > 0.0) {
-            // Pushed off the surface along its normal by a couple of texels, which
-            // keeps lit faces free of self-shadow stripes.
-            vec3 sp = v_worldPos + n * (u_shadowTexel * 1.5);
-            vec4 s = u_shadowMat * vec4(sp, 1.0);
-            if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) {
-                float lit = texture(u_shadowMap, s.xyz);
-                shadow = mix(1.0, lit, u_shadowStrength);
-            }
-        }
-        float shininess = u_shininess;
-        float specularScale = u_smoothness * u_smoothness;
-        vec3 H = normalize(L + V);
-        float specular = pow(max(dot(n, H), 0.0), shininess) * specularScale;
-        vec3 ambient = mix(u_ambBottom, u_ambTop, n.y * 0.5 + 0.5);
-        color = albedo * ambient + (albedo * ndl + specular * ndl) * u_sunColor * shadow;
-        // Squared distances throughout: one inverse square root per light instead of
-        // a length, a square root and two divisions (the renderer pays for every
-        // light in every pixel, in range or not).
-        for (int i = 0; i < u_pointCount; ++i) {
-            vec3 d = u_pointPos[i].xyz - v_worldPos;
-            float dist2 = dot(d, d);
-            float k2 = dist2 * u_pointInvRange2[i];
-            if (k2 < 1.0) {
-                vec3 l = d * inversesqrt(max(dist2, 1e-8));
-                float att = (1.0 - k2);
-                att = att * att / (1.0 + 4.0 * k2);
-                float pdl = max(dot(n, l), 0.0);
-                vec3 ph = normalize(l + V);
-                float ps = pow(max(dot(n, ph), 0.0), shininess) * specularScale;
-                color += (albedo * pdl + ps * pdl) * u_pointColor[i] * att;
-            }
-        }
-        color += emission;
-    }
-    float dist = length(u_camPos - v_worldPos);
-    float fd = dist * u_fogDensity;
-    color = mix(u_fogColor, color, exp(-fd * fd));
-    o_color = vec4(toOutput(color), alpha);
+#endif
+#else
+    color = albedo;
+#endif
+    color += u_emission * mix(1.0, tex.a, u_glowMask);
+#ifdef FOG
+    // exp(-(distance x density)^2), from the squared distance.
+    vec3 toEye = u_camPos - v_worldPos;
+    color = mix(u_fogColor, color, exp2(-dot(toEye, toEye) * u_fogDensity));
+#endif
+#ifdef SRGB_OUT
+    color = toScreen(color);
+#endif
+    o_color = vec4(color, v_color.a);
 }
 )";
 
 inline constexpr const char* kDepthVs = R"(#version 300 es
 layout(location = 0) in vec3 a_pos;
-layout(location = 3) in vec4 i_m0;
-layout(location = 4) in vec4 i_m1;
-layout(location = 5) in vec4 i_m2;
-layout(location = 6) in vec4 i_m3;
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
 uniform mat4 u_viewProj;
 void main() {
-    gl_Position = u_viewProj * (mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0));
+    vec4 p = vec4(a_pos, 1.0);
+    gl_Position = u_viewProj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
 }
 )";
 
@@ -167,20 +348,23 @@ precision mediump float;
 void main() {}
 )";
 
-inline constexpr const char* kSkyVs = R"(#version 300 es
-out vec2 v_ndc;
+// The direction through each corner of the screen is worked out once per vertex;
+// it is linear across the screen, so only its length is left to each pixel.
+inline constexpr const char* kSkyVs = R"(
+uniform mat4 u_invViewProj;
+uniform vec3 u_camPos;
+out vec3 v_dir;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    v_ndc = p;
+    vec4 w = u_invViewProj * vec4(p, 1.0, 1.0);
+    v_dir = w.xyz - u_camPos * w.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-inline constexpr const char* kSkyFs = R"(#version 300 es
+inline constexpr const char* kSkyFs = R"(
 precision highp float;
-in vec2 v_ndc;
-uniform mat4 u_invViewProj;
-uniform vec3 u_camPos;
+in vec3 v_dir;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -188,35 +372,54 @@ uniform vec3 u_sunColor;
 uniform vec3 u_sunDir;
 uniform float u_sunCos;
 uniform float u_stars;
-uniform float u_gammaOut;
 out vec4 o_color;
 
+#ifdef STARS
 float hash(vec3 p) {
     p = fract(p * vec3(443.897, 441.423, 437.195));
     p += dot(p, p.yzx + 19.19);
     return fract((p.x + p.y) * p.z);
 }
+#endif
+
+// h^0.45 and h^0.35 for h in 0 .. 1 by square roots, within 0.0023 and 0.006.
+float pow045(float h) {
+    float r = sqrt(h);
+    return 0.998 * r + 0.081 * sqrt(r) - 0.079 * h;
+}
+float pow035(float h) {
+    float r = sqrt(h);
+    return 0.785 * r + 0.375 * sqrt(r) - 0.16 * h;
+}
 
 void main() {
-    vec4 w = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(w.xyz / w.w - u_camPos);
+    vec3 dir = normalize(v_dir);
     float h = dir.y;
-    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, pow(h, 0.45)) : mix(u_horizon, u_ground, pow(-h, 0.35));
-    vec3 toSun = -u_sunDir;
-    float s = dot(dir, toSun);
+    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, pow045(h)) : mix(u_horizon, u_ground, pow035(-h));
+    float s = dot(dir, -u_sunDir);
     float disc = smoothstep(u_sunCos, mix(u_sunCos, 1.0, 0.25), s);
-    c += u_sunColor * (disc * 6.0 + pow(max(s, 0.0), 12.0) * 0.35 + pow(max(s, 0.0), 3.0) * 0.12);
-    if (u_stars > 0.0 && h > 0.0) {
+    // The sun's glow, s^12 and s^3 by multiplication.
+    float s1 = max(s, 0.0);
+    float s3 = s1 * s1 * s1;
+    float s12 = s3 * s3;
+    s12 *= s12;
+    c += u_sunColor * (disc * 6.0 + s12 * 0.35 + s3 * 0.12);
+#ifdef STARS
+    if (h > 0.0) {
         vec3 cell = floor(dir * 220.0);
         float r = hash(cell);
         float star = step(0.9965, r) * (0.5 + 0.5 * hash(cell + 7.0));
         c += vec3(star * u_stars * smoothstep(0.08, 0.5, h));
     }
-    o_color = vec4(u_gammaOut > 0.5 ? pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)) : c, 1.0);
+#endif
+#ifdef SRGB_OUT
+    c = toScreen(c);
+#endif
+    o_color = vec4(c, 1.0);
 }
 )";
 
-inline constexpr const char* kParticleVs = R"(#version 300 es
+inline constexpr const char* kParticleVs = R"(
 layout(location = 0) in vec4 i_posSize;
 layout(location = 1) in vec4 i_color;
 uniform mat4 u_viewProj;
@@ -236,13 +439,12 @@ void main() {
 }
 )";
 
-inline constexpr const char* kParticleFs = R"(#version 300 es
+inline constexpr const char* kParticleFs = R"(
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_dist;
 uniform float u_fogDensity;
-uniform float u_gammaOut;
 out vec4 o_color;
 void main() {
     float d = dot(v_uv, v_uv);
@@ -252,13 +454,15 @@ void main() {
     float fd = v_dist * u_fogDensity;
     float keep = exp(-fd * fd);
     vec3 c = v_color.rgb * a * keep;
-    if (u_gammaOut > 0.5) c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+#ifdef SRGB_OUT
+    c = toScreen(c);
+#endif
     // Premultiplied: alpha 0 adds light, alpha 1 covers.
     o_color = vec4(c, v_color.a * a);
 }
 )";
 
-inline constexpr const char* kLineVs = R"(#version 300 es
+inline constexpr const char* kLineVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 uniform mat4 u_viewProj;
@@ -272,18 +476,19 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLineFs = R"(#version 300 es
+inline constexpr const char* kLineFs = R"(
 precision highp float;
 in vec4 v_color;
 in float v_dist;
 uniform vec3 u_fogColor;
 uniform float u_fogDensity;
-uniform float u_gammaOut;
 out vec4 o_color;
 void main() {
     float fd = v_dist * u_fogDensity;
     vec3 c = mix(u_fogColor, v_color.rgb, exp(-fd * fd));
-    if (u_gammaOut > 0.5) c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+#ifdef SRGB_OUT
+    c = toScreen(c);
+#endif
     o_color = vec4(c, v_color.a);
 }
 )";
@@ -297,8 +502,10 @@ void main() {
 }
 )";
 
-// First bloom step: a 4-tap box down to half size, keeping only what is brighter
-// than the threshold (with a soft knee, so bloom does not switch on abruptly).
+// A bloom step down: four bilinear taps a source texel off the centre, a box of 2 x 2
+// texels down to half size or of 4 x 4 down to a quarter (the first step, from the
+// scene); the first keeps only what is brighter than the threshold (with a soft
+// knee, so bloom does not switch on abruptly).
 inline constexpr const char* kBloomDownFs = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
@@ -343,7 +550,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kCompositeFs = R"(#version 300 es
+inline constexpr const char* kCompositeFs = R"(
 precision highp float;
 uniform sampler2D u_scene;
 uniform sampler2D u_bloom;
@@ -362,16 +569,23 @@ vec3 filmic(vec3 x) {
 
 void main() {
     vec2 uv = gl_FragCoord.xy / u_size;
-    vec3 c = texture(u_scene, uv).rgb + texture(u_bloom, uv).rgb * u_bloomStrength;
+#ifdef SCENE_AT_SCREEN_SIZE
+    // Texel for pixel: read, not filtered.
+    vec3 scene = texelFetch(u_scene, ivec2(gl_FragCoord.xy), 0).rgb;
+#else
+    vec3 scene = texture(u_scene, uv).rgb;
+#endif
+    vec3 c = scene + texture(u_bloom, uv).rgb * u_bloomStrength;
     c *= u_exposure;
     c = u_toneMap > 0.5 ? filmic(c) : clamp(c, 0.0, 1.0);
     vec2 local = (gl_FragCoord.xy - u_rect.xy) / u_rect.zw - 0.5;
     local.x *= u_rect.z / u_rect.w;
     float edge = smoothstep(0.35, 1.05, length(local) * 1.25);
     c *= 1.0 - u_vignette * edge;
-    c = pow(c, vec3(1.0 / 2.2));
-    // A little noise hides banding in the dark gradients of a dusk sky.
-    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    c = toScreen(c);
+    // A little noise hides banding in the dark gradients of a dusk sky (interleaved
+    // gradient noise: two products and two fractions, no sine).
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     c += (n - 0.5) / 255.0;
     o_color = vec4(c, 1.0);
 }

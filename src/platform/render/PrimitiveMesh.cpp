@@ -9,7 +9,8 @@ namespace bp {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-// Enough segments that a sphere's outline reads as round at phone resolutions.
+// Enough segments that a sphere's outline reads as round at phone resolutions;
+// each coarser detail level halves both.
 constexpr int kRoundSegments = 24;
 constexpr int kSphereRings = 16;
 
@@ -53,24 +54,24 @@ void addBox(Builder& b) {
 // A surface of revolution about Y: `profile` gives (radius, y, radial normal,
 // vertical normal) from the top (t = 0) to the bottom (t = 1).
 template <class Profile>
-void addRevolved(Builder& b, int rings, Profile profile, float vScale = 1.f) {
+void addRevolved(Builder& b, int segments, int rings, Profile profile, float vScale = 1.f) {
     const std::uint32_t first = static_cast<std::uint32_t>(b.d.vertices.size());
     for (int r = 0; r <= rings; ++r) {
         const float t = static_cast<float>(r) / static_cast<float>(rings);
         const glm::vec4 p = profile(t);
-        for (int s = 0; s <= kRoundSegments; ++s) {
-            const float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(kRoundSegments);
+        for (int s = 0; s <= segments; ++s) {
+            const float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
             const Vec3 radial{std::sin(a), 0.f, std::cos(a)};
             Vec3 n = radial * p.z + Vec3{0.f, p.w, 0.f};
             const float len = glm::length(n);
             n = len > 1e-6f ? n / len : Vec3{0.f, p.w >= 0.f ? 1.f : -1.f, 0.f};
             b.add(radial * p.x + Vec3{0.f, p.y, 0.f}, n,
-                  {static_cast<float>(s) / static_cast<float>(kRoundSegments), (1.f - t) * vScale});
+                  {static_cast<float>(s) / static_cast<float>(segments), (1.f - t) * vScale});
         }
     }
-    const std::uint32_t row = kRoundSegments + 1;
+    const std::uint32_t row = static_cast<std::uint32_t>(segments) + 1;
     for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < kRoundSegments; ++s) {
+        for (int s = 0; s < segments; ++s) {
             const std::uint32_t i0 = first + static_cast<std::uint32_t>(r) * row + static_cast<std::uint32_t>(s);
             const std::uint32_t i1 = i0 + 1, i2 = i0 + row + 1, i3 = i0 + row;
             // Outward is the average of the four normals; degenerate triangles at the
@@ -87,15 +88,15 @@ void addRevolved(Builder& b, int rings, Profile profile, float vScale = 1.f) {
     }
 }
 
-void addDisc(Builder& b, float y, float radius, bool up) {
+void addDisc(Builder& b, int segments, float y, float radius, bool up) {
     const Vec3 n{0.f, up ? 1.f : -1.f, 0.f};
     const std::uint32_t centre = b.add({0.f, y, 0.f}, n, {0.5f, 0.5f});
     const std::uint32_t first = static_cast<std::uint32_t>(b.d.vertices.size());
-    for (int s = 0; s <= kRoundSegments; ++s) {
-        const float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(kRoundSegments);
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
         b.add({std::sin(a) * radius, y, std::cos(a) * radius}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
     }
-    for (int s = 0; s < kRoundSegments; ++s)
+    for (int s = 0; s < segments; ++s)
         b.tri(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>(s) + 1, n);
 }
 
@@ -109,14 +110,17 @@ const char* primitiveName(PrimitiveKind kind) {
     return name.empty() ? "" : name.data();
 }
 
-MeshData buildPrimitive(PrimitiveKind kind) {
+MeshData buildPrimitive(PrimitiveKind kind, int detail) {
+    detail = std::clamp(detail, 0, kPrimitiveDetailLevels - 1);
+    const int segments = kRoundSegments >> detail;
+    const int sphereRings = kSphereRings >> detail;
     Builder b;
     switch (kind) {
         case PrimitiveKind::Cube:
             addBox(b);
             break;
         case PrimitiveKind::Sphere:
-            addRevolved(b, kSphereRings, [](float t) {
+            addRevolved(b, segments, sphereRings, [](float t) {
                 const float phi = t * kPi;  // 0 at the top pole
                 const float r = std::sin(phi), y = std::cos(phi);
                 return glm::vec4(0.5f * r, 0.5f * y, r, y);
@@ -124,9 +128,9 @@ MeshData buildPrimitive(PrimitiveKind kind) {
             break;
         case PrimitiveKind::Capsule: {
             // Top hemisphere, straight side, bottom hemisphere, one strip.
-            constexpr int cap = kSphereRings / 2;
-            constexpr int rings = cap * 2 + 1;
-            addRevolved(b, rings, [](float t) {
+            const int cap = sphereRings / 2;
+            const int rings = cap * 2 + 1;
+            addRevolved(b, segments, rings, [cap, rings](float t) {
                 const float ring = t * static_cast<float>(rings);
                 if (ring <= static_cast<float>(cap)) {
                     const float phi = ring / static_cast<float>(cap) * kPi * 0.5f;
@@ -142,15 +146,15 @@ MeshData buildPrimitive(PrimitiveKind kind) {
             break;
         }
         case PrimitiveKind::Cylinder:
-            addRevolved(b, 1, [](float t) { return glm::vec4(0.5f, 1.f - 2.f * t, 1.f, 0.f); });
-            addDisc(b, 1.f, 0.5f, true);
-            addDisc(b, -1.f, 0.5f, false);
+            addRevolved(b, segments, 1, [](float t) { return glm::vec4(0.5f, 1.f - 2.f * t, 1.f, 0.f); });
+            addDisc(b, segments, 1.f, 0.5f, true);
+            addDisc(b, segments, -1.f, 0.5f, false);
             break;
         case PrimitiveKind::Cone: {
             // Side normals lean up by the slope (radius 0.5 over height 1).
             const float ny = 0.5f;
-            addRevolved(b, 1, [ny](float t) { return glm::vec4(0.5f * t, 0.5f - t, 1.f, ny); });
-            addDisc(b, -0.5f, 0.5f, false);
+            addRevolved(b, segments, 1, [ny](float t) { return glm::vec4(0.5f * t, 0.5f - t, 1.f, ny); });
+            addDisc(b, segments, -0.5f, 0.5f, false);
             break;
         }
         case PrimitiveKind::Plane: {
@@ -182,6 +186,38 @@ MeshData buildPrimitive(PrimitiveKind kind) {
         }
     }
     return std::move(b.d);
+}
+
+bool primitiveIsRound(PrimitiveKind kind) {
+    return kind == PrimitiveKind::Sphere || kind == PrimitiveKind::Capsule || kind == PrimitiveKind::Cylinder ||
+           kind == PrimitiveKind::Cone;
+}
+
+float primitiveRoundRadius(PrimitiveKind kind, const Vec3& scale) {
+    const Vec3 s = glm::abs(scale);
+    if (kind == PrimitiveKind::Sphere) return 0.5f * std::max({s.x, s.y, s.z});
+    if (primitiveIsRound(kind)) return 0.5f * std::max(s.x, s.z);
+    return 0.f;
+}
+
+int primitiveDetailFor(float roundRadiusPx) {
+    // A circle of radius r drawn with n segments is off by r (1 - cos(pi / n)) at
+    // most: under three quarters of a pixel with 12 segments up to 22 px, with 6 up
+    // to 5.5 px.
+    if (roundRadiusPx > 22.f) return 0;
+    if (roundRadiusPx > 5.5f) return 1;
+    return 2;
+}
+
+void primitiveBox(PrimitiveKind kind, Vec3& min, Vec3& max) {
+    switch (kind) {
+        case PrimitiveKind::Capsule:
+        case PrimitiveKind::Cylinder: max = {0.5f, 1.f, 0.5f}; break;
+        case PrimitiveKind::Plane: max = {5.f, 0.f, 5.f}; break;
+        case PrimitiveKind::Quad: max = {0.5f, 0.5f, 0.f}; break;
+        default: max = Vec3(0.5f); break;
+    }
+    min = -max;
 }
 
 float primitiveRadius(PrimitiveKind kind) {

@@ -45,8 +45,21 @@ struct MeshData {
 // false when the name is none of the primitives.
 bool primitiveFromName(std::string_view name, PrimitiveKind& out);
 const char* primitiveName(PrimitiveKind kind);
-MeshData buildPrimitive(PrimitiveKind kind);
+
+// Round meshes (sphere, capsule, cylinder, cone) also come coarser, for things
+// small on the screen: detail 0 is the full mesh, each level after it has half the
+// segments round and half the rings. Flat meshes are the same at every level.
+constexpr int kPrimitiveDetailLevels = 3;
+MeshData buildPrimitive(PrimitiveKind kind, int detail = 0);
+bool primitiveIsRound(PrimitiveKind kind);
+// The radius of the mesh's round outline under a scale (0 for flat meshes).
+float primitiveRoundRadius(PrimitiveKind kind, const Vec3& scale);
+// The coarsest detail whose outline stays within a pixel of the full mesh's, for
+// an outline of this radius on the screen.
+int primitiveDetailFor(float roundRadiusPx);
 // Radius of the sphere round the mesh's centre that holds every vertex.
 float primitiveRadius(PrimitiveKind kind);
+// The box in the mesh's own coordinates that holds every vertex (the sizes above).
+void primitiveBox(PrimitiveKind kind, Vec3& min, Vec3& max);
 
 }  // namespace bp

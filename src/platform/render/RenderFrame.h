@@ -15,14 +15,15 @@ namespace bp {
 
 struct Material;
 
-// Per-instance data as the vertex shader reads it: model matrix columns, the
-// normal matrix rows (w of the first: receives shadows), a linear tint.
+// Per-instance data as the vertex shader reads it: the model matrix's rows (it is
+// affine: the fourth row is 0 0 0 1), the normal matrix rows (w of the first:
+// receives shadows), a linear tint.
 struct MeshInstance {
-    Vec4 model[4];
+    Vec4 row[3];
     Vec4 normal[3];
     Vec4 tint;
 };
-static_assert(sizeof(MeshInstance) == 8 * sizeof(Vec4));
+static_assert(sizeof(MeshInstance) == 7 * sizeof(Vec4));
 
 struct MeshDraw {
     const Material* material;
@@ -35,6 +36,7 @@ struct MeshDraw {
 struct InstanceBounds {
     Vec3 centre;
     float radius;
+    float roundRadius;  // of a round mesh's outline, which sets the detail it is drawn at; 0 for flat ones
 };
 
 struct PointLightData {
@@ -111,6 +113,8 @@ struct RenderFrame {
     int maxBloomLevels = 5;
     int shadowResolution = 2048;  // texels on a side of the sun's shadow map
     float anisotropy = 8.f;       // most texture samples along a surface seen edge-on
+    bool vertexLighting = false;  // the sun and the sky light per vertex, highlights on glossy materials only
+    std::uint64_t materialGeneration = 0;  // changes whenever a material is (re)defined
 
     void clear() {
         cameras.clear();

@@ -102,6 +102,7 @@ void RenderSystem::setQuality(const RenderQuality& q) {
     quality_.bloomLevels = std::clamp(q.bloomLevels, 1, 5);
     quality_.shadowResolution = std::clamp(q.shadowResolution, 256, 4096);
     quality_.anisotropy = std::isfinite(q.anisotropy) ? std::clamp(q.anisotropy, 1.f, 16.f) : 8.f;
+    quality_.vertexLighting = q.vertexLighting;
 }
 
 // --- frame hooks --------------------------------------------------------------------
@@ -234,7 +235,7 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
         const Mat4 model = t.drawnWorldMatrix();
         const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
         MeshInstance inst;
-        for (int c = 0; c < 4; ++c) inst.model[c] = model[c];
+        for (int r = 0; r < 3; ++r) inst.row[r] = Vec4(model[0][r], model[1][r], model[2][r], model[3][r]);
         // Rows of the normal matrix, as the shader dots them with the normal.
         for (int r = 0; r < 3; ++r) inst.normal[r] = Vec4(normal[0][r], normal[1][r], normal[2][r], 0.f);
         inst.normal[0].w = m->receiveShadows ? 1.f : 0.f;
@@ -243,7 +244,7 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
         const float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         const auto index = static_cast<std::uint32_t>(f.instances.size());
         f.instances.push_back(inst);
-        f.bounds.push_back({Vec3(model[3]), primitiveRadius(kind) * maxScale});
+        f.bounds.push_back({Vec3(model[3]), primitiveRadius(kind) * maxScale, primitiveRoundRadius(kind, scale)});
         for (const Material* mat : mats)
             f.draws.push_back({mat, kind, index, m->castShadows, mat->transparent() || m->color.a < 0.999f});
     }
@@ -264,6 +265,8 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
     f.maxBloomLevels = quality_.bloomLevels;
     f.shadowResolution = quality_.shadowResolution;
     f.anisotropy = quality_.anisotropy;
+    f.vertexLighting = quality_.vertexLighting;
+    f.materialGeneration = materials_.generation();
 }
 
 }  // namespace bp

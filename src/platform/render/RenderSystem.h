@@ -51,8 +51,9 @@ struct RenderQuality {
     int bloomLevels = 5;         // 1 .. 5
     int shadowResolution = 2048; // 256 .. 4096
     float anisotropy = 8.f;      // 1 .. 16
+    bool vertexLighting = false; // the sun's and the sky's light per vertex; highlights on glossy materials only
     static RenderQuality full() { return {}; }
-    static RenderQuality light() { return {0.75f, 2, 1024, 1.f}; }
+    static RenderQuality light() { return {1.f, 2, 1024, 1.f, true}; }
 };
 
 struct RenderStats {
