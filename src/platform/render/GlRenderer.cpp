@@ -82,6 +82,7 @@ struct CameraPass {
     bool shadowOn = false;
     Mat4 shadowMatrix{1.f};
     float shadowTexel = 0.f;
+    Vec2 shadowUvMin{0.f}, shadowUvMax{1.f};  // the share of the map drawn this frame
     bool srgbOut = true;         // no post-processing after: write screen colours
     int pointCount = 0;
     std::uint32_t frameFeatures = 0;
@@ -173,10 +174,16 @@ int CameraPass::detailFor(const InstanceBounds& b) const {
 
 // --- shadow pass --------------------------------------------------------------------------
 
-// Fits the shadow map round the stretch of the view that gets shadows, snapped to
-// whole texels so shadow edges do not crawl while the camera moves.
+// Fits the shadow map round the stretch of the view that gets shadows: the box, in
+// the sun's axes, round the view's frustum from its near plane to the shadow
+// distance, and towards the sun beyond it for tall casters. Its texels keep one size
+// whichever way the view turns (the map's side over the diameter of the sphere round
+// that stretch) and lie on a grid fixed in the sun's axes, so shadow edges neither
+// crawl while the camera moves nor swim while it turns; only the box's share of the
+// map is cleared and drawn.
 void CameraPass::shadowPass() {
     const float dist = std::clamp(f.sun.shadowDistance, 1.f, cam.farClip);
+    const float nearDist = std::min(cam.nearClip, dist);
     const float tanHalf = std::tan(glm::radians(cam.fovY) * 0.5f);
     const Vec3 right = glm::normalize(glm::cross(cam.up, cam.forward));
     const Vec3 centre = cam.position + cam.forward * (dist * 0.5f);
@@ -186,18 +193,31 @@ void CameraPass::shadowPass() {
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3{0.f, 0.f, 1.f} : Vec3{0.f, 1.f, 0.f};
     s.sizeShadowMap(f.shadowResolution);
     const float texel = 2.f * radius / static_cast<float>(s.shadowRes);
-    const Mat4 rot = glm::lookAtLH(Vec3{0.f}, dir, up);
-    Vec4 c = rot * Vec4(centre, 1.f);
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    const Vec3 snapped = Vec3(glm::inverse(rot) * c);
-    const float back = radius + kShadowCasterReach;
-    const Mat4 view = glm::lookAtLH(snapped - dir * back, snapped, up);
-    const Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.f, back + radius);
-    const Mat4 lightViewProj = proj * view;
-    const Mat4 bias = glm::translate(Mat4(1.f), Vec3(0.5f)) * glm::scale(Mat4(1.f), Vec3(0.5f));
-    shadowMatrix = bias * lightViewProj;
+    const Mat4 toSun = glm::lookAtLH(Vec3{0.f}, dir, up);  // x and y across the map, z along the light
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (const float d : {nearDist, dist})
+        for (const float sy : {-1.f, 1.f})
+            for (const float sx : {-1.f, 1.f}) {
+                const Vec3 corner = cam.position + cam.forward * d + cam.up * (d * tanHalf * sy) + right * (d * tanHalf * cam.aspect * sx);
+                const Vec3 l(toSun * Vec4(corner, 1.f));
+                lo = glm::min(lo, l);
+                hi = glm::max(hi, l);
+            }
+    // Whole texels, one spare on every side for the lookup's 2 x 2 filter.
+    lo.x = (std::floor(lo.x / texel) - 1.f) * texel;
+    lo.y = (std::floor(lo.y / texel) - 1.f) * texel;
+    const int w = std::clamp(static_cast<int>(std::ceil((hi.x - lo.x) / texel)) + 1, 3, s.shadowRes);
+    const int h = std::clamp(static_cast<int>(std::ceil((hi.y - lo.y) / texel)) + 1, 3, s.shadowRes);
+    const Mat4 proj = glm::orthoLH_NO(lo.x, lo.x + static_cast<float>(w) * texel, lo.y, lo.y + static_cast<float>(h) * texel,
+                                      lo.z - kShadowCasterReach, hi.z);
+    const Mat4 lightViewProj = proj * toSun;
+    const float res = static_cast<float>(s.shadowRes);
+    const Mat4 toMap = glm::scale(Mat4(1.f), Vec3(static_cast<float>(w) / res, static_cast<float>(h) / res, 1.f)) *
+                       glm::translate(Mat4(1.f), Vec3(0.5f)) * glm::scale(Mat4(1.f), Vec3(0.5f));
+    shadowMatrix = toMap * lightViewProj;
     shadowTexel = texel;
+    shadowUvMin = Vec2(1.f / res);
+    shadowUvMax = Vec2(static_cast<float>(w - 1) / res, static_cast<float>(h - 1) / res);
 
     const std::array<ViewPlane, 6> lightPlanes = frustumPlanes(lightViewProj);
     s.order.clear();
@@ -213,10 +233,12 @@ void CameraPass::shadowPass() {
     std::sort(s.order.begin(), s.order.end());
 
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-    glViewport(0, 0, s.shadowRes, s.shadowRes);
-    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, w, h);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     ++s.stats->shadowPasses;
     if (s.order.empty()) return;
     glUseProgram(s.depthProg);
@@ -382,6 +404,7 @@ void CameraPass::setViewUniforms(MeshProgram& p) {
     glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, &shadowMatrix[0][0]);
     glUniform1f(p.shadowStrength, std::clamp(f.sun.shadowStrength, 0.f, 1.f));
     glUniform1f(p.shadowTexel, shadowTexel);
+    glUniform4f(p.shadowUvRect, shadowUvMin.x, shadowUvMin.y, shadowUvMax.x, shadowUvMax.y);
     glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
     glUniform1f(p.fogDensity, f.fogDensity * f.fogDensity * kLog2e);
 }

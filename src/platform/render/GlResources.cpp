@@ -145,6 +145,7 @@ MeshProgram* MeshPrograms::get(std::uint32_t features, Log& log) {
     p->shadowMap = u("u_shadowMap");
     p->shadowStrength = u("u_shadowStrength");
     p->shadowTexel = u("u_shadowTexel");
+    p->shadowUvRect = u("u_shadowUvRect");
     p->fogColor = u("u_fogColor");
     p->fogDensity = u("u_fogDensity");
     glUseProgram(id);

@@ -215,6 +215,7 @@ uniform mat4 u_shadowMat;
 uniform sampler2DShadow u_shadowMap;
 uniform float u_shadowStrength;
 uniform float u_shadowTexel;
+uniform vec4 u_shadowUvRect;  // the share of the map drawn this frame: min x, y, max x, y
 uniform vec3 u_fogColor;
 uniform float u_fogDensity;  // squared, times log2(e)
 out vec4 o_color;
@@ -275,7 +276,7 @@ void main() {
     // faces free of self-shadow stripes. Faces turned from the sun and points outside
     // the map keep the light they have.
     vec4 s = u_shadowMat * vec4(v_worldPos + n * (u_shadowTexel * 1.5), 1.0);
-    bool inMap = s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0;
+    bool inMap = all(greaterThan(s.xy, u_shadowUvRect.xy)) && all(lessThan(s.xy, u_shadowUvRect.zw)) && s.z < 1.0;
     float lit = texture(u_shadowMap, s.xyz);
     if (v_receive > 0.5 && dot(n, L) > 0.0 && inMap) shadow = mix(1.0, lit, u_shadowStrength);
 #endif
