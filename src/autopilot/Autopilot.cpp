@@ -72,18 +72,8 @@ const std::string& Autopilot::failReason() const { return s_->planner.failReason
 double Autopilot::levelSec() const { return s_->endSec >= 0.0 ? s_->endSec - s_->startSec : 0.0; }
 
 Autopilot::Counts Autopilot::counts() const {
-    const Planner::Counts& p = s_->planner.counts();
-    Counts c;
-    c.goalsReached = p.goalsReached;
-    c.takeOffs = p.takeOffs;
-    c.landings = p.landings;
-    c.shieldThrows = p.shieldThrows;
-    c.punches = p.punches;
-    c.enemiesDown = p.enemiesDown;
+    Counts c = s_->planner.counts();
     c.taps = s_->inputs.taps();
-    c.stuck = p.stuck;
-    c.incidentsDone = p.incidentsDone;
-    c.metresCovered = p.metresCovered;
     return c;
 }
 

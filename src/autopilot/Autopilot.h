@@ -31,6 +31,8 @@
 #include <memory>
 #include <string>
 
+#include "autopilot/PlayCounts.h"
+
 namespace bp {
 
 class Engine;
@@ -56,18 +58,7 @@ public:
     const std::string& failReason() const;
 
     // What the bot did, for summaries.
-    struct Counts {
-        long goalsReached = 0;
-        long takeOffs = 0;
-        long landings = 0;
-        long shieldThrows = 0;
-        long punches = 0;
-        long enemiesDown = 0;
-        long taps = 0;
-        long stuck = 0;
-        long incidentsDone = 0;      // free roam's incidents finished
-        double metresCovered = 0.0;  // by the hero, along the ground
-    };
+    using Counts = PlayCounts;
     Counts counts() const;
 
     struct State;

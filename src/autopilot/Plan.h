@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "autopilot/Habits.h"
+#include "autopilot/PlayCounts.h"
 #include "platform/core/Math.h"
 
 namespace bp {
@@ -71,17 +72,7 @@ class Planner {
 public:
     enum class Ending { None, Complete, Failed, TimeUp };
 
-    struct Counts {
-        long goalsReached = 0;
-        long takeOffs = 0;
-        long landings = 0;
-        long shieldThrows = 0;
-        long punches = 0;
-        long enemiesDown = 0;
-        long stuck = 0;
-        long incidentsDone = 0;     // free roam's incidents finished
-        double metresCovered = 0.0; // by the hero, along the ground
-    };
+    using Counts = PlayCounts;  // its taps stay 0: the inputs count those
 
     Planner(std::uint32_t seed, Diary& diary) : seed_(seed), diary_(diary) {}
 
