@@ -6,7 +6,7 @@ BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
 .PHONY: deps configure build run test bench asan package fuzz soak crash-test clean web web-serve web-test
 FUZZ_SECONDS ?= 180
-FUZZ_TARGETS ?= scene prefs script
+FUZZ_TARGETS ?= scene prefs script play navmesh
 SOAK_MINUTES ?= 60
 SOAK_PILOT ?= scripted
 KILLS ?= 1000

@@ -4,7 +4,12 @@
 // when there is a display, what a frame in a 1280 x 720 window costs on whatever
 // renderer it offers (Mesa's software renderer under xvfb-run), for free roam and
 // for the main menu's wide city view, in the full (/0) and the light (/1) graphics
-// mode; besides, what the physics world's step alone costs in the headless game.
+// mode (the menu's /1: at the light quality, which the menus no longer take; a summary
+// line gives the menu's cost against it), and free roam under a full-screen
+// advertisement, against the uncovered frame; besides, what the physics world's step
+// alone costs in the headless game, with the city idle and with its 15 kinematic cars
+// driving, each against bare Bullet stepping the same colliders (BareCity.h, as the
+// peer benchmark's barecity sets them up), in a summary line with the ratios.
 // Also checks that steady frames allocate nothing, headless and in the window, and
 // prints the peak memory. The summary gives each windowed case's frame time, draw
 // calls and triangles beside those of the renderer before its rework.
@@ -37,9 +42,11 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/services/AdsLocalClient.h"
 #include "state/GameConstants.h"
 
 #include "AllocationCounter.h"
+#include "BareCity.h"
 
 namespace {
 
@@ -157,6 +164,93 @@ void BM_GamePlayPhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlayPhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The same with the 15 kinematic traffic cars driving round (BareCity.h's
+// driveOffset), moved by writing their transforms before each step as game code
+// does; the writes are timed with the step, as the peer's moves are with its.
+void BM_GamePlayPhysicsCars(benchmark::State& state) {
+    Engine& engine = *gHeadless->engine;
+    PhysicsWorld& world = *engine.system<PhysicsWorld>();
+    bench::CityCars cars(engine);
+    for (auto _ : state) {
+        cars.drive();
+        world.physicsStep(engine, 0.02f);
+        world.deliverPhysicsEvents(engine);
+    }
+    cars.park();
+    for (int i = 0; i < 10; ++i) world.physicsStep(engine, 0.02f);
+    state.counters["cars"] = cars.count();
+}
+BENCHMARK(BM_GamePlayPhysicsCars)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Bare Bullet on the same colliders, still (/0) or with its kinematic bodies
+// driving (/1; the moves are not timed, as in barecity).
+void BM_BareBulletCity(benchmark::State& state) {
+    bench::BareBulletCity bare(bench::cityBoxes(*gHeadless->engine));
+    const bool driving = state.range(0) == 1;
+    for (int i = 0; i < 200; ++i) bare.step();
+    for (auto _ : state) {
+        if (driving) {
+            state.PauseTiming();
+            bare.drive();
+            state.ResumeTiming();
+        }
+        bare.step();
+    }
+}
+BENCHMARK(BM_BareBulletCity)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+struct PhysicsVerdict {
+    double idleUs, bareStillUs, carsUs, bareCarsUs;
+    int colliders, bodies, cars;
+};
+
+double median(std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Our step and bare Bullet's in lockstep, one of each back to back per sample, so
+// both see the same load on the machine; the kinematic moves are made outside the
+// timing on both sides here.
+PhysicsVerdict comparePhysics(Game& game, int samples) {
+    Engine& engine = *game.engine;
+    PhysicsWorld& world = *engine.system<PhysicsWorld>();
+    bench::BareBulletCity bare(bench::cityBoxes(engine));
+    bench::CityCars cars(engine);
+    using Clock = std::chrono::steady_clock;
+    auto us = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); };
+    std::vector<double> ours, theirs;
+    auto run = [&](bool driving, double& ourMedian, double& bareMedian) {
+        ours.clear();
+        theirs.clear();
+        for (int i = 0; i < samples + 200; ++i) {
+            if (driving) {
+                cars.drive();
+                bare.drive();
+            }
+            const auto t0 = Clock::now();
+            world.physicsStep(engine, 0.02f);
+            world.deliverPhysicsEvents(engine);
+            const auto t1 = Clock::now();
+            bare.step();
+            const auto t2 = Clock::now();
+            if (i < 200) continue;
+            ours.push_back(us(t0, t1));
+            theirs.push_back(us(t1, t2));
+        }
+        ourMedian = median(ours);
+        bareMedian = median(theirs);
+    };
+    PhysicsVerdict v{};
+    run(false, v.idleUs, v.bareStillUs);
+    run(true, v.carsUs, v.bareCarsUs);
+    cars.park();
+    v.colliders = world.colliderCount();
+    v.bodies = world.bodyCount();
+    v.cars = cars.count();
+    return v;
+}
+
 // What each windowed case cost before the renderer's rework (commit 7c11f0a): the best
 // of four runs of this benchmark on the machine the rework was measured on (Mesa's
 // llvmpipe on four cores under Xvfb, 1280 x 720); the light mode then drew the scene
@@ -184,7 +278,12 @@ bool setLightMode(Engine& engine, bool light) {
     return false;
 }
 
-// Free roam (/0) or the main menu (/1), full (/0) or light mode (/1).
+// The mean frame of each BM_FrameWindow case, for the summary: [menu][light].
+double gFrameMs[2][2] = {};
+
+// Free roam (/0) or the main menu (/1), full (/0) or light mode (/1). The light mode
+// is play's alone, so the main menu's /1 draws it at the light quality by hand, as the
+// light mode drew the menus before: the reference for the menu's own cost.
 void BM_FrameWindow(benchmark::State& state) {
     if (!gWindowed) {
         state.SkipWithError("no display");
@@ -198,18 +297,20 @@ void BM_FrameWindow(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    if (!setLightMode(engine, state.range(1) == 1)) {
+    const bool menu = state.range(0) == 1, light = state.range(1) == 1;
+    if (!setLightMode(engine, light)) {
         state.SkipWithError("no settings panel in the scene");
         return;
     }
+    RenderSystem& render = *engine.system<RenderSystem>();
+    if (menu && light) render.setQuality(RenderQuality::light());
     for (int i = 0; i < kWarmUpFrames; ++i) gWindowed->frame();
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) gWindowed->frame();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    const RenderStats& st = engine.system<RenderSystem>()->stats();
-    const auto menu = static_cast<std::size_t>(state.range(0)), light = static_cast<std::size_t>(state.range(1));
-    gMeasured[menu][light] = {ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())), st.drawCalls,
-                              static_cast<double>(st.triangles)};
+    gFrameMs[menu][light] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() /
+                            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const RenderStats& st = render.stats();
+    gMeasured[menu][light] = {gFrameMs[menu][light], st.drawCalls, static_cast<double>(st.triangles)};
     gMeasuredAny[menu][light] = true;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = st.drawCalls;
@@ -223,6 +324,38 @@ BENCHMARK(BM_FrameWindow)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(5.0);
+
+// Free roam in the full mode with a full-screen advertisement over it (the pause
+// menu's interstitial): nothing beneath it is drawn, so this is what a frame costs
+// while one is up, whatever the scene.
+double gCoveredMs = 0.0;
+void BM_FrameWindowUnderAdvertisement(benchmark::State& state) {
+    if (!gWindowed) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Engine& engine = *gWindowed->engine;
+    std::string error;
+    if (!gWindowed->start(error) || !setLightMode(engine, false)) {
+        state.SkipWithError(error.empty() ? "no settings panel in the scene" : error.c_str());
+        return;
+    }
+    auto* ads = engine.system<LocalAdsClient>();
+    ads->setReadyForScript(5, true);
+    ads->showInterstitial(5);
+    if (!ads->coversScreen()) {
+        state.SkipWithError("the advertisement did not come up");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) gWindowed->frame();
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) gWindowed->frame();
+    gCoveredMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() /
+                 static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    ads->closeShowing();
+    state.counters["drawCalls"] = engine.system<RenderSystem>()->stats().drawCalls;
+}
+BENCHMARK(BM_FrameWindowUnderAdvertisement)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 double peakMegabytes() {
     rusage u{};
@@ -280,9 +413,31 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // On a game of its own, as the warm-up leaves it, whatever the benchmarks above
+    // did to theirs.
+    Game fresh;
+    if (!fresh.open(false, error)) {
+        std::fprintf(stderr, "GamePlayBench: the scene did not load: %s\n", error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) fresh.frame();
+    const PhysicsVerdict pv = comparePhysics(fresh, 20000);
+    std::printf("GamePlayBench physics, idle city (%d colliders, %d bodies at rest): engine %.2f us, bare Bullet %.2f us, "
+                "ratio %.2f\n",
+                pv.colliders, pv.bodies, pv.idleUs, pv.bareStillUs, pv.idleUs / pv.bareStillUs);
+    std::printf("GamePlayBench physics, %d kinematic cars driving: engine %.2f us, bare Bullet %.2f us, ratio %.2f\n", pv.cars,
+                pv.carsUs, pv.bareCarsUs, pv.carsUs / pv.bareCarsUs);
     std::printf("GamePlayBench summary: first load %.0f ms, %llu allocations in 60 steady headless frames, "
                 "peak memory %.0f MB\n",
                 loadMs, static_cast<unsigned long long>(steadyAllocations), peakMegabytes());
+    if (gFrameMs[1][0] > 0.0 && gFrameMs[1][1] > 0.0)
+        std::printf("GamePlayBench menus: the main menu at the menus' (full) quality %.1f ms a frame, %.2f times its "
+                    "cost at the light quality, which the light mode gave it before (%.1f ms)\n",
+                    gFrameMs[1][0], gFrameMs[1][0] / gFrameMs[1][1], gFrameMs[1][1]);
+    if (gCoveredMs > 0.0 && gFrameMs[0][0] > 0.0)
+        std::printf("GamePlayBench advertisement: free roam under a full-screen advertisement %.1f ms a frame, %.3f times "
+                    "the uncovered frame in the full mode (%.1f ms)\n",
+                    gCoveredMs, gCoveredMs / gFrameMs[0][0], gFrameMs[0][0]);
     if (windowCounted)
         std::printf("GamePlayBench window: %llu allocations by the game and %llu by the libraries it calls (the graphics "
                     "driver) in 60 steady frames\n",

@@ -1,7 +1,8 @@
 // Cost of one engine physics step on a city-sized scene (200 static boxes, 60
 // dynamic bodies, 20 triggers, 30 navigation agents walking the streets) against
 // the same work done straight on the libraries: a bare Bullet stepSimulation and
-// dtCrowd::update on the same shapes, bodies and agents. The difference is what
+// dtCrowd::update on the same shapes, bodies and agents, with the engine's crowd
+// settings. The difference is what
 // the engine layer costs: syncing transforms, trigger and contact bookkeeping,
 // agent write-back.
 //
@@ -32,6 +33,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
+#include "platform/nav/CrowdTuning.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshImpl.h"
@@ -216,22 +218,16 @@ struct BareCity {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(2);
         }
+        // The engine's crowd settings for agents near the camera (every agent here:
+        // the engine side has no camera).
         crowd = dtAllocCrowd();
-        crowd->init(64, 2.f, mesh.data()->mesh);
+        crowd->init(64, bp::nav_detail::kCrowdMaxAgentRadius, mesh.data()->mesh);
+        bp::nav_detail::setAvoidanceSlots(*crowd);
         for (const Vec3& p : c.agents) {
             Vec3 onMesh;
             mesh.data()->nearest(p, bp::NavMesh::generousExtents(), onMesh);
             float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
-            dtCrowdAgentParams ap{};
-            ap.radius = 0.5f;
-            ap.height = 2.f;
-            ap.maxAcceleration = 8.f;
-            ap.maxSpeed = 3.5f;
-            ap.collisionQueryRange = ap.radius * 12.f;
-            ap.pathOptimizationRange = ap.radius * 30.f;
-            ap.separationWeight = 2.f;
-            ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                             DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+            const dtCrowdAgentParams ap = params(static_cast<int>(targets.size()));
             crowd->addAgent(pos, &ap);
             targets.push_back(onMesh);
         }
@@ -257,8 +253,17 @@ struct BareCity {
             targets[static_cast<std::size_t>(i)] = onMesh;
         }
     }
+    dtCrowdAgentParams params(int agent) const {
+        using namespace bp::nav_detail;
+        return agentParams({}, CrowdTier::Near, Steering::Avoid, shortcutDue(CrowdTier::Near, static_cast<unsigned>(steps), agent));
+    }
     void step(const City& c) {
-        if (steps++ % kRetargetEverySteps == 0) retarget(c);
+        if (steps % kRetargetEverySteps == 0) retarget(c);
+        for (int i = 0; i < static_cast<int>(targets.size()); ++i) {
+            const dtCrowdAgentParams want = params(i);
+            if (want.updateFlags != crowd->getAgent(i)->params.updateFlags) crowd->updateAgentParameters(i, &want);
+        }
+        ++steps;
         world.stepSimulation(kStepSec, 0);
         crowd->update(kStepSec, nullptr);
     }

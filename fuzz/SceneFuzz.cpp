@@ -2,6 +2,11 @@
 // game loads: a scene (which may place the real prefabs), a prefab placed by a scene,
 // a material file and an animation controller. A refusal is the expected outcome for
 // almost every input; what must never happen is a crash, a hang or a sanitizer report.
+//
+// A scene input may bring prefab files of its own, so that chains and loops of files
+// reach the loader from one input: {"prefabs": {"NAME": PREFAB, ...}, "objects": [...]}
+// writes each PREFAB to prefabs/set/NAME.json (NAME of letters, digits, "-" and "_"),
+// which the scene and the set's other files place as "set/NAME".
 #include <filesystem>
 #include <string>
 
@@ -16,6 +21,16 @@
 namespace {
 
 using bp::Json;
+
+// The parser's line keys out of a tree that is written back out as a file.
+void stripLines(Json& j) {
+    if (j.is_object()) {
+        j.erase(bp::SceneLoader::kLineKey);
+        for (auto& [k, v] : j.items()) stripLines(v);
+    } else if (j.is_array()) {
+        for (auto& v : j) stripLines(v);
+    }
+}
 
 // assets/ as the loader sees it, with the input as one more prefab: "prefabs/fuzz".
 struct AssetCopy {
@@ -34,6 +49,28 @@ struct AssetCopy {
 bp::Engine& engine() {
     static bp::Engine* e = new bp::Engine(bp::fuzz::gameRegistry(), bp::EngineOptions{});
     return *e;
+}
+
+// The prefab set of an input, written afresh; returns how many files it holds.
+std::size_t writePrefabSet(const Json& set, const std::string& assetDir) {
+    namespace fs = std::filesystem;
+    constexpr std::size_t kMostFiles = 20000;
+    const fs::path dir = fs::path(assetDir) / "prefabs" / "set";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    std::size_t n = 0;
+    for (auto it = set.begin(); it != set.end() && n < kMostFiles; ++it) {
+        const std::string& name = it.key();
+        if (name.empty() || name.size() > 64 ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") != std::string::npos)
+            continue;
+        Json prefab = it.value();
+        stripLines(prefab);
+        bp::fuzz::writeFile((dir / (name + ".json")).string(), prefab.dump());
+        ++n;
+    }
+    return n;
 }
 
 void buildScene(const Json& doc, const bp::JsonLines& lines, const std::string& file, const std::string& assetDir) {
@@ -57,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bp::JsonLines lines;
     std::string error;
     if (bp::SceneLoader::parse(text, "fuzz.json", doc, lines, error)) {
+        if (auto set = doc.is_object() ? doc.find("prefabs") : doc.end(); set != doc.end() && set->is_object()) {
+            bp::fuzz::say("prefab set of " + std::to_string(writePrefabSet(*set, assets.dir)) + " files");
+            doc.erase(set);
+        }
         buildScene(doc, lines, "fuzz.json", assets.dir);
         if (doc.is_object() && !doc.contains("objects")) {
             bp::fuzz::writeFile(assets.prefab, text);

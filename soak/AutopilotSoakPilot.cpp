@@ -17,6 +17,9 @@ namespace bp {
 
 namespace {
 
+// The soak runs its frames at 1/60 s (Soak.cpp).
+constexpr float kFrameSec = 1.f / 60.f;
+
 Object* findIn(Object* root, const std::string& name) {
     if (!root) return nullptr;
     if (root->name() == name) return root;
@@ -40,7 +43,7 @@ public:
             ended_ = false;
             bot_.begin(engine, level_);
         }
-        bot_.beforeFrame(engine);
+        bot_.beforeFrame(engine, kFrameSec);
         if (bot_.outcome() == Autopilot::Outcome::Playing) return;
         const bool won = bot_.outcome() == Autopilot::Outcome::Complete;
         if (!ended_) {

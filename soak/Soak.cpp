@@ -9,7 +9,8 @@
 //
 // Exit 0: the run finished and memory did not grow; 1: it grew by more than
 // --max-growth-mib from the end of the first round of levels to the end of the last;
-// 2: a bad option, or the scene could not be loaded.
+// 2: a bad option (a run too short for two rounds, which could not weigh any
+// growth), or the scene could not be loaded.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -127,6 +128,14 @@ int main(int argc, char** argv) {
     const long totalFrames = static_cast<long>(minutes * 60.0 / kDt + 0.5);
     const long sampleFrames = static_cast<long>(sampleSec / kDt + 0.5);
     const int levelsPerRound = 11;  // ten missions and free roam
+    // Growth is counted from the end of the first round, so a soak must reach the end of
+    // a second; a shorter one would pass without ever weighing its memory.
+    if (totalFrames < 2L * levelsPerRound * stintFrames) {
+        char why[200];
+        std::snprintf(why, sizeof why, "--game-minutes %g at --stint-seconds %g is less than two rounds of the 11 levels; "
+                      "the memory check needs two", minutes, stintSec);
+        return usage(why);
+    }
 
     std::printf("soak: %.0f game minutes, %.0f s a stint, pilot %s; memory in MiB\n", minutes, stintSec,
                 pilotName.c_str());
@@ -189,7 +198,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(prefsDir, ec);
     // The first round fills what is made once (prefab texts, meshes, clips, the
     // allocator's own pools); growth is counted from its end.
-    if (endOfRound.size() >= 2) {
+    {
         const double growth = final - endOfRound.front();
         std::printf("soak: growth after the first round: resident %+.1f MiB, heap %+.2f MiB (limit %.0f)\n", growth,
                     finalHeap - heapEndOfRound.front(), maxGrowthMiB);

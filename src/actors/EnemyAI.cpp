@@ -31,7 +31,9 @@ void EnemyAI::onStart() {
 }
 
 void EnemyAI::onUpdate(float dt) {
-    if (!GameConstants::isAttacking) punchLanded_ = false;
+    punches_.restartWith(GameConstants::isAttacking);
+    punches_.settle();
+    shields_.settle();
     if (isDead) {
         if (NavAgent* a = agent_.get()) a->stop();
     } else if (Object* hero = gpm ? gpm->player.get() : nullptr) {
@@ -54,7 +56,7 @@ void EnemyAI::markDetected() {
 
 void EnemyAI::Damage(int damageAmount) {
     markDetected();
-    currentHealth -= damageAmount;
+    currentHealth = saturatingSub(currentHealth, damageAmount);
     if (UiSlider* bar = healthBar.get()) bar->setValue(bar->value - static_cast<float>(damageAmount));
     // Hits on a body that is already falling lower the numbers again but never count twice.
     if (currentHealth <= 0 && !isDead) {
@@ -97,16 +99,16 @@ void EnemyAI::logTouch(std::string_view tag, const Object* other) {
     engine().log().write(line);
 }
 
-bool EnemyAI::firstTouchOf(Object* shield) {
-    // A spent shield lies where it struck for a while; walking into it again is no new hit.
-    if (shield && shieldThatHit_.get() == shield) return false;
-    shieldThatHit_ = shield;
-    return true;
+void EnemyAI::onDisable() {
+    // Switched off, it hears of nothing leaving it.
+    punches_.clear();
+    shields_.clear();
 }
 
 void EnemyAI::onContactBegin(const Contact& contact) {
     logTouch(contact.otherTag, contact.other);
-    if (contact.otherTag == "shield" && firstTouchOf(contact.other)) {
+    if (contact.otherTag == "shield" &&
+        shields_.enter(contact.other, contact.otherCollider, engine().clock().fixedStep)) {
         const bool wasUp = !isDead;
         Damage(kShieldDamage);
         markDetected();
@@ -117,15 +119,29 @@ void EnemyAI::onContactBegin(const Contact& contact) {
 void EnemyAI::onTriggerEnter(const TriggerContact& contact) {
     logTouch(contact.otherTag, contact.other);
     if (contact.otherTag == "Player") markDetected();
-    // One punch is one hit, though the fist may pass through more than one of the
-    // body's volumes on its way in.
-    if (contact.otherTag == "punch" && GameConstants::isAttacking && !punchLanded_) {
-        punchLanded_ = true;
+    // Each entry of the fist while the hero attacks is a punch, though on its way in it
+    // may cross more than one of the body's volumes.
+    if (contact.otherTag == "punch" && GameConstants::isAttacking && punchEnters(contact)) {
         const bool wasUp = !isDead;
         Damage(kPunchDamage);
         markDetected();
         if (HitFeedback* fb = getComponent<HitFeedback>(); fb && wasUp) fb->punched();
     }
+}
+
+bool EnemyAI::punchEnters(const TriggerContact& contact) {
+    // A fist that rested in the body's wide box before the hero swung lands all the
+    // same when it reaches the capsule: each attack starts with no fist inside.
+    punches_.restartWith(GameConstants::isAttacking);
+    return punches_.enter(contact.other, contact.otherCollider, engine().clock().fixedStep);
+}
+
+void EnemyAI::onContactEnd(const Contact& contact) {
+    if (contact.otherTag == "shield") shields_.leave(contact.other, contact.otherCollider, engine().clock().fixedStep);
+}
+
+void EnemyAI::onTriggerExit(const TriggerContact& contact) {
+    if (contact.otherTag == "punch") punches_.leave(contact.other, contact.otherCollider, engine().clock().fixedStep);
 }
 
 void EnemyAI::onParticleHit(Object& system) {

@@ -2,13 +2,13 @@
 // until it notices the hero (its eye's sight ray, the hero entering its trigger
 // volume, or any hit), then faces the hero and runs at him over the navigation mesh
 // with the NavAgent on its object, raising the animator flag "isClose" while within
-// stopDistance. Hits: the thrown shield's contact 34 (once for each thrown shield: a
-// spent one lying about is no new hit), a punch entering its trigger while the hero
-// attacks 20 (once an attack), particles of a system tagged "Fire" 2. The first hit
-// that leaves currentHealth at 0 or below plays deathSound, raises "isDead" and
-// GameConstants::enemyDeadCount; 3 s of game time later the body starts sinking (out
-// of the physics' collision response, so nothing pushes it back up) and 3 s after
-// that the object is destroyed. Every contact and trigger entry is logged. At start-up
+// stopDistance. Hits: a thrown shield coming into contact 34, a punch entering its
+// trigger while the hero attacks 20 (each entry counts once, however many of the
+// body's volumes the fist or the shield crosses on the way in: BlowEntries.h),
+// particles of a system tagged "Fire" 2. The first hit that leaves currentHealth at
+// 0 or below plays deathSound, raises "isDead" and GameConstants::enemyDeadCount;
+// 3 s of game time later the body starts sinking (out of the physics' collision
+// response, so nothing pushes it back up) and 3 s after that the object is destroyed. Every contact and trigger entry is logged. At start-up
 // it takes the first direction arrow; at death it hands its arrows on (EnemyArrows.h).
 // Scene fields:
 //   gpm           the scene's GamePlayManager (its player and arrow). Default: the
@@ -26,6 +26,7 @@
 
 #include <string>
 
+#include "actors/BlowEntries.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -73,7 +74,10 @@ protected:
     void onStart() override;
     void onUpdate(float dt) override;
     void onContactBegin(const Contact& contact) override;
+    void onDisable() override;
+    void onContactEnd(const Contact& contact) override;
     void onTriggerEnter(const TriggerContact& contact) override;
+    void onTriggerExit(const TriggerContact& contact) override;
     void onParticleHit(Object& system) override;
 
 private:
@@ -81,11 +85,12 @@ private:
 
     float distance = 0.f;
     bool isSinking = false;
-    bool firstTouchOf(Object* shield);
+
+    bool punchEnters(const TriggerContact& contact);
 
     Ref<NavAgent> agent_;
-    Ref<Object> shieldThatHit_;
-    bool punchLanded_ = false;  // in the hero's current attack
+    BlowEntries punches_;  // entered while the hero attacks, since his attack began
+    BlowEntries shields_;
 };
 
 }  // namespace bp

@@ -1,5 +1,7 @@
 #include "actors/EnemyAI2.h"
 
+#include <cstdint>
+
 #include "actors/AnimatorFlags.h"
 #include "actors/CharacterMotion.h"
 #include "actors/EnemyArrows.h"
@@ -8,6 +10,7 @@
 #include "mission/GamePlayManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/NavAgent.h"
@@ -36,7 +39,9 @@ void EnemyAI2::setGun(bool on) {
 }
 
 void EnemyAI2::onUpdate(float dt) {
-    if (!GameConstants::isAttacking) punchLanded_ = false;
+    punches_.restartWith(GameConstants::isAttacking);
+    punches_.settle();
+    shields_.settle();
     if (isDead) {
         setGun(false);
     } else if (Object* hero = player.get()) {
@@ -67,7 +72,7 @@ void EnemyAI2::markDetected() {
 }
 
 void EnemyAI2::Damage(int damageAmount) {
-    currentHealth -= 2 * damageAmount;
+    currentHealth = saturatingSub(currentHealth, 2 * std::int64_t{damageAmount});
     if (UiSlider* bar = healthBar.get()) bar->setValue(bar->value - static_cast<float>(damageAmount));
     if (currentHealth <= 0 && !oneTimeCheck) {
         setGun(false);
@@ -95,15 +100,15 @@ void EnemyAI2::changeAnimatorBoolNamed(const std::string& assignment) {
     setAnimatorFlagFromText(getComponent<Animator>(), assignment);
 }
 
-bool EnemyAI2::firstTouchOf(Object* shield) {
-    // A spent shield lies where it struck for a while; walking into it again is no new hit.
-    if (shield && shieldThatHit_.get() == shield) return false;
-    shieldThatHit_ = shield;
-    return true;
+void EnemyAI2::onDisable() {
+    // Switched off, it hears of nothing leaving it.
+    punches_.clear();
+    shields_.clear();
 }
 
 void EnemyAI2::onContactBegin(const Contact& contact) {
-    if (contact.otherTag == "shield" && firstTouchOf(contact.other)) {
+    if (contact.otherTag == "shield" &&
+        shields_.enter(contact.other, contact.otherCollider, engine().clock().fixedStep)) {
         const bool wasUp = !isDead;
         Damage(kShieldDamage);
         markDetected();
@@ -113,15 +118,29 @@ void EnemyAI2::onContactBegin(const Contact& contact) {
 
 void EnemyAI2::onTriggerEnter(const TriggerContact& contact) {
     if (contact.otherTag == "Player") markDetected();
-    // One punch is one hit, though the fist may pass through more than one of the
-    // body's volumes on its way in.
-    if (contact.otherTag == "punch" && GameConstants::isAttacking && !punchLanded_) {
-        punchLanded_ = true;
+    // Each entry of the fist while the hero attacks is a punch, though on its way in it
+    // may cross more than one of the body's volumes.
+    if (contact.otherTag == "punch" && GameConstants::isAttacking && punchEnters(contact)) {
         const bool wasUp = !isDead;
         Damage(kPunchDamage);
         markDetected();
         if (HitFeedback* fb = getComponent<HitFeedback>(); fb && wasUp) fb->punched();
     }
+}
+
+bool EnemyAI2::punchEnters(const TriggerContact& contact) {
+    // A fist that rested in the body's wide box before the hero swung lands all the
+    // same when it reaches the capsule: each attack starts with no fist inside.
+    punches_.restartWith(GameConstants::isAttacking);
+    return punches_.enter(contact.other, contact.otherCollider, engine().clock().fixedStep);
+}
+
+void EnemyAI2::onContactEnd(const Contact& contact) {
+    if (contact.otherTag == "shield") shields_.leave(contact.other, contact.otherCollider, engine().clock().fixedStep);
+}
+
+void EnemyAI2::onTriggerExit(const TriggerContact& contact) {
+    if (contact.otherTag == "punch") punches_.leave(contact.other, contact.otherCollider, engine().clock().fixedStep);
 }
 
 void EnemyAI2::reflect(Registry& registry) {

@@ -1,10 +1,11 @@
 // EnemyAI2: a close-range gunman (the terrorists of level 8 among them). Once it has
 // noticed the hero (the hero entering its trigger volume, or a hit) it faces the hero
 // and runs at him over the navigation mesh, and its gun (MuzzleFire) may fire while
-// the hero is within 5 m, with the animator flag "isClose" raised. Hits: the thrown
-// shield's contact 34 (once for each thrown shield), a punch entering its trigger
-// while the hero attacks 20 (once an attack); each
-// takes twice that from currentHealth and the bare amount from the health bar. The
+// the hero is within 5 m, with the animator flag "isClose" raised. Hits: a thrown
+// shield coming into contact 34, a punch entering its trigger while the hero attacks
+// 20 (each entry counts once, however many of the body's volumes the fist or the
+// shield crosses on the way in: BlowEntries.h); each takes twice that from
+// currentHealth and the bare amount from the health bar. The
 // first hit that leaves currentHealth at 0 or below switches the gun off, raises
 // "isDead" and GameConstants::enemyDeadCount, plays deathSound and removes the object
 // 5 s of game time later. No sight sweep, no fire damage, no sinking unless the scene
@@ -30,6 +31,7 @@
 
 #include <string>
 
+#include "actors/BlowEntries.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -74,17 +76,19 @@ public:
 protected:
     void onStart() override;
     void onUpdate(float dt) override;
+    void onDisable() override;
     void onContactBegin(const Contact& contact) override;
+    void onContactEnd(const Contact& contact) override;
     void onTriggerEnter(const TriggerContact& contact) override;
+    void onTriggerExit(const TriggerContact& contact) override;
 
 private:
     void setGun(bool on);
-
-    bool firstTouchOf(Object* shield);
+    bool punchEnters(const TriggerContact& contact);
 
     Ref<NavAgent> agent_;
-    Ref<Object> shieldThatHit_;
-    bool punchLanded_ = false;  // in the hero's current attack
+    BlowEntries punches_;  // entered while the hero attacks, since his attack began
+    BlowEntries shields_;
     bool leftPhysics_ = false;
 };
 

@@ -51,6 +51,16 @@ void FlyBehaviour::onUpdate(float) {
 
 void FlyBehaviour::onLocalFixedUpdate() {
     if (!behaviourManager) return;
+    // The thrust is an acceleration, reset with the velocity after every frame: a
+    // frame of two steps (30 frames a second) would let the second step add to the
+    // first and fly the hero 40 % faster than a frame of one.
+    const std::uint64_t frame = engine().clock().frame;
+    if (stepFrame_ == frame && fly) {
+        RigidBody* body = behaviourManager->GetRigidBody();
+        const Animator* a = behaviourManager->GetAnim();
+        if (body && !body->isKinematic) body->setVelocity(a ? a->rootMotionVelocity() : Vec3(0.f));
+    }
+    stepFrame_ = frame;
     if (ThirdPersonOrbitCamBasic* cam = behaviourManager->GetCamScript()) cam->SetMaxVerticalAngle(flyMaxVerticalAngle);
     FlyManagement(behaviourManager->GetH(), behaviourManager->GetV());
 }

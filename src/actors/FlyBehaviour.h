@@ -16,6 +16,8 @@
 // cruising and 16 m/s sprinting with the initial values, and hovering stops.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ private:
     int flyBool = 0;
     bool fly = false;
     Ref<CapsuleCollider> col;
+    // The frame of the last physics step in charge: a later step in the same frame
+    // starts from rest, as the after-frame reset leaves each step of a faster device.
+    std::uint64_t stepFrame_ = 0;
 };
 
 }  // namespace bp

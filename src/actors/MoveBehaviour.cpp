@@ -62,6 +62,11 @@ void MoveBehaviour::onStart() {
 
 void MoveBehaviour::onUpdate(float) {
     if (!behaviourManager) return;
+    // The wheel's notches come once a frame: read in the physics step they would count
+    // twice in a frame of two steps and not at all in a frame of none.
+    // Bounds given the wrong way round in a scene still give a usable range.
+    speedSeeker = std::clamp(speedSeeker + engine().input().axis("Mouse ScrollWheel"), std::min(walkSpeed, runSpeed),
+                             std::max(walkSpeed, runSpeed));
     if (!jump && engine().input().pressed(jumpButton) && behaviourManager->IsCurrentBehaviour(behaviourCode) &&
         !behaviourManager->IsOverriding())
         jump = true;
@@ -69,6 +74,9 @@ void MoveBehaviour::onUpdate(float) {
 
 void MoveBehaviour::onLocalFixedUpdate() {
     if (!behaviourManager) return;
+    const std::uint64_t frame = engine().clock().frame;
+    if (stepFrame_ == frame) restartStepVelocity();
+    stepFrame_ = frame;
     MovementManagement(behaviourManager->GetH(), behaviourManager->GetV());
     JumpManagement();
     StepManagement();
@@ -87,6 +95,25 @@ void MoveBehaviour::onLocalLateUpdate() {
     body->setVelocity(Vec3(root.x, current.y, root.z));
 }
 
+// The walk sets the body's velocity once a frame (the animation's root motion, or the
+// jump's reset below) and friction and the in-air push work on it through the step. A
+// frame that runs a second step would carry what the first left over into it: the
+// hero would walk slower and jump further on a slow device than a fast one. Each
+// later step starts again from what the frame set.
+void MoveBehaviour::restartStepVelocity() {
+    BasicBehaviour& m = *behaviourManager;
+    RigidBody* body = m.GetRigidBody();
+    const Animator* a = m.GetAnim();
+    if (!body || body->isKinematic || !a) return;
+    const Vec3 v = body->velocity();
+    if (walkFrame_ + 1 == engine().clock().frame) {
+        body->setVelocity(Vec3(walkVelocity_.x, v.y, walkVelocity_.z));
+    } else if (a->getBool(jumpBool)) {
+        const Vec3 root = a->rootMotionVelocity();
+        body->setVelocity(Vec3(root.x, v.y, root.z));
+    }
+}
+
 void MoveBehaviour::MovementManagement(float horizontal, float vertical) {
     if (!behaviourManager) return;
     BasicBehaviour& m = *behaviourManager;
@@ -99,7 +126,6 @@ void MoveBehaviour::MovementManagement(float horizontal, float vertical) {
     const float len = glm::length(stick);
     speed = std::min(len, 1.f);
 
-    speedSeeker += engine().input().axis("Mouse ScrollWheel");
     // Bounds given the wrong way round in a scene still give a usable range.
     speedSeeker = std::clamp(speedSeeker, std::min(walkSpeed, runSpeed), std::max(walkSpeed, runSpeed));
     speed *= speedSeeker;
@@ -253,12 +279,14 @@ void MoveBehaviour::onAnimatorMove(Animator&, const Vec3& velocity, const Vec3&,
     if (!body || body->isKinematic) return;
     const Vec3 current = body->velocity();
     body->setVelocity(Vec3(velocity.x, current.y, velocity.z));
+    walkVelocity_ = velocity;
+    walkFrame_ = engine().clock().frame;
 }
 
 void MoveBehaviour::setFrictions(float friction) {
     if (auto* col = getComponent<CapsuleCollider>()) {
-        col->dynamicFriction = friction;
-        col->staticFriction = friction;
+        col->setDynamicFriction(friction);
+        col->setStaticFriction(friction);
     }
 }
 

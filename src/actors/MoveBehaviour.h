@@ -24,6 +24,8 @@
 // over a few centimetres, and a player expects to walk from the road onto the pavement.
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 
@@ -75,6 +77,7 @@ private:
     std::optional<float> stepAhead(const Vec3& direction, float reach) const;
     float feetY() const;
     void StepManagement();
+    void restartStepVelocity();
     Vec3 gravity() const;
 
     float speed = 0.f;
@@ -87,6 +90,12 @@ private:
     bool stepping_ = false;  // climbing onto a step
     float stepTopY_ = 0.f;   // world height of its top
     int stepSteps_ = 0;      // physics steps the climb may still take
+    // The walk's velocity from the last animation pass and the frame it came in, and
+    // the frame of the last physics step: a frame with more than one step (a slow
+    // device) starts each of them from the walk's own velocity, as a frame of one does.
+    Vec3 walkVelocity_{0.f};
+    std::uint64_t walkFrame_ = ~std::uint64_t{0};
+    std::uint64_t stepFrame_ = 0;
 };
 
 }  // namespace bp

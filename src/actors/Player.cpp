@@ -9,27 +9,12 @@
 #include "platform/ui/UiSlider.h"
 #include "state/GameConstants.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-
 namespace bp {
-
-namespace {
-
-// Hits come from scenes and scripts as well as gunfire, so any int may arrive: the
-// difference saturates at the ends of int rather than wrapping a dead hero to full health.
-int saturatingMinus(int health, int damage) {
-    const std::int64_t left = std::int64_t{health} - std::int64_t{damage};
-    return static_cast<int>(std::clamp<std::int64_t>(left, INT_MIN, INT_MAX));
-}
-
-}  // namespace
 
 void Player::Damage(int damageAmount) {
     // The bar alone is easily missed in a fight: he flashes, the view shakes.
     if (HitFeedback* fb = getComponent<HitFeedback>(); fb && !isDead && damageAmount > 0) fb->struck();
-    currentHealth = saturatingMinus(currentHealth, damageAmount);
+    currentHealth = saturatingSub(currentHealth, damageAmount);
     if (UiSlider* bar = healthBar.get()) bar->setValue(bar->value - static_cast<float>(damageAmount));
     // Hits after death keep lowering the numbers but never start a second sequence.
     if (currentHealth <= 0 && !isDead) {

@@ -1,7 +1,7 @@
 // PlayerDetect: the eye of a pursuing enemy, on a child of its EnemyAI. It swings its
 // yaw from +Angle to -Angle about the direction it started with and back, one full
-// swing every 2 / speed seconds of game time, and casts a sight ray along its forward
-// direction every frame; when the first solid thing on the ray is the hero (tag
+// swing every 2 / speed seconds of game time, and casts sight rays over the part of
+// the sweep each frame passes (one along its forward direction at the end); when the first solid thing on the ray is the hero (tag
 // "Player"), its EnemyAI has noticed him. Walls and vehicles in between hide him;
 // trigger volumes and the enemy's own body do not. The sweep goes on after
 // detection and after death.
@@ -36,8 +36,12 @@ protected:
     void onUpdate(float dt) override;
 
 private:
+    // The eye's angles at game time `sec`.
+    Vec3 sweepAt(double sec) const;
+
     Vec3 pointA{0.f};
     Vec3 pointB{0.f};
+    double lastSec_ = -1.0;  // game time of the last frame's sweep
     // Found once: a ragdoll may later move the eye's head out from under the enemy.
     Ref<EnemyAI> owner_;
 };

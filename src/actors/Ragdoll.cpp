@@ -150,7 +150,7 @@ void Ragdoll::handOver() {
     std::vector<Collider*> colliders;
     object().getComponentsInChildren(colliders);
     for (Collider* c : colliders)
-        if (!c->isTrigger && !underAny(c->object(), partObjects)) c->setEnabled(false);
+        if (!c->isTrigger() && !underAny(c->object(), partObjects)) c->setEnabled(false);
     // A held thing with a kinematic body of its own (a swinging bat) would follow the
     // loose arm as a wall the arm cannot push; without it, it rides on the arm's body.
     std::vector<RigidBody*> held;
@@ -167,8 +167,8 @@ void Ragdoll::handOver() {
     for (const Part& p : parts_) {
         Object& o = *p.object;
         BoxCollider& box = o.addComponent<BoxCollider>();
-        box.center = p.boxCenter;
-        box.size = p.boxSize;
+        box.setCenter(p.boxCenter);
+        box.setSize(p.boxSize);
         RigidBody& body = o.addComponent<RigidBody>();
         const float share = volume > 0.f ? p.boxSize.x * p.boxSize.y * p.boxSize.z / volume : 1.f;
         body.mass = std::max(kMinPartMassKg, totalMass * share);

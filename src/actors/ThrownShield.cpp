@@ -19,12 +19,21 @@ namespace {
 constexpr int kMostSweeps = 3;
 }  // namespace
 
+// The fighter is the thrower's aim as the shield leaves his hand: its start-up comes
+// with the next frame, by when the aim may have lapsed (it holds 0.8 s, the throw
+// leaves at 0.75 s), so a slow device's shields would fly at no one.
+void ThrownShield::onCreate() { takeAim(); }
+
 void ThrownShield::onStart() {
     // The direction is taken once: spinning the disc must not bend the flight.
     direction_ = transform().forward();
     if (glm::length(direction_) < 1e-6f) direction_ = kForward;
     direction_ = glm::normalize(direction_);
-    if (!ignoreTag.empty()) ignore_ = scene().findWithTag(ignoreTag);
+    takeAim();
+}
+
+void ThrownShield::takeAim() {
+    if (!ignoreTag.empty() && !ignore_) ignore_ = scene().findWithTag(ignoreTag);
     if (!target)
         if (Object* thrower = ignore_.get())
             if (const StrikeAim* aim = thrower->getComponent<StrikeAim>()) target = aim->target();
@@ -113,7 +122,7 @@ void ThrownShield::land(Object* hit, const Vec3& at) {
     hit_ = hit;
     transform().setPosition(at);
     // From here on it is a loose shield: solid, and falling where it struck.
-    if (Collider* c = getComponent<Collider>()) c->isTrigger = false;
+    if (Collider* c = getComponent<Collider>()) c->setTrigger(false);
     if (RigidBody* body = getComponent<RigidBody>()) {
         body->setKinematic(false);
         body->setUseGravity(true);

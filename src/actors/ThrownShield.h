@@ -54,11 +54,13 @@ public:
     static void reflect(Registry& registry);
 
 protected:
+    void onCreate() override;
     void onStart() override;
     void onUpdate(float dt) override;
     void onFixedUpdate(float dt) override;
 
 private:
+    void takeAim();
     void land(Object* hit, const Vec3& at);
     void home(float dt);
 

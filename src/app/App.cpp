@@ -20,6 +20,7 @@
 #include "app/ScenarioDriver.h"
 #include "autopilot/Autoplay.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
@@ -40,7 +41,6 @@ bool onNode() {
 }
 #endif
 
-constexpr float kFixedFrameSec = 1.f / 60.f;
 // A frame longer than this (a breakpoint, a dragged window) is played as this long,
 // so the game does not jump ahead.
 constexpr float kLongestFrameSec = 0.1f;
@@ -93,6 +93,21 @@ void routeLog(Log& log, const CommandLine& cl, const std::string& prefsPath) {
     if (!log.openFile(logPathBeside(prefsPath), error)) log.warning(error);
 }
 
+// One game to a store: a second one saving into the same file would write over the
+// first one's progress. False, said on the terminal, when another process holds the
+// store; then nothing of it is touched, its log included. A lock that cannot be made
+// (a read-only folder) leaves the store unlocked, with `warning` saying so.
+bool lockStore(const std::string& prefsPath, std::unique_ptr<PrefsLock>& lock, std::string& warning) {
+    std::string message;
+    switch (PrefsLock::take(prefsPath, lock, message)) {
+        case PrefsLock::Result::Taken: return true;
+        case PrefsLock::Result::Unavailable: warning = "prefs: " + message + "; another game on the same store would not be stopped"; return true;
+        case PrefsLock::Result::HeldElsewhere: break;
+    }
+    std::cerr << "brightpath: " << message << "; close that game first, or give this one its own --prefs\n";
+    return false;
+}
+
 // A script's or the autopilot's window, when --window asks for one; false, said on
 // the terminal, when it cannot be opened.
 bool openRunWindow(const CommandLine& cl, std::unique_ptr<Window>& window) {
@@ -124,8 +139,11 @@ int runScript(const CommandLine& cl, Registry& registry) {
     // Its results and failures are the driver's to print; the diagnostic lines
     // reach the terminal only with --verbose, and a file only beside --prefs.
     engine.log().echoTo(cl.verbose ? stderr : nullptr, Log::Level::Info);
+    std::unique_ptr<PrefsLock> lock;
     if (!cl.prefsPath.empty()) {
         std::string error;
+        if (!lockStore(cl.prefsPath, lock, error)) return 1;
+        if (!error.empty()) engine.log().warning(error);
         if (!engine.log().openFile(logPathBeside(cl.prefsPath), error)) std::cerr << "brightpath: " << error << "\n";
         engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
     }
@@ -135,6 +153,7 @@ int runScript(const CommandLine& cl, Registry& registry) {
     FramePump pump(engine, window.get());
     ScenarioDriver driver(engine, std::cout, std::cerr);
     driver.setFrameRunner([&pump](float dt) { pump.frame(dt); });
+    driver.setFrameClock(FrameClock(cl.fps, cl.frameJitter, cl.seed));
     if (window) {
         window->setKeepLastFrame(true);
         driver.setScreenshotTaker([&window](const std::string& path, std::string& error) {
@@ -154,7 +173,13 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     options.seed = cl.seed;
     Engine engine(registry, options);
     engine.log().echoTo(stderr, cl.verbose ? Log::Level::Info : Log::Level::Warning);
-    if (!cl.prefsPath.empty()) engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
+    std::unique_ptr<PrefsLock> lock;
+    if (!cl.prefsPath.empty()) {
+        std::string warning;
+        if (!lockStore(cl.prefsPath, lock, warning)) return 1;
+        if (!warning.empty()) engine.log().warning(warning);
+        engine.replacePrefs(std::make_unique<Prefs>(cl.prefsPath, &engine.log()));
+    }
     // As a script's: a baked mesh is kept only beside a store the run was given.
     PlatformOptions platform = platformOptionsFor(cl, window.get());
     platform.navCacheDir = navCacheDirBeside(cl.prefsPath);
@@ -164,6 +189,15 @@ int runAutopilot(const CommandLine& cl, Registry& registry) {
     ao.level = *cl.autoplay;
     ao.all = cl.autoplayAll;
     ao.seed = cl.seed;
+    ao.fps = cl.fps;
+    ao.frameJitter = cl.frameJitter;
+    // The game starts as it always does, at its first scene, on the store of a player
+    // who has got to the level asked for; the autopilot taps its way in from there.
+    prepareAutoplayStore(engine.prefs(), ao);
+    if (std::string error; !engine.loadSceneNow(cl.scene, error)) {
+        std::cerr << "brightpath: " << error << "\n";
+        return 2;
+    }
     AutoplayFrame frame = [&pump](float dt) { pump.frame(dt); };
 #ifdef __EMSCRIPTEN__
     // In a page the autopilot plays at the game's own pace, and each frame goes back
@@ -195,6 +229,15 @@ public:
     // Null with `code` set when the game cannot start.
     static std::unique_ptr<GameSession> start(const CommandLine& cl, Registry& registry, StartClock::time_point started,
                                               int& code) {
+        // First of all: a game that may not use this store opens no window and leaves
+        // the store's log alone too.
+        const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
+        std::unique_ptr<PrefsLock> lock;
+        std::string lockWarning;
+        if (!lockStore(prefsPath, lock, lockWarning)) {
+            code = 1;
+            return nullptr;
+        }
         std::unique_ptr<Window> window;
         std::string windowError;
         if (!cl.headless) {
@@ -206,9 +249,10 @@ public:
             }
         }
         std::unique_ptr<GameSession> s(new GameSession(cl, registry, std::move(window)));
+        s->storeLock_ = std::move(lock);
         Engine& engine = *s->engine_;
-        const std::string prefsPath = cl.prefsPath.empty() ? Prefs::defaultPath() : cl.prefsPath;
         routeLog(engine.log(), cl, prefsPath);
+        if (!lockWarning.empty()) engine.log().warning(lockWarning);
         engine.log().write("assets from " + engine.assetDir());
         if (!cl.headless && !s->window_) engine.log().warning("no window (" + windowError + "); running headless");
         engine.replacePrefs(std::make_unique<Prefs>(prefsPath, &engine.log()));
@@ -237,13 +281,18 @@ public:
     bool frame() {
         if (engine_->quitRequested() || gStopRequested) return false;
         if (cl_.frames && frame_ >= *cl_.frames) return false;
-        // Counted runs (tests, screenshots) play at the fixed frame duration so they
+        // Counted runs (tests, screenshots) play at a set rate of game time so they
         // are reproducible; free play follows the clock, paced by vsync (the browser's
-        // frame callback) or, headless, by sleeping out the rest of each frame.
-        float dt = kFixedFrameSec;
-        if (!cl_.frames) {
+        // frame callback) or, headless or asked for a rate, by sleeping out the rest of
+        // each frame.
+        float dt = 0.f;
+        if (cl_.frames) {
+            dt = frameClock_.next();
+        } else {
 #ifndef __EMSCRIPTEN__
-            if (!window_) std::this_thread::sleep_until(last_ + std::chrono::microseconds(16667));
+            if (!window_ || cl_.fpsGiven)
+                std::this_thread::sleep_until(last_ + std::chrono::duration_cast<StartClock::duration>(
+                                                          std::chrono::duration<double>(1.0 / cl_.fps)));
 #endif
             const StartClock::time_point now = StartClock::now();
             dt = std::clamp(std::chrono::duration<float>(now - last_).count(), 0.f, kLongestFrameSec);
@@ -281,7 +330,8 @@ public:
     }
 
 private:
-    GameSession(const CommandLine& cl, Registry& registry, std::unique_ptr<Window> window) : cl_(cl), window_(std::move(window)) {
+    GameSession(const CommandLine& cl, Registry& registry, std::unique_ptr<Window> window)
+        : cl_(cl), frameClock_(cl.fps, cl.frameJitter, cl.seed), window_(std::move(window)) {
         EngineOptions options;
         options.seed = cl.seed;
         options.headless = !window_;
@@ -289,6 +339,9 @@ private:
     }
 
     CommandLine cl_;
+    FrameClock frameClock_;
+    // Held until the engine has gone and saved what it had to.
+    std::unique_ptr<PrefsLock> storeLock_;
     // Declared before the engine, so the engine (and its renderer) goes first.
     std::unique_ptr<Window> window_;
     std::unique_ptr<Engine> engine_;
@@ -351,6 +404,7 @@ PlatformOptions platformOptionsFor(const CommandLine& cl, Window* window) {
     o.window = window;
     o.adsOffline = cl.adsOffline;
     o.openLinks = window && cl.script.empty() && !cl.autoplay;
+    o.showFrameStats = cl.showFps;
     return o;
 }
 

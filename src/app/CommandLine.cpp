@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
+#include "app/ScenarioDriver.h"
+#include "platform/core/FrameClock.h"
 #include "platform/core/Prefs.h"
 #include <sys/stat.h>
 
@@ -17,13 +20,21 @@ std::string usageText() {
            "  --prefs PATH       keep the saved progress in PATH\n"
            "  --seed N           seed for the random numbers (default 1)\n"
            "  --frames N         run N frames, then quit\n"
+           "  --fps N            frames a second of game time (10 to 1000, default 60): of\n"
+           "                     --frames, --script and --autoplay runs; a played game is\n"
+           "                     paced to it\n"
+           "  --frame-jitter     with --frames, --script or --autoplay: each frame lasts\n"
+           "                     between half and twice 1/fps, drawn from the seed\n"
            "  --script FILE      play a scenario script headless, print its results\n"
-           "  --autoplay N|all   the autopilot plays level N (0: free roam) or all ten\n"
-           "                     in a row, headless; exit 0 when it wins\n"
+           "  --autoplay N|all   the autopilot taps its way from the main menu to level N\n"
+           "                     (0: free roam) or all ten in a row and plays, headless;\n"
+           "                     exit 0 when it wins\n"
            "  --window           with --script or --autoplay: play it in a window\n"
            "  --screenshot FILE  with --frames: write the last frame to FILE (PNG), then quit\n"
            "  --ads MODE         online (default) or offline: no advertisement becomes ready\n"
            "  --verbose          show every diagnostic line, not only warnings and errors\n"
+           "  --show-fps         show the frame time, frame rate, draw calls and triangles\n"
+           "                     in a corner from the start (F3 shows and hides it)\n"
            "  --help             show this text\n"
            "\n"
            "Saved progress: ") +
@@ -57,8 +68,10 @@ bool checkFiles(const CommandLine& cl, std::string& error) {
                 "; it must name the preferences file";
         return false;
     }
-    if (!cl.script.empty() && ::stat(cl.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = "--script " + cl.script + " is a folder; it must name a scenario script";
+    // A pipe would keep the game waiting for a writer, a device giving bytes for ever.
+    if (!cl.script.empty() && ::stat(cl.script.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "--script " + cl.script + " is " + (S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") +
+                "; it must name a scenario script";
         return false;
     }
     return true;
@@ -67,11 +80,24 @@ bool checkFiles(const CommandLine& cl, std::string& error) {
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
     bool sceneGiven = false;
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // An option said twice would quietly keep the last; which one was meant is
+        // the caller's to say.
+        const std::string name = a == "-h" ? "--help" : a;
+        if (std::find(given.begin(), given.end(), name) != given.end()) {
+            error = name + " is given more than once";
+            return std::nullopt;
+        }
+        given.push_back(name);
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 error = a + " needs " + what;
+                return nullptr;
+            }
+            if (args[i + 1].empty()) {
+                error = a + " needs " + what + ", not an empty word";
                 return nullptr;
             }
             return &args[++i];
@@ -80,6 +106,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         else if (a == "--window") cl.window = true;
         else if (a == "--fullscreen") cl.fullscreen = true;
         else if (a == "--verbose") cl.verbose = true;
+        else if (a == "--show-fps") cl.showFps = true;
         else if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--scene") {
             const std::string* v = value("a scene name");
@@ -119,11 +146,25 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("a number of frames");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!parseNumber(*v, n) || n < 0) {
-                error = "--frames takes a whole number of frames (0 or more), not \"" + *v + "\"";
+            // As many as a script's `frames` takes: a day at 60 frames a second.
+            if (!parseNumber(*v, n) || n < 0 || n > ScenarioDriver::kMostFrames) {
+                error = "--frames takes a whole number of frames from 0 to " + std::to_string(ScenarioDriver::kMostFrames) +
+                        " (a day at 60 frames a second), not \"" + *v + "\"";
                 return std::nullopt;
             }
             cl.frames = n;
+        } else if (a == "--fps") {
+            const std::string* v = value("a number of frames a second");
+            if (!v) return std::nullopt;
+            double fps = 0.0;
+            if (!parseNumber(*v, fps) || !(fps >= FrameClock::kLowestFps && fps <= FrameClock::kHighestFps)) {
+                error = "--fps takes a number of frames a second from 10 to 1000, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.fps = fps;
+            cl.fpsGiven = true;
+        } else if (a == "--frame-jitter") {
+            cl.frameJitter = true;
         } else if (a == "--script") {
             const std::string* v = value("a script file");
             if (!v) return std::nullopt;
@@ -162,8 +203,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
     }
     if (cl.autoplay) {
-        // The autopilot plays its own level from the gameplay scene's load, at the
-        // fixed frame step, to its own end.
+        // The autopilot starts at the main menu and plays at --fps to its own end.
         const char* clash = !cl.script.empty() ? "--script" : cl.frames ? "--frames" : !cl.screenshot.empty() ? "--screenshot"
                           : sceneGiven ? "--scene" : nullptr;
         if (clash) {
@@ -175,8 +215,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         error = "--screenshot needs --frames N, a window (no --headless) and no --script";
         return std::nullopt;
     }
+    if (cl.frameJitter && !cl.frames && cl.script.empty() && !cl.autoplay) {
+        error = "--frame-jitter goes with --frames, --script or --autoplay (a played game follows the real clock)";
+        return std::nullopt;
+    }
     if (cl.window && cl.headless) {
         error = "--window and --headless exclude each other";
+        return std::nullopt;
+    }
+    if (cl.fullscreen && (cl.headless || ((!cl.script.empty() || cl.autoplay) && !cl.window))) {
+        error = cl.headless ? "--fullscreen and --headless exclude each other"
+                            : "--fullscreen goes with a window: with --script or --autoplay, add --window";
         return std::nullopt;
     }
     return cl;

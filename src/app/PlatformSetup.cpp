@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationSystem.h"
@@ -13,12 +14,14 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/services/AdsTypes.h"
 #include "platform/core/Links.h"
 #include "platform/services/SystemBrowser.h"
+#include "platform/ui/FrameStats.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 
@@ -90,11 +93,32 @@ void installPlatform(Engine& engine, const PlatformOptions& options) {
     engine.addSystem(std::make_unique<PhysicsWorld>());
     auto nav = std::make_unique<NavigationSystem>();
     nav->setCache(NavMeshCache(options.navCacheDir));
+    // Agents are watched from the active cameras (headless runs keep them too), so
+    // those far from every camera may be stepped less often.
+    nav->setViewpointSource([](Engine& e, std::vector<Vec3>& at) {
+        if (RenderSystem* render = e.system<RenderSystem>())
+            for (const Camera* c : render->camerasInOrder()) at.push_back(c->transform().position());
+    });
     engine.addSystem(std::move(nav));
     engine.addSystem(std::make_unique<AnimationSystem>());
     engine.addSystem(std::make_unique<AudioSystem>(options.window != nullptr, options.clips));
-    engine.addSystem(std::make_unique<RenderSystem>(options.window));
+    auto render = std::make_unique<RenderSystem>(options.window);
+    const RenderSystem* renderPtr = render.get();
+    // Nothing shows through a full-screen advertisement: the picture beneath it is not
+    // drawn, so a frame costs the same on a slow renderer whatever the scene is.
+    render->setCoverQuery([adsPtr] { return adsPtr->coversScreen(); });
+    engine.addSystem(std::move(render));
     engine.addSystem(std::move(ads));
+
+    // Last, so it is drawn over the advertisements and reads the frame just drawn.
+    auto stats = std::make_unique<FrameStats>();
+    stats->setShown(options.showFrameStats);
+    stats->setCountsSource([renderPtr] {
+        const RenderStats& s = renderPtr->stats();
+        return FrameStats::RenderCounts{s.drawCalls, s.triangles};
+    });
+    stats->setKeepClear([adsPtr, &engine](UiScreenRect& r) { return adsPtr->bannerRect(engine.screenSize(), r.min, r.max); });
+    engine.addSystem(std::move(stats));
 }
 
 }  // namespace bp

@@ -1,7 +1,8 @@
 // PlatformSetup: puts the engine's services together for one run of the game: the
 // component types of every platform layer, and the systems in the order the frame
 // needs them (input before the UI reads fingers, physics before navigation, the 3D
-// picture before the UI and the test advertisements drawn over it).
+// picture before the UI and the test advertisements drawn over it, the frame-time
+// display over everything).
 #pragma once
 
 #include <functional>
@@ -29,6 +30,8 @@ struct PlatformOptions {
     std::shared_ptr<const AudioClipBank> clips;
     // Where baked navigation meshes are kept between runs; empty bakes every time.
     std::string navCacheDir;
+    // The frame-time display is up from the first frame (--show-fps); F3 toggles it.
+    bool showFrameStats = false;
 };
 
 // The navigation cache's folder beside the preferences file: the user's data

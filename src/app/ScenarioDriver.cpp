@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/Animator.h"
@@ -20,6 +21,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/ui/UiSystem.h"
 
 // Sections: tokens | values and paths | the command table | the run loop.
@@ -154,7 +156,8 @@ struct ScenarioDriver::Impl {
     std::ostream& out;
     const std::function<void(float)>& frameRunner;
     const std::function<bool(const std::string&, std::string&)>& screenshotTaker;
-    float dt = 1.f / 60.f;
+    FrameClock& clock;
+    int screenshots = 0;  // taken so far: a picture-taking script checks by its pictures
 
     // One step of a path: `.name`, `[K]`, or a call `.name()` / `.name(ARG)`.
     struct Step {
@@ -536,10 +539,24 @@ struct ScenarioDriver::Impl {
         fail("\"" + selectorText + "\" is not an object");
     }
 
+    void runFrame() {
+        const float dt = clock.next();
+        if (frameRunner) frameRunner(dt);
+        else engine.runFrame(dt);
+    }
+
     void runFrames(long long n) {
-        for (long long i = 0; i < n; ++i) {
-            if (frameRunner) frameRunner(dt);
-            else engine.runFrame(dt);
+        for (long long i = 0; i < n; ++i) runFrame();
+    }
+
+    // As many frames as cover `seconds`, to the nearest frame. Steady frames are
+    // counted out at once; uneven ones are taken while the next one ends nearer
+    // `seconds` than it starts.
+    void runSeconds(double seconds, long long steadyFrames) {
+        if (!clock.jitter()) return runFrames(steadyFrames);
+        for (double covered = 0.0; covered + 0.5 * clock.peek() <= seconds;) {
+            covered += clock.peek();
+            runFrame();
         }
     }
 
@@ -656,10 +673,17 @@ struct ScenarioDriver::Impl {
     // scenario or soak; coordinates and axes beyond these are typos, and a float or
     // the physics would turn them into infinities.
     static constexpr double kMostSeconds = 86400.0;
-    static constexpr double kMostFrames = kMostSeconds * 60.0;
+    static constexpr double kMostFrames = static_cast<double>(ScenarioDriver::kMostFrames);
     static constexpr double kShortestFrameSec = 1e-4;
     static constexpr double kFarthestMetres = 1e6;
     static constexpr double kLargestAxis = 1e4;
+
+    // The frames `run SECONDS` plays at frame duration `dt`.
+    static long long framesFor(const Arg& seconds, float dt) {
+        const double frames = std::round(seconds.d / dt);
+        if (frames > kMostFrames) fail("run " + seconds.text() + " at this frame duration is more than 5184000 frames");
+        return static_cast<long long>(frames);
+    }
 
     static const std::vector<Command>& commands() {
         static const std::vector<Command> table = {
@@ -672,13 +696,18 @@ struct ScenarioDriver::Impl {
              "frames N", false, [](Impl& d, const Args& a, std::string&) { d.runFrames(a[0].i); return true; }},
             {"run", {num(0, kMostSeconds, false, "a number of seconds from 0 to 86400")}, "run SECONDS", false,
              [](Impl& d, const Args& a, std::string&) {
-                 const double frames = std::round(a[0].d / d.dt);
-                 if (frames > kMostFrames) fail("run " + a[0].text() + " at this frame duration is more than 5184000 frames");
-                 d.runFrames(static_cast<long long>(frames));
+                 d.runSeconds(a[0].d, framesFor(a[0], d.clock.frameSec()));
                  return true;
              }},
             {"dt", {num(kShortestFrameSec, 1, false, "a frame duration from 0.0001 to 1 second")}, "dt SECONDS", false,
-             [](Impl& d, const Args& a, std::string&) { d.dt = static_cast<float>(a[0].d); return true; }},
+             [](Impl& d, const Args& a, std::string&) { d.clock.setFrameSec(static_cast<float>(a[0].d)); return true; }},
+            {"fps", {num(FrameClock::kLowestFps, FrameClock::kHighestFps, false, "a number of frames a second from 10 to 1000")},
+             "fps N", false, [](Impl& d, const Args& a, std::string&) {
+                 d.clock.setFrameSec(static_cast<float>(1.0 / a[0].d));
+                 return true;
+             }},
+            {"frame-jitter", {flag()}, "frame-jitter true|false", false,
+             [](Impl& d, const Args& a, std::string&) { d.clock.setJitter(a[0].b); return true; }},
             {"prefs", {kw("clear")}, "prefs clear", false,
              [](Impl& d, const Args&, std::string&) { d.engine.prefs().deleteAll(); return true; }},
             {"prefs", {kw("set"), anyWord(), integer(INT32_MIN, INT32_MAX, "a whole number")}, "prefs set KEY INT", false,
@@ -737,6 +766,7 @@ struct ScenarioDriver::Impl {
                  if (!d.screenshotTaker) fail("screenshot needs a window (--window)");
                  std::string error;
                  if (!d.screenshotTaker(a[0].text(), error)) fail("screenshot: " + error);
+                 ++d.screenshots;
                  return true;
              }},
             {"expect", {val(), cmp(), val()}, "expect VALUE OP VALUE", true,
@@ -772,7 +802,10 @@ struct ScenarioDriver::Impl {
         return true;
     }
 
-    Arg convert(const Command& c, const Param& p, const Token& tk) {
+    // `live`: the value words are read in the running scene; without, only what the
+    // line itself shows is checked (literals, numbers' ranges, shapes), as the whole
+    // script is before its first step.
+    Arg convert(const Command& c, const Param& p, const Token& tk, bool live = true) {
         std::string who = c.name;
         for (const Param& q : c.params)
             if (q.kind == Param::Kind::Keyword) { who += ' '; who += q.keyword; }
@@ -799,7 +832,8 @@ struct ScenarioDriver::Impl {
                 a.b = tk.text == "true";
                 break;
             case Param::Kind::Value:
-                a.v = value(tk);
+                if (live) a.v = value(tk);
+                else literal(tk);
                 break;
             case Param::Kind::Comparison: {
                 static const char* ops[] = {"==", "!=", "<", "<=", ">", ">=", "contains"};
@@ -840,6 +874,17 @@ struct ScenarioDriver::Impl {
         return c.action(*this, args, message);
     }
 
+    // Checks one line as far as it can be without running the lines before it; `dt`
+    // follows the script's own `dt` lines, for `run`.
+    void check(const std::vector<Token>& t, float& checkedDt) {
+        const Command& c = lookup(t);
+        Args args;
+        for (std::size_t i = 1; i < t.size(); ++i) args.push_back(convert(c, c.params[i - 1], t[i], false));
+        if (std::string_view(c.name) == "dt") checkedDt = static_cast<float>(args[0].d);
+        if (std::string_view(c.name) == "fps") checkedDt = static_cast<float>(1.0 / args[0].d);
+        if (std::string_view(c.name) == "run") framesFor(args[0], checkedDt);
+    }
+
     // `call SELECTOR.OPERATION [ARG]`: an operation by name, as a scene binding calls
     // it; SELECTOR may also be a static group's name.
     void call(const std::string& s, const std::optional<Value>& arg) {
@@ -863,30 +908,44 @@ std::vector<std::string> ScenarioDriver::usages() {
 }
 
 int ScenarioDriver::runFile(const std::string& path) {
-    // No scenario is this long; the bound keeps a device given as the script (/dev/zero)
-    // from filling memory. A pipe is fine: `--script /dev/stdin` reads one.
+    // No scenario is this long; the bound keeps a script that is mostly padding from
+    // filling memory. Only a regular file is read, as for scenes: a pipe would wait for
+    // a writer, a device never end.
     constexpr std::size_t kLongestScriptBytes = 16u << 20;
     const auto refuse = [&](const std::string& why) {
-        err_ << path << ": " << why << "\n";
+        err_ << why << "\n";
         out_ << "0 passed, 0 failed\n";
         return 2;
     };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return refuse("is a folder, not a scenario script");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return refuse("cannot be opened");
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kLongestScriptBytes) return refuse("is larger than 16 MiB, far beyond any scenario script");
-    }
-    if (in.bad()) return refuse("cannot be read");
-    return runText(text, path);
+    std::string text, error;
+    if (!SceneLoader::readFile(path, text, error)) return refuse(error);
+    if (text.size() > kLongestScriptBytes) return refuse(path + ": is larger than 16 MiB, far beyond any scenario script");
+    return run(text, path, true);
 }
 
-int ScenarioDriver::runText(const std::string& text, const std::string& fileName) {
-    Impl impl{engine_, out_, frameRunner_, screenshotTaker_};
+int ScenarioDriver::runText(const std::string& text, const std::string& fileName) { return run(text, fileName, false); }
+
+int ScenarioDriver::run(const std::string& text, const std::string& fileName, bool scenarioFile) {
+    Impl impl{engine_, out_, frameRunner_, screenshotTaker_, clock_};
+    // Every line is checked before the first runs: a typo after `run 3600` is found
+    // at once, not an hour of game time later.
+    {
+        std::istringstream lines(text);
+        std::string line;
+        int lineNo = 0;
+        float checkedDt = clock_.frameSec();
+        while (std::getline(lines, line)) {
+            ++lineNo;
+            try {
+                const std::vector<Token> tokens = tokenize(line);
+                if (!tokens.empty()) impl.check(tokens, checkedDt);
+            } catch (const ScriptError& e) {
+                err_ << fileName << ":" << lineNo << ": " << (e.usage ? "usage: " : "error: ") << e.message << "\n";
+                out_ << "0 passed, 0 failed\n";
+                return 2;
+            }
+        }
+    }
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;
@@ -911,6 +970,12 @@ int ScenarioDriver::runText(const std::string& text, const std::string& fileName
             code = 2;
             break;
         }
+    }
+    // A scenario that checks nothing passes whatever the game does: an empty file, one
+    // of comments only, or steps with no expectation is a script to fix, not a pass.
+    if (!code && scenarioFile && passed_ + failed_ == 0 && impl.screenshots == 0) {
+        err_ << fileName << ": checks nothing: a scenario needs an expect line (or a screenshot it takes)\n";
+        code = 2;
     }
     out_ << passed_ << " passed, " << failed_ << " failed\n";
     if (code) return code;

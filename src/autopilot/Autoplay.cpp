@@ -1,45 +1,60 @@
 #include "autopilot/Autoplay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "autopilot/Autopilot.h"
-#include "mission/GamePlayManager.h"
+#include "autopilot/MenuRoute.h"
 #include "mission/Timer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameClock.h"
 #include "platform/core/Object.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Scene.h"
-#include "platform/input/InputSystem.h"
-#include "platform/services/AdsLocalClient.h"
-#include "platform/ui/UiSystem.h"
-#include "platform/ui/UiText.h"
 #include "state/GameConstants.h"
+#include "world/IncidentBoard.h"
 
 namespace bp {
 
 namespace {
 
-constexpr float kFrameSec = 1.f / 60.f;
 constexpr int kLevels = 10;
+// Real seconds the menus may stand still (nothing left to tap, no scene coming) before
+// they count as leading nowhere; a skip that no video pays for is known sooner.
+constexpr double kLostSec = 60.0;
+constexpr double kNoVideoSec = 10.0;
+// A lost level is played again from the failure panel at most this often.
+constexpr int kMostTries = 3;
+// Past the level's own timer the game has stopped counting (a pause, a panel nobody
+// answers): the level is given up rather than run for ever.
+constexpr double kBeyondTimerSec = 120.0;
 
 struct Row {
     bool played = false;
     Autopilot::Outcome outcome = Autopilot::Outcome::Playing;
     double sec = 0.0;
+    int tries = 0;
     std::string note;
 };
 
 class Runner {
 public:
     Runner(Engine& engine, const AutoplayOptions& o, const AutoplayFrame& frame, std::ostream& out, std::ostream& err)
-        : engine_(engine), options_(o), frame_(frame), out_(out), err_(err), bot_(o.seed, &out) {}
+        : engine_(engine), options_(o), frame_(frame), out_(out), err_(err), bot_(o.seed, &out), menus_(o.seed, &out),
+          clock_(o.fps, o.frameJitter, o.seed) {}
 
     int run() {
-        if (options_.level == 0 && !options_.all) return wander();
+        if (engine_.sceneName() != "MainMenu") {
+            err_ << "autoplay: the game is not at its main menu (" << engine_.sceneName() << ") to start from\n";
+            return 2;
+        }
+        if (!options_.all && options_.level == 0) return wander();
         if (!options_.all) {
-            if (!startLevel(options_.level)) return 2;
+            out_ << "main menu to level " << options_.level << ":\n";
+            if (!reach(routeToMission(options_.level), kLostSec)) return lost();
             const Row row = play(options_.level);
             printRow(options_.level, row, true);
             return row.outcome == Autopilot::Outcome::Complete ? 0 : 1;
@@ -48,28 +63,32 @@ public:
     }
 
 private:
-    // The menus' choice of a level, made before the gameplay scene loads.
-    bool startLevel(int level) {
-        GameConstants::activeMode = 1;
-        GameConstants::activeLevel = level;
-        std::string error;
-        if (!engine_.loadSceneNow("GamePlay", error)) {
-            err_ << "brightpath: " << error << "\n";
-            return false;
+    void frame() { frame_(clock_.next()); }
+
+    // Frames with the menu pilot at the controls until a level is under way at the end of
+    // `route`; false when the menus stand still for `lostSec`.
+    bool reach(std::vector<MenuStep> route, double lostSec) {
+        menus_.follow(std::move(route));
+        for (;;) {
+            if (menus_.beforeFrame(engine_)) return true;
+            if (menus_.stalledSec(engine_) > lostSec || engine_.quitRequested()) return false;
+            frame();
         }
-        return true;
+    }
+
+    int lost() {
+        err_ << "autoplay: the menus led nowhere from " << engine_.sceneName() << "\n";
+        return 1;
     }
 
     Row play(int level) {
         out_ << "level " << level << ":\n";
         bot_.begin(engine_, level);
-        // Past the level's own timer the game has stopped counting (a pause, a panel
-        // nobody answers): give up rather than run for ever.
-        const long maxFrames = static_cast<long>((Timer::levelTimeSec(level) + 120.0) / kFrameSec);
-        for (long f = 0; f < maxFrames && bot_.outcome() == Autopilot::Outcome::Playing; ++f) {
-            bot_.beforeFrame(engine_);
+        const double giveUpAt = engine_.clock().now + Timer::levelTimeSec(level) + kBeyondTimerSec;
+        while (engine_.clock().now < giveUpAt) {
+            bot_.beforeFrame(engine_, clock_.peek());
             if (bot_.outcome() != Autopilot::Outcome::Playing) break;
-            frame_(kFrameSec);
+            frame();
         }
         Row row;
         row.played = true;
@@ -85,76 +104,93 @@ private:
     }
 
     int wander() {
-        GameConstants::activeMode = 0;
-        std::string error;
-        if (!engine_.loadSceneNow("GamePlay", error)) {
-            err_ << "brightpath: " << error << "\n";
-            return 2;
-        }
+        out_ << "main menu to free roam:\n";
+        if (!reach(routeToFreeRoam(), kLostSec)) return lost();
         out_ << "free roam:\n";
         bot_.begin(engine_, 0);
-        const long frames = static_cast<long>(options_.wanderSec / kFrameSec + 0.5);
+        const double endAt = engine_.clock().now + options_.wanderSec;
         long restarts = 0;
-        for (long f = 0; f < frames; ++f) {
-            bot_.beforeFrame(engine_);
-            if (bot_.outcome() != Autopilot::Outcome::Playing) {
-                // The scene may run the mission timer in free roam too: its end is
-                // played on from the failure panel's retry, as a player would.
-                GamePlayManager* gpm = engine_.scene().findComponent<GamePlayManager>(true);
-                Object* retry = gpm ? findIn(gpm->levelFailPanel.get(), "RetryButton") : nullptr;
-                if (!tap(retry)) {
-                    err_ << "autoplay: free roam ended (" << outcomeName(bot_.outcome()) << ") with no retry button\n";
-                    return 1;
-                }
-                frame_(kFrameSec);
-                ++f;
-                ++restarts;
-                out_ << "  (retry)\n";
-                bot_.begin(engine_, 0);
+        while (engine_.clock().now < endAt - 0.5 * clock_.peek()) {
+            bot_.beforeFrame(engine_, clock_.peek());
+            if (bot_.outcome() == Autopilot::Outcome::Playing) {
+                frame();
                 continue;
             }
-            frame_(kFrameSec);
+            // The scene may run the mission timer in free roam too: its end is played
+            // on from the failure panel's retry, as a player would.
+            if (!reach({{"GamePlay", "RetryButton"}}, kNoVideoSec)) {
+                err_ << "autoplay: free roam ended (" << outcomeName(bot_.outcome()) << ") with no retry button\n";
+                return 1;
+            }
+            ++restarts;
+            out_ << "  (retry)\n";
+            bot_.begin(engine_, 0);
         }
-        const Autopilot::Counts& c = bot_.counts();
-        out_ << "free roam: " << options_.wanderSec << " s wandered, " << c.takeOffs << " take-offs, " << c.landings
+        const Autopilot::Counts c = bot_.counts();
+        out_ << "free roam: " << options_.wanderSec << " s played, " << c.incidentsDone << " incidents completed, "
+             << static_cast<long>(c.metresCovered) << " m covered, " << c.takeOffs << " take-offs, " << c.landings
              << " landings, " << c.stuck << " times stuck, " << restarts << " retries\n";
+        // A town with things to do and none of them done is a free roam that failed.
+        if (c.incidentsDone == 0 && engine_.scene().findComponent<IncidentBoard>(true)) {
+            err_ << "autoplay: free roam completed no incident\n";
+            return 1;
+        }
         return 0;
     }
 
+    // --- all ten in a row --------------------------------------------------------------
+
     int playAll() {
         std::vector<Row> rows(kLevels + 1);
-        std::vector<bool> chosen(kLevels + 1, false);
-        int level = 1;
-        bool ok = startLevel(1);
-        if (!ok) return 2;
-        while (level <= kLevels) {
-            rows[level] = play(level);
-            if (level == kLevels) break;
-            const int next = level + 1;
-            if (rows[level].outcome == Autopilot::Outcome::Complete) ok = moveOnFromCompletion(next);
-            else ok = skipFromFailure(next);
-            if (!ok) {
-                // A player is stuck here; the table still wants the rest, so the
-                // next level is chosen as --autoplay N chooses it, and says so.
-                out_ << "  (level " << next << " could not be reached from level " << level
-                     << "'s panel; started as --autoplay " << next << " starts it)\n";
-                if (!startLevel(next)) return 2;
-                chosen[next] = true;
+        out_ << "main menu to level 1:\n";
+        bool going = reach(routeToMission(1), kLostSec);
+        if (!going) lost();
+        for (int level = 1; going && level <= kLevels;) {
+            Row row = play(level);
+            row.tries = rows[level].tries + 1;
+            rows[level] = row;
+            if (row.outcome == Autopilot::Outcome::Complete) {
+                if (level == kLevels) break;
+                going = moveOnFromCompletion(level + 1);
+                ++level;
+            } else if (level < kLevels && skipFromFailure(level + 1)) {
+                rows[level].note += rows[level].note.empty() ? "skipped" : "; skipped";
+                ++level;
+            } else if (row.tries < kMostTries) {
+                going = reach({{"GamePlay", "RetryButton"}}, kLostSec);
+            } else {
+                going = false;
             }
-            level = next;
+            if (!going && level <= kLevels && !rows[level].played) out_ << "  (level " << level << " could not be reached)\n";
         }
         out_ << "\n level  outcome    game time  note\n";
         bool all = true;
         for (int l = 1; l <= kLevels; ++l) {
-            if (chosen[l]) rows[l].note += rows[l].note.empty() ? "not unlocked: chosen" : " Not unlocked: chosen";
+            if (rows[l].played && rows[l].tries > 1) rows[l].note += (rows[l].note.empty() ? "" : "; ") + std::string("try ") + std::to_string(rows[l].tries);
             printRow(l, rows[l], false);
             all = all && rows[l].played && rows[l].outcome == Autopilot::Outcome::Complete;
         }
         return all ? 0 : 1;
     }
 
+    // The completion panel's next button; where it has none (level 8), the main menu
+    // and the way to the next level through the menus.
+    bool moveOnFromCompletion(int next) {
+        Object* nextButton = engine_.scene().find("NextButton");
+        if (nextButton) return reach({{"GamePlay", "NextButton"}}, kLostSec);
+        std::vector<MenuStep> route = {{"GamePlay", "CompleteMenuButton"}};
+        for (MenuStep& s : routeToMission(next)) route.push_back(std::move(s));
+        return reach(std::move(route), kLostSec);
+    }
+
+    // A level lost: the failure panel's skip, paid for by watching a rewarded video,
+    // unlocks the next and goes to the level list. No video to be had: false.
+    bool skipFromFailure(int next) {
+        return reach({{"GamePlay", "SkipLevelButton"}, {"LevelSelection", "Level" + std::to_string(next)}}, kNoVideoSec);
+    }
+
     void printRow(int level, const Row& row, bool single) {
-        char line[200];
+        char line[240];
         if (single) {
             std::snprintf(line, sizeof line, "level %d: %s in %.2f s of game time%s%s\n", level, outcomeName(row.outcome),
                           row.sec, row.note.empty() ? "" : ": ", row.note.c_str());
@@ -167,125 +203,22 @@ private:
         out_ << line;
     }
 
-    // --- moving on as a player does -------------------------------------------------------
-    void frame() { frame_(kFrameSec); }
-
-    bool tap(Object* o) {
-        UiSystem* ui = engine_.system<UiSystem>();
-        std::string error;
-        return ui && o && o->activeInHierarchy() && ui->tap(*o, error);
-    }
-
-    // One frame of waiting on the screens that come in the way: an interstitial is
-    // closed once it lets itself be, a rewarded video is watched, a privacy question
-    // on a fresh store is accepted, the rate-us offer declined.
-    void handleInterruptions() {
-        if (LocalAdsClient* ads = engine_.system<LocalAdsClient>(); ads && ads->coversScreen()) {
-            if (ads->fullScreen() == LocalAdsClient::FullScreen::Interstitial && ads->closeButtonWorks())
-                if (InputSystem* input = engine_.system<InputSystem>()) input->pressScriptButton("Return");
-            return;
-        }
-        if (tap(engine_.scene().find("AcceptButton"))) return;
-        tap(engine_.scene().find("NoThanksButton"));
-    }
-
-    // Runs frames until `name` can be tapped (and taps it), at most `seconds` of frames.
-    bool tapWhenThere(const char* name, double seconds) {
-        for (long f = 0; f < static_cast<long>(seconds / kFrameSec); ++f) {
-            handleInterruptions();
-            Object* o = engine_.scene().find(name);
-            if (o && !coveredByAd() && tap(o)) {
-                frame();
-                return true;
-            }
-            frame();
-        }
-        return false;
-    }
-
-    bool coveredByAd() const {
-        LocalAdsClient* ads = engine_.system<LocalAdsClient>();
-        return ads && ads->coversScreen();
-    }
-
-    bool waitForScene(const char* name, double seconds) {
-        for (long f = 0; f < static_cast<long>(seconds / kFrameSec); ++f) {
-            if (engine_.sceneName() == name && !coveredByAd()) return true;
-            handleInterruptions();
-            frame();
-        }
-        return engine_.sceneName() == name;
-    }
-
-    bool viaLevelList(int next) {
-        return waitForScene("LevelSelection", 30.0) && tapWhenThere(("Level" + std::to_string(next)).c_str(), 20.0) &&
-               waitForScene("GamePlay", 30.0);
-    }
-
-    // The panel's own advertisement closed first: a player cannot reach the buttons under it.
-    void waitForClearScreen() {
-        for (int f = 0; f < 20 * 60 && coveredByAd(); ++f) {
-            handleInterruptions();
-            frame();
-        }
-    }
-
-    bool moveOnFromCompletion(int next) {
-        GamePlayManager* gpm = engine_.scene().findComponent<GamePlayManager>(true);
-        if (!gpm) return false;
-        waitForClearScreen();
-        // The rate-us offer may be over the panel.
-        for (int f = 0; f < 10 && gpm->rateUsPanel && gpm->rateUsPanel->activeInHierarchy(); ++f) {
-            tap(findIn(gpm->rateUsPanel.get(), "NoThanksButton"));
-            frame();
-        }
-        if (gpm->nextBtn && gpm->nextBtn->activeInHierarchy()) {
-            out_ << "  (next level)\n";
-            if (!tap(gpm->nextBtn.get())) return false;
-            frame();
-            return engine_.sceneName() == "GamePlay";
-        }
-        // No next button (level 8): the main menu, the missions and the level list.
-        out_ << "  (main menu, missions, level " << next << ")\n";
-        if (!tap(findIn(gpm->levelCompletePanel.get(), "CompleteMenuButton"))) return false;
-        frame();
-        return waitForScene("MainMenu", 10.0) && tapWhenThere("PlayButton", 20.0) && waitForScene("ModeSelection", 20.0) &&
-               tapWhenThere("MissionsButton", 20.0) && viaLevelList(next);
-    }
-
-    // A level lost: the failure panel's skip, paid for by watching a rewarded video,
-    // unlocks the next and goes to the level list.
-    bool skipFromFailure(int next) {
-        GamePlayManager* gpm = engine_.scene().findComponent<GamePlayManager>(true);
-        if (!gpm) return false;
-        waitForClearScreen();
-        out_ << "  (skip level: rewarded video, level " << next << ")\n";
-        if (!tap(findIn(gpm->levelFailPanel.get(), "SkipLevelButton"))) return false;
-        frame();
-        if (engine_.sceneName() == "GamePlay" && !coveredByAd()) {
-            if (gpm->rewardText) out_ << "  (skip level: " << gpm->rewardText->text << ")\n";
-            return false;
-        }
-        return viaLevelList(next);
-    }
-
-    static Object* findIn(Object* root, const std::string& name) {
-        if (!root) return nullptr;
-        if (root->name() == name) return root;
-        for (const auto& c : root->children())
-            if (Object* o = findIn(c.get(), name)) return o;
-        return nullptr;
-    }
-
     Engine& engine_;
     AutoplayOptions options_;
     const AutoplayFrame& frame_;
     std::ostream& out_;
     std::ostream& err_;
     Autopilot bot_;
+    MenuPilot menus_;
+    FrameClock clock_;
 };
 
 }  // namespace
+
+void prepareAutoplayStore(Prefs& prefs, const AutoplayOptions& options) {
+    if (options.all || options.level <= 1) return;
+    if (prefs.getInt(GameConstants::unlockedLevels, 1) < options.level) prefs.setInt(GameConstants::unlockedLevels, options.level);
+}
 
 int runAutoplay(Engine& engine, const AutoplayOptions& options, const AutoplayFrame& frame, std::ostream& out,
                 std::ostream& err) {

@@ -82,8 +82,8 @@ bool CarChaseCamera::carBody(const Object& car, ViewClearance::Body& body) const
     const auto* box = car.getComponent<BoxCollider>();
     if (!box) return false;
     const Transform& t = car.transform();
-    const Vec3 half = box->size * glm::abs(t.lossyScale()) * 0.5f;
-    const Vec3 middle = t.drawnPosition() + t.drawnRotation() * (box->center * t.lossyScale());
+    const Vec3 half = box->size() * glm::abs(t.lossyScale()) * 0.5f;
+    const Vec3 middle = t.drawnPosition() + t.drawnRotation() * (box->center() * t.lossyScale());
     body.radius = std::max(half.x, half.y);
     const float along = std::max(0.f, half.z - body.radius);
     const Vec3 forward = t.drawnRotation() * kForward;

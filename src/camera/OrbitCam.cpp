@@ -37,14 +37,18 @@ void OrbitCam::onLateUpdate(float dt) {
         velocityX += xSpeed * in.axis("Mouse X") * kDragShare;
         velocityY += ySpeed * in.axis("Mouse Y") * kDragShare;
     }
-    rotationYAxis += velocityX;
-    rotationXAxis = ClampAngle(rotationXAxis - velocityY, yMinLimit, yMaxLimit);
+    // The spin is in degrees per 1/60 s, turned and let die away by the frame's
+    // share of that, so it coasts the same way at any frame rate; taken once a frame it
+    // would spin a fast phone's view round twice as far as a slow one's.
+    const float frames60 = engine().clock().unscaledDeltaTime * 60.f;
+    rotationYAxis += velocityX * frames60;
+    rotationXAxis = ClampAngle(rotationXAxis - velocityY * frames60, yMinLimit, yMaxLimit);
     const Quat rotation = quatFromEuler(Vec3(rotationXAxis, rotationYAxis, 0.f));
     const Vec3 position = rotation * Vec3(0.f, 0.f, -distance) + t->transform().position();
     transform().setRotation(rotation);
     transform().setPosition(position);
-    // A frame of scaled time 0 (paused) keeps the spin; a very long one ends it.
-    const float decay = std::min(1.f, dt * smoothTime);
+    // A frame of scaled time 0 (paused) keeps the spin.
+    const float decay = easeShare(smoothTime / 60.f, dt);
     velocityX = lerpClamped(velocityX, 0.f, decay);
     velocityY = lerpClamped(velocityY, 0.f, decay);
 }

@@ -6,13 +6,13 @@
 // Scene fields:
 //   target      object orbited; while unset the camera neither moves nor reads input
 //   distance    orbit radius, metres. Default 5
-//   xSpeed      spin per unit of "Mouse X" (degrees per frame added, times 0.02). Default 120
+//   xSpeed      spin per unit of "Mouse X" (degrees per 1/60 s added, times 0.02). Default 120
 //   ySpeed      tilt per unit of "Mouse Y", likewise. Default 120
 //   yMinLimit   lowest pitch, degrees (below the target, looking up). Default -20
 //   yMaxLimit   highest pitch, degrees (looking down). Default 80
 //   smoothTime  how fast the spin dies away, per second. Default 2
 // Private, registered for scripts: rotationYAxis, rotationXAxis (yaw and pitch,
-// degrees), velocityX, velocityY (degrees per frame).
+// degrees), velocityX, velocityY (degrees per 1/60 s).
 #pragma once
 
 #include "platform/core/Component.h"
@@ -33,6 +33,8 @@ public:
     float smoothTime = 2.f;
 
     static float ClampAngle(float angle, float min, float max);
+    // Yaw about the target so far, degrees (unbounded).
+    float yaw() const { return rotationYAxis; }
 
     static void reflect(Registry& registry);
 

@@ -70,8 +70,12 @@ void ThirdPersonOrbitCamBasic::onLateUpdate(float dt) {
         reaim_ = false;
     }
     const Input& in = engine().input();
-    angleH += std::clamp(in.axis("Mouse X"), -1.f, 1.f) * horizontalAimingSpeed;
-    angleV += std::clamp(in.axis("Mouse Y"), -1.f, 1.f) * verticalAimingSpeed;
+    // At most a full deflection's turn in each 1/60 s of the frame: a stick held over
+    // comes in as its share of the frame (InputSystem), and the fastest drag turns the
+    // view no faster on a fast phone than on a slow one.
+    const float most = engine().clock().unscaledDeltaTime * 60.f;
+    angleH += std::clamp(in.axis("Mouse X"), -most, most) * horizontalAimingSpeed;
+    angleV += std::clamp(in.axis("Mouse Y"), -most, most) * verticalAimingSpeed;
     // A pitch limit below the lower one (a scene typo) must not make clamp misbehave.
     angleV = std::clamp(angleV, minVerticalAngle, std::max(minVerticalAngle, targetMaxVerticalAngle));
 
@@ -79,7 +83,9 @@ void ThirdPersonOrbitCamBasic::onLateUpdate(float dt) {
     const Quat aimRotation = quatFromEuler(Vec3(-angleV, angleH, 0.f));
     transform().setRotation(aimRotation);
 
-    setFieldOfView(lerpClamped(fieldOfView(), targetFOV, dt));
+    // Both easings were tuned as shares per frame at 60 frames a second; taken per
+    // frame as they stand they would ease faster on a slow phone than on a fast one.
+    setFieldOfView(lerpClamped(fieldOfView(), targetFOV, easeShare(1.f / 60.f, dt)));
 
     // The hero as drawn, between his last two physics steps: following the
     // simulated pose would move the camera in the same uneven steps the
@@ -97,7 +103,7 @@ void ThirdPersonOrbitCamBasic::onLateUpdate(float dt) {
     }
     clearOffset_ = noCollisionOffset;
 
-    const float t = smooth * dt;
+    const float t = easeShare(smooth / 60.f, dt);
     smoothPivotOffset = lerpClamped(smoothPivotOffset, targetPivotOffset, t);
     smoothCamOffset = lerpClamped(smoothCamOffset, noCollisionOffset, t);
     const Vec3 pivot = hero + camYRotation * smoothPivotOffset;
@@ -133,7 +139,7 @@ bool ThirdPersonOrbitCamBasic::heroBody(ViewClearance::Body& body) const {
     Vec3 axis(0.f);
     axis[capsule->axis()] = 1.f;
     axis = t.drawnRotation() * axis;
-    const Vec3 middle = t.drawnPosition() + t.drawnRotation() * (capsule->center * t.lossyScale());
+    const Vec3 middle = t.drawnPosition() + t.drawnRotation() * (capsule->center() * t.lossyScale());
     const float half = std::max(0.f, capsule->scaledHeight() * 0.5f - capsule->scaledRadius());
     body.a = middle - axis * half;
     body.b = middle + axis * half;
@@ -217,7 +223,7 @@ bool ThirdPersonOrbitCamBasic::ReverseViewingPosCheck(const Vec3& checkPos, floa
 
 float ThirdPersonOrbitCamBasic::focusHeight() const {
     if (player)
-        if (const auto* capsule = player->getComponent<CapsuleCollider>()) return capsule->height * 0.5f;
+        if (const auto* capsule = player->getComponent<CapsuleCollider>()) return capsule->height() * 0.5f;
     return kFallbackFocusHeight;
 }
 

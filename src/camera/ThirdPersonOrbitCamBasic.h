@@ -6,8 +6,8 @@
 //   pivotOffset            metres, in the hero's yaw frame, (0, 1, 0)
 //   camOffset              metres from the pivot, in the aim frame, (0.4, 0.5, -2)
 //   smooth                 easing rate of the offsets, per second, 10
-//   horizontalAimingSpeed  degrees of yaw per frame at full deflection, 6
-//   verticalAimingSpeed    degrees of pitch per frame at full deflection, 6
+//   horizontalAimingSpeed  degrees of yaw per 1/60 s at full deflection, 6
+//   verticalAimingSpeed    degrees of pitch per 1/60 s at full deflection, 6
 //   maxVerticalAngle       default upper pitch limit, degrees, 30
 //   minVerticalAngle       lower pitch limit, degrees, -60
 //   XAxis, YAxis           axis names kept for the scene ("Analog X", "Analog Y");

@@ -67,16 +67,16 @@ void Settings::toggleSound(bool val) {
 }
 
 void Settings::toggleShadows(bool val) {
+    // The light mode is the gameplay scene's alone: the menus are drawn as their
+    // scenes were made, whatever the player chose for play.
     if (isGP) {
         if (Light* sun = directionalLight.get()) sun->shadows = val ? ShadowMode::None : ShadowMode::Hard;
         menu::setActive(PPV, !val);
         for (const Ref<PostProcessLayer>& layer : PPL)
             if (PostProcessLayer* l = layer.get()) l->setEnabled(!val);
+        if (RenderSystem* render = engine().system<RenderSystem>())
+            render->setQuality(val ? RenderQuality::light() : RenderQuality::full());
     }
-    // Every scene draws the cheaper picture in the light mode, the menus' wide city
-    // views too; only the gameplay scene also drops the shadows and the post-processing.
-    if (RenderSystem* render = engine().system<RenderSystem>())
-        render->setQuality(val ? RenderQuality::light() : RenderQuality::full());
     Prefs& prefs = engine().prefs();
     prefs.setInt(GameConstants::isShadowActive, val ? 1 : 0);
     prefs.save();

@@ -3,9 +3,10 @@
 // saved 1 under "isShadowActive") and the full mode (hard shadows and
 // post-processing; saved 0), shows which control type is chosen, shows the saved
 // currency every frame, and adds 200 coins for each completed rewarded video.
-// Only in the gameplay scene (isGP) does the graphics switch touch the light and
-// the post-processing; elsewhere it stores the choice for the next gameplay start.
-// In every scene it sets the render system's quality (RenderQuality::light/full).
+// Only in the gameplay scene (isGP) does the graphics switch touch the light, the
+// post-processing and the render system's quality (RenderQuality::light/full);
+// elsewhere it stores the choice for the next gameplay start, and the menus keep
+// the quality every scene starts with (the full one).
 // Both saved choices are applied again whenever a scene with the panel starts.
 // Scene fields (references, default none, but isGP):
 //   isGP                       true in the gameplay scene. Default false

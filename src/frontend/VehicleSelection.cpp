@@ -1,6 +1,8 @@
 #include "frontend/VehicleSelection.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "frontend/MenuHelpers.h"
 #include "platform/audio/AudioSource.h"
@@ -25,12 +27,12 @@ void showName(const Ref<UiText>& text, const char* name) {
 void VehicleSelection::onStart() { currentCar = GameConstants::activeCharacter; }
 
 void VehicleSelection::onUpdate(float) {
-    // Written when the number changes rather than every frame: the line says the
-    // same thing sixty times a second otherwise.
-    if (currentCar != loggedCar_) {
-        loggedCar_ = currentCar;
-        engine().log().write("currentCar: " + std::to_string(currentCar));
-    }
+    // Every frame, for scripts to read; kept out of the log file and the terminal,
+    // which would otherwise say the same thing sixty times a second.
+    char line[32] = "currentCar: ";
+    const std::size_t head = std::char_traits<char>::length(line);
+    const auto end = std::to_chars(line + head, line + sizeof line, currentCar).ptr;
+    engine().log().trace(std::string_view(line, static_cast<std::size_t>(end - line)));
     if (currentCar == 1) {
         menu::setActive(largeCar, true);
         menu::setActive(smallCar, false);

@@ -2,7 +2,9 @@
 // model), and vehicle 2, the "HunchBack Coupe" (the small one), and goes on to
 // level selection with the choice in GameConstants::activeCharacter (the field
 // the shop also writes: whichever scene is left last decides). The display follows
-// currentCar every frame; a number other than 1 or 2 leaves it as it was.
+// currentCar every frame; a number other than 1 or 2 leaves it as it was. Every
+// frame it also says "currentCar: N" to the log's memory (Log::trace), where scripts
+// read it; the log file and the terminal never see it.
 // Scene fields (references, default none, but currentCar):
 //   btnSound            click
 //   smallCar, largeCar  the two models
@@ -39,9 +41,6 @@ public:
 protected:
     void onStart() override;
     void onUpdate(float dt) override;
-
-private:
-    int loggedCar_ = -1;
 };
 
 }  // namespace bp

@@ -86,10 +86,14 @@ void GamePlayManager::onUpdate(float /*dt*/) {
     Object* hero = player.get();
     Animator* anim = hero ? hero->getComponent<Animator>() : nullptr;
 
-    // The lift is per frame on purpose: it keeps going while paused, as the hero did.
+    // The lift keeps going while paused, as the hero did, so it runs on the frame's
+    // real duration; jumpFactor is what it rises in a 1/60 s frame. Taken once a frame
+    // as it stands, it would lift him 3 m in a second on a 30 frames a second phone
+    // and 14 m on a 144 one.
     if (hero && initialFlight) {
         Vec3 p = hero->transform().position();
-        hero->transform().setPosition(Vec3(p.x, p.y + jumpFactor, p.z));
+        const float frames60 = engine().clock().unscaledDeltaTime * 60.f;
+        hero->transform().setPosition(Vec3(p.x, p.y + jumpFactor * frames60, p.z));
     }
 
     // The how-to-play panel waits while a briefing is on the screen, and comes back
@@ -108,7 +112,9 @@ void GamePlayManager::onUpdate(float /*dt*/) {
         oneTimeCheck = true;
     }
 
-    const int level = GameConstants::activeLevel;
+    // The counts belong to a mission's fight: free roam's street fights keep the
+    // level the menus left in activeLevel from ending (or unlocking) anything.
+    const int level = GameConstants::activeMode == 1 ? GameConstants::activeLevel : 0;
     const int dead = GameConstants::enemyDeadCount;
     if (!oneTimeCheck && level == 3 && dead == 3) {
         LevelComplete();
@@ -168,6 +174,12 @@ void GamePlayManager::GameOver(FailReason why) {
 
 void GamePlayManager::LevelComplete() {
     if (adCheck) return;
+    // Free roam has no mission to complete: what ends a level's errand there (the
+    // garbage truck's, by the level the menus left) ends only the errand.
+    if (GameConstants::activeMode != 1) {
+        engine().log().write("Level Complete: free roam goes on");
+        return;
+    }
     setActive(levelCompletePanel, true);
     GameConstants::isLevelComplete = true;
     nextLevel();

@@ -1,7 +1,10 @@
 // GamePlayManager: the gameplay scene's hub. It turns the shared game state into a
 // failed or completed level, owns the panels, the hero, the main camera and canvas
 // and the shared sounds, runs pause, restarts and exits, the rate-us offer, the
-// rewarded skip, the camera fades and the hero's on-screen abilities.
+// rewarded skip, the camera fades and the hero's on-screen abilities. Free roam
+// (GameConstants::activeMode other than 1) has no mission to end: its fights count no
+// level's enemies and a completion there ends nothing; its clock and the hero's death
+// still fail it.
 // Scene fields (all references default to none):
 //   player, patinet, mainCam, mainCanvas          objects: hero, carried patient, main camera, HUD canvas
 //   pausePanel, levelFailPanel, levelCompletePanel, confirmPanel, rateUsPanel, tutorialPanel  panels
@@ -17,7 +20,7 @@
 //   accidentSound                                 AudioSource list, openings of levels 2 and 6
 //   objBox, radialProgressBar, loadingBar, phoneSound, listener   kept for the scene; unused
 //   punchResetTime   seconds from a punch to its end. Default 1.0
-//   jumpFactor       world units added to the hero's height per frame of the initial lift. Default 0.1
+//   jumpFactor       world units added to the hero's height per 1/60 s of the initial lift. Default 0.1
 #pragma once
 
 #include <vector>

@@ -1,6 +1,7 @@
 #include "mission/HeartBeat.h"
 
 #include "mission/GamePlayManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 
@@ -9,8 +10,9 @@ namespace bp {
 void HeartBeat::onStart() { gpm = scene().findComponent<GamePlayManager>(); }
 
 void HeartBeat::onUpdate(float) {
-    // A fixed step per frame, not per second: the trace keeps beating under the pause panel.
-    transform().translate(Vec3(x, y, z), true);
+    // On the frame's real duration, not the scaled one: the trace keeps beating under
+    // the pause panel, at the same pace whatever the frame rate.
+    transform().translate(Vec3(x, y, z) * (engine().clock().unscaledDeltaTime * 60.f), true);
 }
 
 void HeartBeat::onContactBegin(const Contact&) { emitSpark(); }

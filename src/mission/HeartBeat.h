@@ -1,10 +1,10 @@
-// HeartBeat: the heart-monitor trace; it steps its object along its own axes every
-// frame (paused or not) and leaves a spark wherever it touches something, which
+// HeartBeat: the heart-monitor trace; it steps its object along its own axes, paused
+// or not, and leaves a spark wherever it touches something, which
 // lingers for 3 seconds of game time.
 // Scene fields:
 //   gpm        the scene's GamePlayManager; replaced at start by the first one found. Default none
 //   speed      kept for the scene; the step does not use it. Default 2.0
-//   x, y, z    the step taken every frame, metres along the object's own axes. Default 0, 0, 1
+//   x, y, z    the step taken in each 1/60 s of real time, metres along the object's own axes. Default 0, 0, 1
 //   spark      template copied at every contact. Default none
 #pragma once
 

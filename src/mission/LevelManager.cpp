@@ -89,6 +89,7 @@ void LevelManager::loadLevel() {
 void LevelManager::loadFreeMode() {
     const int start = engine().random().range(0, kFreeModeStarts);
     placeHero(start);
+    setActive(freeRoam, true);
     if (!gpm) return;
     setActive(gpm->mainCanvas, true);
     setActive(gpm->mainCam, true);
@@ -149,6 +150,7 @@ void LevelManager::reflect(Registry& r) {
         .field("level2Start", &L::level2Start)
         .field("level4Start", &L::level4Start)
         .field("level8Enemies", &L::level8Enemies)
+        .field("freeRoam", &L::freeRoam)
         .op("loadLevel", &L::loadLevel)
         .op("loadFreeMode", &L::loadFreeMode)
         .op("resumeGame", &L::resumeGame)

@@ -14,6 +14,8 @@
 //   level4Start     level 4's second stage, activated by the gameplay flow
 //   level8Enemies   level 8's close-range gunmen, whose guns the end of the opening
 //                   switches off (EnemyAI2.muzzleFire's shouldShow; removed ones are skipped)
+//   freeRoam        what free roam adds to the town (its incidents), switched on with the
+//                   hero's placing in free mode only. Default none
 #pragma once
 
 #include <vector>
@@ -40,6 +42,7 @@ public:
     Ref<Object> level2Start;
     Ref<Object> level4Start;
     std::vector<Ref<Object>> level8Enemies;
+    Ref<Object> freeRoam;
 
     void loadLevel();
     void loadFreeMode();

@@ -36,6 +36,8 @@ void Timer::onStart() { startTimer(levelTimeSec(GameConstants::activeLevel)); }
 void Timer::startTimer(float from) {
     stop = false;
     timeLeft = from;
+    left_ = from;
+    shown_ = from;
     // The frame that starts the countdown counts too, so level 3 first shows 1:59.
     countDown(engine().clock().deltaTime);
     // A restart keeps one refresh, not one per start.
@@ -47,7 +49,9 @@ void Timer::onUpdate(float dt) { countDown(dt); }
 
 void Timer::countDown(float scaledDt) {
     if (stop) return;
-    timeLeft -= scaledDt;
+    if (timeLeft != shown_) left_ = timeLeft;
+    left_ -= scaledDt;
+    timeLeft = shown_ = static_cast<float>(left_);
     minutes = std::floor(timeLeft / 60.f);
     seconds = std::fmod(timeLeft, 60.f);  // keeps the sign of timeLeft
     // 119.7 s must read 1:59, never 1:60.

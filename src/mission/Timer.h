@@ -46,6 +46,11 @@ private:
     float minutes = 0.f;
     float seconds = 0.f;
     RoutineId refresh_;
+    // The count itself, in double: a float loses a little of each frame it takes off,
+    // 0.07 s every 100 s at 144 frames a second and less at 60. timeLeft shows it; a
+    // write to timeLeft (an errand's penalty, a script) is taken up at the next count.
+    double left_ = 300.0;
+    float shown_ = 300.f;
 };
 
 }  // namespace bp

@@ -142,6 +142,23 @@ void DestinationPoint::Complete() {
     completeTimeCheck = true;
 }
 
+// The rows that hold the hero leave him held; a mission ends there, but a rescue in
+// free roam goes on, so the step after the fade gives play back while the view is black.
+void DestinationPoint::showScene() {
+    GamePlayManager* g = gpm.get();
+    if (g) world::makeKinematic(g->player.get(), false);
+    if (GameConstants::isCarryingPatient) {
+        if (g) {
+            world::setActive(g->patinet, false);
+            g->togglePatient(false);
+        }
+        GameConstants::isCarryingPatient = false;
+        GameConstants::isPatient = false;
+    }
+    world::setActive(sceneToShow, true);
+    world::setActive(nextDestination, true);
+}
+
 void DestinationPoint::returnToGame() { world::setActive(sceneToShow, false); }
 
 void DestinationPoint::Fail() {
@@ -165,7 +182,10 @@ void DestinationPoint::reflect(Registry& r) {
         .op("resumeGame", &D::resumeGame)
         .op("Complete", &D::Complete)
         .op("returnToGame", &D::returnToGame)
-        .op("Fail", &D::Fail);
+        .op("Fail", &D::Fail)
+        .op("showScene2", &D::showScene2)
+        .op("showScene3", &D::showScene3)
+        .op("showScene4", &D::showScene4);
 }
 
 }  // namespace bp

@@ -4,7 +4,10 @@
 // level on contact. What it does is decided by two tags alone, its own and the
 // entering object's (the dispatch table in DestinationPoint.cpp). A point that starts
 // turns the direction arrows towards itself, unless it is a "Water", "Heli" or
-// "Player" point.
+// "Player" point. The "basket", "sno" and "fire" points hold the hero and fade the
+// view; 1.3 s on, with the view black, their scene (showScene2, 3, 4) gives play
+// back: the hero's body is his again, a patient he carries is handed over, and
+// `sceneToShow` and `nextDestination` come on (free roam's rescues end this way).
 // Scene fields:
 //   gpm                the scene's GamePlayManager. Default none
 //   nextDestination    object switched on when this point's step is done. Default none
@@ -45,6 +48,10 @@ public:
     void Complete();
     void returnToGame();
     void Fail();
+    // The scenes behind the fades of the "basket", "sno" and "fire" points.
+    void showScene2() { showScene(); }
+    void showScene3() { showScene(); }
+    void showScene4() { showScene(); }
 
     static void reflect(Registry& registry);
 
@@ -57,6 +64,7 @@ protected:
 private:
     // The two ends of an opening: the fade at 5 s and the switch to play at 6.2 s.
     void endOpening();
+    void showScene();
 };
 
 }  // namespace bp

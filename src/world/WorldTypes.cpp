@@ -13,6 +13,8 @@
 #include "world/DriverSeat.h"
 #include "world/GarbageTruck.h"
 #include "world/HoldUntilControl.h"
+#include "world/Incident.h"
+#include "world/IncidentBoard.h"
 #include "world/MyWayPoint.h"
 #include "world/Obstacles.h"
 #include "world/PlayerCarDriver.h"
@@ -45,6 +47,8 @@ void registerWorldTypes(Registry& registry) {
     HoldUntilControl::reflect(registry);
     StandDown::reflect(registry);
     ArrowRoute::reflect(registry);
+    Incident::reflect(registry);
+    IncidentBoard::reflect(registry);
 }
 
 }  // namespace bp

@@ -305,11 +305,11 @@ TEST(BehaviourManager, GroundedOnlyNearSolidGround) {
     Object& zone = f.scene().createObject("Zone");
     zone.transform().setLocalPosition(Vec3(0.f, 10.f, 0.f));
     auto& box = zone.addComponent<BoxCollider>();
-    box.size = Vec3(4.f, 1.f, 4.f);
-    box.isTrigger = true;
+    box.setSize(Vec3(4.f, 1.f, 4.f));
+    box.setTrigger(true);
     f.hero->transform().setPosition(Vec3(0.f, 10.55f, 0.f));
     EXPECT_FALSE(f.manager->IsGrounded());
-    box.isTrigger = false;
+    box.setTrigger(false);
     EXPECT_TRUE(f.manager->IsGrounded());
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "EnemyFixture.h"
 
 namespace bp::test {
@@ -75,50 +78,123 @@ TEST(EnemyDamage, GunmenTakeNoFireAndAPunchWithoutAnAttackDoesNothingAtAll) {
     EXPECT_TRUE(r.flag(p.object(), "playerDetected"));
 }
 
-TEST(EnemyDamage, AThrownShieldHitsEachEnemyOnceHoweverOftenItTouches) {
-    Hits r;
-    EnemyAI& p = r.pursuer("Brawler", Vec3(0.f), 0.f, 100, false);
-    Gunman g = r.gunman("Shooter", Vec3(5.f, 0.f, 0.f));
-    r.frames(2);
-    Object& spent = r.scene().createObject("ShieldThrown(Clone)");
-    spent.setTag("shield");
-    Contact c;
-    c.other = &spent;
-    c.otherTag = spent.tag();
-    for (int i = 0; i < 3; ++i) {  // it strikes, falls against the body, is walked into
-        r.scene().deliverContact(p.object(), ContactPhase::Begin, c);
-        r.scene().deliverContact(*g.root, ContactPhase::Begin, c);
+// What a striker (the hero's fist, a thrown shield) does on its way through a body, one
+// step a word: "in" meets one more of the body's volumes, "out" leaves one, "frame"
+// runs a frame, "swing"/"rest" start and end the hero's attack, "off"/"on" switch the
+// striker's object. The body reports each volume on its own, as the physics does.
+struct BlowCase {
+    const char* striker;  // "punch" or "shield"
+    const char* steps;
+    int hits;
+};
+
+TEST(EnemyDamage, EachEntryOfAStrikerIsOneHitHoweverManyOfTheBodysVolumesItCrosses) {
+    const BlowCase cases[] = {
+        // The moments are physics steps (a frame may hold two or none). Two volumes in
+        // one step, or the wide box a step before the capsule: one blow.
+        {"punch", "swing in in", 1},
+        {"punch", "swing in step in step out step out", 1},
+        {"shield", "in step in", 1},
+        // Out of every volume and in again, within one attack: a second punch.
+        {"punch", "swing in step in step out out step in", 2},
+        {"punch", "swing in step out step in step out step in", 3},
+        // A spent shield lying where it struck, walked into again: a second hit.
+        {"shield", "in step out step step in", 2},
+        // Leaving one volume and meeting the next in the same step is still the one blow.
+        {"punch", "swing in out in", 1},
+        {"shield", "in out in", 1},
+        // Outside an attack the fist does nothing, and a fist resting in the wide box
+        // when the hero swings lands as it reaches the capsule.
+        {"punch", "in step out", 0},
+        {"punch", "in step swing step in", 1},
+        // Each attack starts with no fist inside: one left in the box from the last
+        // attack lands again when the next one takes it into the capsule.
+        {"punch", "swing in step rest step swing step in", 2},
+        // Switched off inside a volume it says nothing of leaving; its next entry counts.
+        {"punch", "swing in step off step on step in", 2},
+        {"shield", "in step off step on step in", 2},
+    };
+    for (const BlowCase& c : cases) {
+        for (const char* kind : {"pursuer", "gunman"}) {
+            SCOPED_TRACE(std::string(kind) + " / " + c.striker + ": " + c.steps);
+            Hits r;
+            const bool pursuer = std::string(kind) == "pursuer";
+            EnemyAI* p = pursuer ? &r.pursuer("Enemy", Vec3(0.f), 0.f, 1000, false) : nullptr;
+            Gunman g = pursuer ? Gunman{} : r.gunman("Enemy", Vec3(0.f), 0.f, 1000);
+            Object& enemy = pursuer ? p->object() : *g.root;
+            r.frames(2);
+            GameConstants::isAttacking = false;
+            const bool punch = std::string(c.striker) == "punch";
+            Object& striker = r.scene().createObject(punch ? "Punch" : "ShieldThrown");
+            striker.setTag(c.striker);
+            TriggerContact t;
+            t.other = &striker;
+            t.otherTag = striker.tag();
+            Contact k;
+            k.other = &striker;
+            k.otherTag = striker.tag();
+            std::istringstream steps(c.steps);
+            for (std::string step; steps >> step;) {
+                if (step == "in" && punch) r.scene().deliverTrigger(enemy, TriggerPhase::Enter, t);
+                if (step == "in" && !punch) r.scene().deliverContact(enemy, ContactPhase::Begin, k);
+                if (step == "out" && punch) r.scene().deliverTrigger(enemy, TriggerPhase::Exit, t);
+                if (step == "out" && !punch) r.scene().deliverContact(enemy, ContactPhase::End, k);
+                if (step == "step") {
+                    const std::uint64_t at = r.engine->clock().fixedStep;
+                    while (r.engine->clock().fixedStep == at) r.frames(1);
+                }
+                if (step == "swing") GameConstants::isAttacking = true;
+                if (step == "rest") GameConstants::isAttacking = false;
+                if (step == "off") striker.setActive(false);
+                if (step == "on") striker.setActive(true);
+            }
+            const int perHit = punch ? EnemyAI::kPunchDamage : EnemyAI::kShieldDamage;
+            const int lost = 1000 - (pursuer ? p->currentHealth : g.ai->currentHealth);
+            EXPECT_EQ(lost, c.hits * perHit * (pursuer ? 1 : 2));
+        }
     }
-    EXPECT_EQ(p.currentHealth, 100 - 34);
-    EXPECT_EQ(g.ai->currentHealth, 100 - 68);
-    r.hitWith(p.object(), "shield");  // the next throw
-    EXPECT_EQ(p.currentHealth, 100 - 68);
 }
 
-TEST(EnemyDamage, OneAttackLandsOnceThoughTheFistEntersTwoVolumes) {
+// The fist and the shield as the physics reports them, by collider: the hero's fist
+// swings through both of a pursuer's volumes (its capsule and the wide box of its
+// ragdoll trigger) in one punch, and a second swing in the same attack lands again.
+TEST(EnemyDamage, APunchThroughTheBodysTwoVolumesLandsOnceAndTheNextSwingAgain) {
     Hits r;
     EnemyAI& p = r.pursuer("Brawler", Vec3(0.f), 0.f, 100, false);
-    Gunman g = r.gunman("Shooter", Vec3(5.f, 0.f, 0.f));
-    r.frames(2);
-    GameConstants::isAttacking = true;
+    Object& box = r.scene().createObject("RagdollTrigger");
+    box.setParent(&p.object(), false);
+    BoxCollider& wide = box.addComponent<BoxCollider>();
+    wide.setTrigger(true);
+    wide.setSize(Vec3(0.8f, 1.5f, 0.8f));
+    wide.setCenter(Vec3(0.f, 0.95f, 0.f));
     Object& fist = r.scene().createObject("Punch");
     fist.setTag("punch");
-    TriggerContact t;
-    t.other = &fist;
-    t.otherTag = fist.tag();
-    for (Object* e : {&p.object(), g.root}) {
-        r.scene().deliverTrigger(*e, TriggerPhase::Enter, t);  // the body's ragdoll volume
-        r.scene().deliverTrigger(*e, TriggerPhase::Enter, t);  // and then its capsule
-    }
-    EXPECT_EQ(p.currentHealth, 80);
-    EXPECT_EQ(g.ai->currentHealth, 60);
+    RigidBody& fistBody = fist.addComponent<RigidBody>();
+    fistBody.isKinematic = true;
+    BoxCollider& knuckles = fist.addComponent<BoxCollider>();
+    knuckles.setTrigger(true);
+    knuckles.setSize(Vec3(0.22f));
+    fist.transform().setPosition(Vec3(0.f, 1.2f, -1.5f));
     r.frames(3);
-    EXPECT_EQ(p.currentHealth, 80) << "still the same attack";
-    GameConstants::isAttacking = false;  // the punch resets
-    r.frames(1);
-    GameConstants::isAttacking = true;   // the next one
-    r.scene().deliverTrigger(p.object(), TriggerPhase::Enter, t);
-    EXPECT_EQ(p.currentHealth, 60);
+    GameConstants::isAttacking = true;
+    // In through the box's face and on into the capsule, a few centimetres a step.
+    auto swing = [&] {
+        for (float z = -1.f; z <= 0.f; z += 0.05f) {
+            fist.transform().setPosition(Vec3(0.f, 1.2f, z));
+            r.frames(1);
+        }
+        for (float z = 0.f; z >= -1.f; z -= 0.05f) {
+            fist.transform().setPosition(Vec3(0.f, 1.2f, z));
+            r.frames(1);
+        }
+    };
+    swing();
+    EXPECT_EQ(p.currentHealth, 80);
+    swing();
+    EXPECT_EQ(p.currentHealth, 60) << "a second swing in the same attack";
+    GameConstants::isAttacking = false;
+    swing();
+    EXPECT_EQ(p.currentHealth, 60) << "no attack, no hit";
 }
 
 TEST(EnemyDamage, TwoDeathsInOneFrameCountTwo) {

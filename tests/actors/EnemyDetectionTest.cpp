@@ -86,8 +86,8 @@ TEST(EnemyDetection, OnlyTheFirstSolidThingOnTheSightRayCounts) {
             Object& w = r.scene().createObject("Between");
             w.transform().setPosition(Vec3(0.f, 1.5f, 5.f));
             BoxCollider& box = w.addComponent<BoxCollider>();
-            box.size = Vec3(6.f, 3.f, 0.3f);
-            box.isTrigger = std::string(between) == "trigger volume";
+            box.setSize(Vec3(6.f, 3.f, 0.3f));
+            box.setTrigger(std::string(between) == "trigger volume");
         }
         r.runUntil(2.0);  // two full swings across the hero
         EXPECT_EQ(p.playerDetected, std::string(between) != "wall");

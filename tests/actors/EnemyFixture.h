@@ -59,16 +59,16 @@ struct EnemyRange : HeroEngine {
         Object& floor = scene().createObject("Floor");
         floor.transform().setPosition(Vec3(0.f, -0.5f, 0.f));
         BoxCollider& ground = floor.addComponent<BoxCollider>();
-        ground.size = Vec3(80.f, 1.f, 80.f);
-        ground.walkable = true;
+        ground.setSize(Vec3(80.f, 1.f, 80.f));
+        ground.setWalkable(true);
 
         hero = &scene().createObject("Hero");
         hero->setTag("Player");
         hero->transform().setPosition(Vec3(0.f, 0.f, 20.f));
         CapsuleCollider& capsule = hero->addComponent<CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = Vec3(0.f, 0.9f, 0.f);
+        capsule.setRadius(0.3f);
+        capsule.setHeight(1.8f);
+        capsule.setCenter(Vec3(0.f, 0.9f, 0.f));
         heroBody = &hero->addComponent<RigidBody>();
         heroBody->mass = 70.f;
         heroBody->freezeRotation = true;
@@ -110,13 +110,13 @@ struct EnemyRange : HeroEngine {
         b.isKinematic = true;
         b.useGravity = false;
         CapsuleCollider& c = e.addComponent<CapsuleCollider>();
-        c.radius = 0.35f;
-        c.height = 1.8f;
-        c.center = Vec3(0.f, 0.9f, 0.f);
+        c.setRadius(0.35f);
+        c.setHeight(1.8f);
+        c.setCenter(Vec3(0.f, 0.9f, 0.f));
         BoxCollider& notice = e.addComponent<BoxCollider>();
-        notice.isTrigger = true;
-        notice.size = Vec3(2.f * noticeRadius, 2.f, 2.f * noticeRadius);
-        notice.center = Vec3(0.f, 1.f, 0.f);
+        notice.setTrigger(true);
+        notice.setSize(Vec3(2.f * noticeRadius, 2.f, 2.f * noticeRadius));
+        notice.setCenter(Vec3(0.f, 1.f, 0.f));
         NavAgent& agent = e.addComponent<NavAgent>();
         agent.stoppingDistance = 1.2f;
         agent.radius = 0.35f;
@@ -178,16 +178,13 @@ struct EnemyRange : HeroEngine {
             c.otherTag = source->tag();
             scene().deliverContact(enemy, ContactPhase::Begin, c);
         } else if (kind == "punch") {
-            // Each punch is an attack of its own: one attack lands once on an enemy.
-            if (GameConstants::isAttacking) {
-                GameConstants::isAttacking = false;
-                frames(1);
-                GameConstants::isAttacking = true;
-            }
+            // Each punch is the fist going in and out again, a frame apart from the next.
             TriggerContact t;
             t.other = source;
             t.otherTag = source->tag();
             scene().deliverTrigger(enemy, TriggerPhase::Enter, t);
+            scene().deliverTrigger(enemy, TriggerPhase::Exit, t);
+            frames(1);
         } else {
             scene().deliverParticleHit(enemy, *source);
         }

@@ -24,7 +24,7 @@ struct PrefabRange : EnemyRange {
         Object& c = scene().createObject("Car");
         c.setTag("Vehicle");
         c.transform().setPosition(from);
-        c.addComponent<BoxCollider>().size = Vec3(2.f, 1.4f, 4.f);
+        c.addComponent<BoxCollider>().setSize(Vec3(2.f, 1.4f, 4.f));
         RigidBody& b = c.addComponent<RigidBody>();
         b.isKinematic = true;
         return c;
@@ -108,8 +108,8 @@ TEST(EnemyPrefabs, AGunmanNoticesTheHeroInItsRingClosesInAndShootsHimDown) {
     fist.setTag("punch");
     fist.transform().setPosition(Vec3(3.f, 1.2f, 0.f));
     BoxCollider& box = fist.addComponent<BoxCollider>();
-    box.isTrigger = true;
-    box.size = Vec3(0.2f);
+    box.setTrigger(true);
+    box.setSize(Vec3(0.2f));
     fist.addComponent<RigidBody>().isKinematic = true;
     r.frames(5);
     EXPECT_EQ(ai->currentHealth, 80);
@@ -136,8 +136,8 @@ TEST(EnemyPrefabs, APunchLandsOnceAndTheShieldOnceOnAGangstersBody) {
     fist.setTag("punch");
     fist.transform().setPosition(Vec3(2.f, 1.2f, 0.f));
     BoxCollider& box = fist.addComponent<BoxCollider>();
-    box.isTrigger = true;
-    box.size = Vec3(0.2f);
+    box.setTrigger(true);
+    box.setSize(Vec3(0.2f));
     RigidBody& fistBody = fist.addComponent<RigidBody>();
     fistBody.isKinematic = true;
     // Through the ragdoll volume and into the body, as a fist does.

@@ -38,7 +38,7 @@ TEST(FlyBehaviour, FlyButtonTogglesFlightAndBack) {
     EXPECT_TRUE(f.manager->IsCurrentBehaviour(f.moveCode()));
     EXPECT_TRUE(f.body->useGravity);
     EXPECT_FALSE(f.anim->getBool("Fly"));
-    EXPECT_EQ(f.capsule->direction, FlyBehaviour::kVerticalAxis);
+    EXPECT_EQ(f.capsule->direction(), FlyBehaviour::kVerticalAxis);
     EXPECT_FLOAT_EQ(f.follow->targetCamOffsetValue().z, -2.f);  // offsets reset
     // Nothing sets the pitch limit back after a flight.
     f.frames(10);
@@ -151,7 +151,7 @@ TEST_P(ColliderAxis, LiesAlongTheFlightOnlyWithoutAPatient) {
     f.setAxes(c.h, c.v);
     f.frames(1);  // the manager reads the stick in the per-frame step
     f.untilNextStep();
-    EXPECT_EQ(f.capsule->direction, c.axis);
+    EXPECT_EQ(f.capsule->direction(), c.axis);
 }
 
 INSTANTIATE_TEST_SUITE_P(FlyBehaviour, ColliderAxis,
@@ -170,9 +170,9 @@ TEST(FlyBehaviour, OverrideStandsTheColliderUp) {
     f.setAxes(0.f, 1.f);
     f.frames(1);  // the manager reads the stick in the per-frame step
     f.untilNextStep();
-    ASSERT_EQ(f.capsule->direction, 2);
+    ASSERT_EQ(f.capsule->direction(), 2);
     f.manager->OverrideWithBehaviour(f.move);
-    EXPECT_EQ(f.capsule->direction, 1);
+    EXPECT_EQ(f.capsule->direction(), 1);
 }
 
 struct ThrustCase {

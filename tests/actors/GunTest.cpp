@@ -129,15 +129,15 @@ TEST(Gun, TheFirstSolidThingTakesTheShotAndIsPushedIntoIt) {
     Range r;
     Object& crate = r.scene().createObject("Crate");
     crate.transform().setPosition(Vec3(0.25f, 1.3f, 1.8f));
-    crate.addComponent<BoxCollider>().size = Vec3(0.4f);
+    crate.addComponent<BoxCollider>().setSize(Vec3(0.4f));
     RigidBody& body = crate.addComponent<RigidBody>();
     body.mass = 2.f;
     body.useGravity = false;
     Object& volume = r.scene().createObject("Volume");  // a trigger in the way stops nothing
     volume.transform().setPosition(Vec3(0.25f, 1.3f, 1.2f));
     BoxCollider& v = volume.addComponent<BoxCollider>();
-    v.isTrigger = true;
-    v.size = Vec3(1.f);
+    v.setTrigger(true);
+    v.setSize(Vec3(1.f));
     r.g.gun->shouldShow = true;
     r.runUntil(r.startedAt + 1.0);
     ASSERT_EQ(r.g.gun->shotsFired(), 1);

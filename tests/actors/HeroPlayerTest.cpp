@@ -33,9 +33,9 @@ struct PlayerScene : HeroEngine {
         RigidBody& body = hero->addComponent<RigidBody>();
         body.isKinematic = true;
         CapsuleCollider& cap = hero->addComponent<CapsuleCollider>();
-        cap.radius = 0.3f;
-        cap.height = 1.8f;
-        cap.center = Vec3(0.f, 0.9f, 0.f);
+        cap.setRadius(0.3f);
+        cap.setHeight(1.8f);
+        cap.setCenter(Vec3(0.f, 0.9f, 0.f));
         player = &hero->addComponent<Player>();
         deathSound = &scene().createObject("DeathSound", hero).addComponent<AudioSource>();
         deathSound->clip = AudioClipId::Death;
@@ -54,7 +54,7 @@ struct PlayerScene : HeroEngine {
         Object& w = scene().createObject(name);
         w.setTag("Weapon");
         w.transform().setPosition(from);
-        w.addComponent<SphereCollider>().radius = 0.15f;
+        w.addComponent<SphereCollider>().setRadius(0.15f);
         RigidBody& b = w.addComponent<RigidBody>();
         b.useGravity = false;
         b.setVelocity(glm::normalize(Vec3(0.f, 1.f, 0.f) - Vec3(from.x, 0.f, from.z)) * 6.f);

@@ -56,7 +56,7 @@ TEST(HeroPrefab, HeroCarriesEveryPartTheGameplayReferences) {
     Player* player = s.hero->getComponent<Player>();
     ASSERT_TRUE(body && capsule && player);
     EXPECT_TRUE(body->inWorld());
-    EXPECT_FALSE(capsule->isTrigger);
+    EXPECT_FALSE(capsule->isTrigger());
     EXPECT_EQ(player->currentHealth, 3);
     ASSERT_TRUE(player->deathSound);
     EXPECT_EQ(player->deathSound->clip, AudioClipId::Death);
@@ -87,7 +87,7 @@ TEST(HeroPrefab, HeroCarriesEveryPartTheGameplayReferences) {
     EXPECT_EQ(punch->tag(), "punch");
     BoxCollider* fist = punch->getComponent<BoxCollider>();
     ASSERT_TRUE(fist);
-    EXPECT_TRUE(fist->isTrigger);
+    EXPECT_TRUE(fist->isTrigger());
     EXPECT_EQ(fist->attachedRigidBody(), body);
 
     // The carried shield, the throw point in front of the capsule, the patient.
@@ -96,7 +96,7 @@ TEST(HeroPrefab, HeroCarriesEveryPartTheGameplayReferences) {
     EXPECT_TRUE(shield->activeInHierarchy());
     Object* throwPoint = s.part("ShieldPoint");
     ASSERT_TRUE(throwPoint);
-    EXPECT_GT(throwPoint->transform().localPosition().z, capsule->radius + 0.3f);
+    EXPECT_GT(throwPoint->transform().localPosition().z, capsule->radius() + 0.3f);
     Object* patient = s.part("Patient");
     ASSERT_TRUE(patient);
     EXPECT_FALSE(patient->activeSelf()) << "shown only once the hero picks someone up";
@@ -248,8 +248,8 @@ TEST(HeroPrefab, CityBlockIsStaticWithWalkableGroundAndRoofs) {
         ASSERT_TRUE(o) << c.object;
         BoxCollider* box = o->getComponent<BoxCollider>();
         ASSERT_TRUE(box) << c.object;
-        EXPECT_EQ(box->walkable, c.walkable) << c.object;
-        EXPECT_FALSE(box->isTrigger) << c.object;
+        EXPECT_EQ(box->walkable(), c.walkable) << c.object;
+        EXPECT_FALSE(box->isTrigger()) << c.object;
     }
 
     // What a hero landing from above meets: the roof slab on the buildings, the

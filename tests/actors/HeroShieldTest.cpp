@@ -34,7 +34,7 @@ struct ShieldRange : HeroEngine {
     explicit ShieldRange(float yawDeg = 0.f) {
         Object& floor = scene().createObject("Floor");
         floor.transform().setPosition(Vec3(0.f, -0.5f, 0.f));
-        floor.addComponent<BoxCollider>().size = Vec3(200.f, 1.f, 200.f);
+        floor.addComponent<BoxCollider>().setSize(Vec3(200.f, 1.f, 200.f));
         std::string error;
         const std::string doc = R"({"objects": [{"prefab": "ShieldThrown", "position": [0, 1.2, 0], "rotation": [0, )" +
                                 std::to_string(yawDeg) + R"(, 0]}]})";
@@ -46,7 +46,7 @@ struct ShieldRange : HeroEngine {
         Object& w = scene().createObject(name);
         if (tag) w.setTag(tag);
         w.transform().setPosition(at);
-        w.addComponent<BoxCollider>().size = size;
+        w.addComponent<BoxCollider>().setSize(size);
         return w;
     }
 };
@@ -90,7 +90,7 @@ TEST(HeroShield, PassesTheThrowerAndTriggerVolumesButTheyNoticeIt) {
     ShieldRange s;
     s.wall("Thrower", Vec3(0.f, 1.f, 3.f), Vec3(0.6f, 2.f, 0.6f), "Player");
     Object& volume = s.wall("EnemySight", Vec3(0.f, 1.f, 8.f), Vec3(3.f));
-    volume.getComponent<BoxCollider>()->isTrigger = true;
+    volume.getComponent<BoxCollider>()->setTrigger(true);
     VolumeWatch& watch = volume.addComponent<VolumeWatch>();
     Object& wall = s.wall("Wall", Vec3(0.f, 2.f, 14.f), Vec3(10.f, 4.f, 0.5f));
     s.runUntil(s.now() + 1.0);
@@ -156,9 +156,9 @@ Target man(HeroEngine& e, const std::string& name, Vec3 at, Vec3 velocity = Vec3
     b.isKinematic = true;
     b.useGravity = false;
     CapsuleCollider& c = o.addComponent<CapsuleCollider>();
-    c.radius = 0.35f;
-    c.height = 1.8f;
-    c.center = Vec3(0.f, 0.9f, 0.f);
+    c.setRadius(0.35f);
+    c.setHeight(1.8f);
+    c.setCenter(Vec3(0.f, 0.9f, 0.f));
     // The shield flies at fighters: a pursuer's component makes him one.
     o.addComponent<EnemyAI>();
     Runner& r = o.addComponent<Runner>();

@@ -66,9 +66,15 @@ TEST(MoveBehaviour, ScrollKeepsTheSpeedFactorWithinItsBounds) {
     }
     EXPECT_FLOAT_EQ(f.move->speedSeekerValue(), 0.15f);
     EXPECT_FLOAT_EQ(f.move->speedValue(), 0.15f);
-    f.input().setAxis(InputSource::Script, "Mouse ScrollWheel", 0.2f);
-    f.untilNextStep();
-    EXPECT_NEAR(f.move->speedSeekerValue(), 0.35f, 1e-5f);
+    // Each frame's notches count once, however many physics steps the frame holds.
+    for (const float dt : {1.f / 30.f, 1.f / 144.f}) {
+        const float before = f.move->speedSeekerValue();
+        f.input().setAxis(InputSource::Script, "Mouse ScrollWheel", 0.2f);
+        f.engine->runFrame(dt);
+        f.input().setAxis(InputSource::Script, "Mouse ScrollWheel", 0.f);
+        f.engine->runFrame(dt);
+        EXPECT_NEAR(f.move->speedSeekerValue(), before + 0.2f, 1e-5f) << dt;
+    }
 }
 
 TEST(MoveBehaviour, StandingJumpSetsOnlyTheFlagAndTheLock) {
@@ -79,8 +85,8 @@ TEST(MoveBehaviour, StandingJumpSetsOnlyTheFlagAndTheLock) {
     while (!f.anim->getBool("Jump")) f.untilNextStep();
     EXPECT_EQ(f.manager->lockedBehaviourCode(), f.moveCode());
     EXPECT_NEAR(f.body->velocity().y, 0.f, 0.2f);  // no take-off speed
-    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction, 0.6f);
-    EXPECT_FLOAT_EQ(f.capsule->staticFriction, 0.6f);
+    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(f.capsule->staticFriction(), 0.6f);
 }
 
 TEST(MoveBehaviour, RunningJumpTakesOffAndLandsBack) {
@@ -90,8 +96,8 @@ TEST(MoveBehaviour, RunningJumpTakesOffAndLandsBack) {
     ASSERT_GT(f.anim->getFloat("Speed"), 0.1f);
     f.press("Jump");
     while (!f.anim->getBool("Jump")) f.untilNextStep();
-    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction, 0.f);
-    EXPECT_FLOAT_EQ(f.capsule->staticFriction, 0.f);
+    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction(), 0.f);
+    EXPECT_FLOAT_EQ(f.capsule->staticFriction(), 0.f);
     // sqrt(2 g h) with g = 9.81 and h = 1.5; the step's gravity already took a little.
     EXPECT_NEAR(f.body->velocity().y, std::sqrt(2.f * 9.81f * 1.5f), 0.25f);
     EXPECT_EQ(f.manager->lockedBehaviourCode(), f.moveCode());
@@ -107,8 +113,8 @@ TEST(MoveBehaviour, RunningJumpTakesOffAndLandsBack) {
     EXPECT_LT(framesInAir, 120);
     EXPECT_FALSE(f.move->jumpRequested());
     EXPECT_EQ(f.manager->lockedBehaviourCode(), 0);
-    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction, 0.6f);
-    EXPECT_FLOAT_EQ(f.capsule->staticFriction, 0.6f);
+    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(f.capsule->staticFriction(), 0.6f);
     EXPECT_TRUE(f.anim->getBool("Grounded"));
 }
 
@@ -178,14 +184,15 @@ TEST_P(Landing, NeedsBothADownwardVelocityAndGround) {
     f.setField(*f.move, "jump", Value(true));
     f.anim->setBool("Jump", true);
     f.manager->LockTempBehaviour(f.moveCode());
-    f.capsule->dynamicFriction = f.capsule->staticFriction = 0.f;
+    f.capsule->setDynamicFriction(0.f);
+    f.capsule->setStaticFriction(0.f);
     f.hero->transform().setPosition(Vec3(0.f, c.height, 0.f));
     f.body->setVelocity(Vec3(0.f, c.verticalVelocity, 0.f));
     f.move->JumpManagement();
     EXPECT_EQ(!f.anim->getBool("Jump"), c.lands);
     EXPECT_EQ(!f.move->jumpRequested(), c.lands);
     EXPECT_EQ(f.manager->lockedBehaviourCode() == 0, c.lands);
-    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction, c.lands ? 0.6f : 0.f);
+    EXPECT_FLOAT_EQ(f.capsule->dynamicFriction(), c.lands ? 0.6f : 0.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(MoveBehaviour, Landing,

@@ -130,7 +130,7 @@ private:
         if (o.ground) {
             Object& ground = scene().createObject("Ground", root);
             ground.transform().setLocalPosition(Vec3(0.f, -0.5f, 0.f));
-            ground.addComponent<BoxCollider>().size = Vec3(200.f, 1.f, 200.f);
+            ground.addComponent<BoxCollider>().setSize(Vec3(200.f, 1.f, 200.f));
         }
         camObj = &scene().createObject("MainCamera", root);
         hero = &scene().createObject("Hero", root);
@@ -140,9 +140,9 @@ private:
         body->mass = 70.f;
         body->freezeRotation = true;
         capsule = &hero->addComponent<CapsuleCollider>();
-        capsule->radius = 0.3f;
-        capsule->height = 1.8f;
-        capsule->center = Vec3(0.f, 0.9f, 0.f);
+        capsule->setRadius(0.3f);
+        capsule->setHeight(1.8f);
+        capsule->setCenter(Vec3(0.f, 0.9f, 0.f));
         anim = &hero->addComponent<Animator>();
         anim->controller = "hero";
         manager = &hero->addComponent<BasicBehaviour>();

@@ -65,7 +65,7 @@ TEST_P(Steps, ClimbedWithoutAJumpUpToAQuarterMetre) {
     for (const Block& b : c.blocks) {
         Object& o = f.scene().createObject("Block" + std::to_string(i++));
         o.transform().setPosition(b.centre);
-        o.addComponent<BoxCollider>().size = b.size;
+        o.addComponent<BoxCollider>().setSize(b.size);
     }
     const Walk w = walkNorth(f, c.gait, 4.f);
     if (c.climbs) {
@@ -106,7 +106,7 @@ TEST(MoveBehaviourSteps, ABlockTooTallToStepOntoIsJumpedOnto) {
     MovementFixture f;
     Object& o = f.scene().createObject("Block");
     o.transform().setPosition(kerb(0.3f).centre);
-    o.addComponent<BoxCollider>().size = kerb(0.3f).size;
+    o.addComponent<BoxCollider>().setSize(kerb(0.3f).size);
     f.setAxes(0.f, 1.f);
     f.frames(20);
     ASSERT_LT(f.hero->transform().position().z, 2.f);
@@ -124,7 +124,7 @@ TEST(MoveBehaviourSteps, ARampIsNoStep) {
     const float a = glm::radians(15.f);
     ramp.transform().setPosition(Vec3(0.f, 5.2f * std::sin(a) - 0.05f * std::cos(a), 3.f + 5.2f * std::cos(a)));
     ramp.transform().setRotation(Quat(glm::radians(Vec3(-15.f, 0.f, 0.f))));
-    ramp.addComponent<BoxCollider>().size = Vec3(20.f, 0.1f, 10.4f);
+    ramp.addComponent<BoxCollider>().setSize(Vec3(20.f, 0.1f, 10.4f));
     GameConstants::isPatient = false;
     f.setAxes(0.f, 0.4f);
     float fastestRise = 0.f;

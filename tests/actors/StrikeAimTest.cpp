@@ -90,7 +90,7 @@ TEST_P(StrikeAimChoice, PicksTheNearestStandingFighterInFront) {
     for (const Vec3& w : c.walls) {
         Object& wall = r.scene().createObject("Wall" + std::to_string(i++));
         wall.transform().setPosition(w + Vec3(0.f, 0.5f * c.wallHeight, 0.f));
-        wall.addComponent<BoxCollider>().size = Vec3(2.f, c.wallHeight, 2.f);
+        wall.addComponent<BoxCollider>().setSize(Vec3(2.f, c.wallHeight, 2.f));
     }
     r.frames(1);
     if (c.punch)

@@ -83,6 +83,23 @@ protected:
 // The avenue in front of the level 9 start, the middle of the street network.
 const Vec3 kMainAvenue{10.f, 0.f, 0.f};
 
+// The city's mesh as the cache keeps it reads back whole: every check a file from
+// elsewhere must pass, our own bake of the largest scene passes.
+TEST_F(CityScene, BakedMeshReadsBackThroughTheCacheChecks) {
+    ASSERT_FALSE(nav().empty());
+    std::vector<std::uint8_t> bytes;
+    nav().writeTo(bytes);
+    NavMesh back;
+    std::string error;
+    ASSERT_TRUE(back.readFrom(bytes.data(), bytes.size(), error)) << error;
+    EXPECT_EQ(back.stats().tiles, nav().stats().tiles);
+    EXPECT_EQ(back.stats().polygons, nav().stats().polygons);
+    EXPECT_EQ(back.stats().islands, nav().stats().islands);
+    std::vector<std::uint8_t> again;
+    back.writeTo(again);
+    EXPECT_TRUE(again == bytes) << "the islands worked out again are the bake's";
+}
+
 TEST_F(CityScene, StreetsLandmarksAndEstateAreOneWalkableNetwork) {
     ASSERT_FALSE(nav().empty());
     const NavPoint street = nav().nearest(kMainAvenue, {1.f, 1.f, 1.f});
@@ -154,8 +171,8 @@ TEST_F(CityScene, TheRiverIsASolidColliderTaggedWater) {
     EXPECT_EQ(water->tag(), "Water");
     BoxCollider* box = water->getComponent<BoxCollider>();
     ASSERT_TRUE(box);
-    EXPECT_FALSE(box->isTrigger);
-    EXPECT_FALSE(box->walkable);
+    EXPECT_FALSE(box->isTrigger());
+    EXPECT_FALSE(box->walkable());
     // A hero falling off the promenade meets it; one crossing the bridge does not.
     RaycastHit hit;
     ASSERT_TRUE(dropOnto(-40.f, 170.f, hit));

@@ -32,6 +32,32 @@ TEST(CommandLine, GoodLinesParse) {
     EXPECT_EQ(cl->autoplay, 0);
     EXPECT_FALSE(cl->autoplayAll);
     EXPECT_TRUE(cl->window);
+    EXPECT_FALSE(cl->showFps);
+    for (const auto& line : std::vector<std::vector<std::string>>{{"--show-fps"}, {"--show-fps", "--autoplay", "1"},
+                                                                    {"--script", "a.bps", "--show-fps"}}) {
+        cl = parseCommandLine(line, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_TRUE(cl->showFps) << line.front();
+    }
+    cl = parseCommandLine({"--frames", "5184000", "--fullscreen"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->frames, 5184000);
+    EXPECT_TRUE(cl->fullscreen);
+    cl = parseCommandLine({"--script", "a.bps", "--window", "--fullscreen"}, error);
+    ASSERT_TRUE(cl) << error;
+    // The frame rate of runs at a set rate, and their uneven frames.
+    cl = parseCommandLine({"--autoplay", "3", "--fps", "144", "--frame-jitter"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_DOUBLE_EQ(cl->fps, 144.0);
+    EXPECT_TRUE(cl->fpsGiven);
+    EXPECT_TRUE(cl->frameJitter);
+    cl = parseCommandLine({"--fps", "29.97"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_DOUBLE_EQ(cl->fps, 29.97);
+    EXPECT_FALSE(cl->frameJitter);
+    cl = parseCommandLine({}, error);
+    EXPECT_DOUBLE_EQ(cl->fps, 60.0);
+    EXPECT_FALSE(cl->fpsGiven);
 }
 
 TEST(CommandLine, BadLinesAreRefusedWithAReason) {
@@ -67,6 +93,28 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--autoplay", "3", "--frames", "10"}, "--autoplay and --frames exclude each other"},
         {{"--autoplay", "all", "--scene", "MainMenu"}, "--autoplay and --scene exclude each other"},
         {{"--autoplay", "3", "--window", "--headless"}, "exclude each other"},
+        // Each of these once started the game, or ran with one of two values.
+        {{"--script", ""}, "--script needs a script file, not an empty word"},
+        {{"--screenshot", "", "--frames", "3"}, "--screenshot needs a PNG file path, not an empty word"},
+        {{"--scene", ""}, "--scene needs a scene name, not an empty word"},
+        {{"--seed", "1", "--seed", "2"}, "--seed is given more than once"},
+        {{"--frames", "3", "--headless", "--frames", "4"}, "--frames is given more than once"},
+        {{"--headless", "--headless"}, "--headless is given more than once"},
+        {{"--help", "-h"}, "--help is given more than once"},
+        {{"--script", "a.bps", "--script", "b.bps"}, "--script is given more than once"},
+        {{"--frames", "9223372036854775807"}, "--frames takes a whole number of frames from 0 to 5184000"},
+        {{"--frames", "5184001"}, "--frames takes a whole number of frames from 0 to 5184000"},
+        {{"--fullscreen", "--headless"}, "--fullscreen and --headless exclude each other"},
+        {{"--headless", "--fullscreen", "--frames", "2"}, "--fullscreen and --headless exclude each other"},
+        {{"--fullscreen", "--script", "a.bps"}, "--fullscreen goes with a window"},
+        {{"--fullscreen", "--autoplay", "1"}, "--fullscreen goes with a window"},
+        {{"--fps"}, "--fps needs"},
+        {{"--fps", "9"}, "--fps takes a number of frames a second from 10 to 1000"},
+        {{"--fps", "1001"}, "--fps takes a number of frames a second from 10 to 1000"},
+        {{"--fps", "sixty"}, "--fps takes a number of frames a second"},
+        {{"--fps", "nan"}, "--fps takes a number of frames a second"},
+        {{"--frame-jitter"}, "--frame-jitter goes with --frames, --script or --autoplay"},
+        {{"--headless", "--frame-jitter"}, "--frame-jitter goes with --frames, --script or --autoplay"},
     };
     for (const Case& c : cases) {
         std::string error;

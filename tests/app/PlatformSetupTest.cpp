@@ -1,16 +1,23 @@
 // What the platform set-up wires together: links reach the system browser only
 // from a windowed game (headless and scripted runs, in a window too, only record
-// them), and the test advertisements' close button takes the UI's own finger.
+// them), the test advertisements' close button takes the UI's own finger, a
+// full-screen advertisement hides the menus beneath it, and the frame-time display
+// starts as the command line says.
 #include <gtest/gtest.h>
+
+#include <imgui.h>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/GameTypes.h"
 #include "app/PlatformSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/input/InputSystem.h"
 #include "platform/services/AdsLocalClient.h"
 #include "platform/core/Links.h"
+#include "platform/ui/FrameStats.h"
+#include "platform/ui/UiSystem.h"
 
 namespace bp {
 namespace {
@@ -89,6 +96,57 @@ TEST(PlatformSetup, TheFingerThatTheUiSeesClosesTheTestAdvertisement) {
     input->fingerUp(InputSystem::kMouseFinger, close);
     engine.runFrame(1.f / 60.f);
     EXPECT_EQ(ads->fullScreen(), LocalAdsClient::FullScreen::None);
+}
+
+// The menu's canvases cost nothing while an opaque advertisement covers them.
+TEST(PlatformSetup, AFullScreenAdvertisementHidesTheMenusBeneathIt) {
+    Registry registry;
+    registerPlatformTypes(registry);
+    registerGameTypes(registry);
+    Engine engine(registry);
+    installPlatform(engine, PlatformOptions{});
+    std::string error;
+    ASSERT_TRUE(engine.loadSceneNow("MainMenu", error)) << error;
+    for (int i = 0; i < 3; ++i) engine.runFrame(1.f / 60.f);
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 720);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    auto* ui = engine.system<UiSystem>();
+    auto* ads = engine.system<LocalAdsClient>();
+    ASSERT_TRUE(ui && ads);
+    auto drawn = [&] {
+        ImGui::NewFrame();
+        ui->drawCanvases(engine);
+        const int n = ImGui::GetBackgroundDrawList()->VtxBuffer.Size;
+        ImGui::EndFrame();
+        return n;
+    };
+    EXPECT_GT(drawn(), 1000);
+    ads->setReadyForScript(1, true);
+    ads->showInterstitial(1);
+    ASSERT_TRUE(ads->coversScreen());
+    EXPECT_EQ(drawn(), 0);
+    ads->closeShowing();
+    EXPECT_GT(drawn(), 1000);
+    ImGui::DestroyContext();
+}
+
+TEST(PlatformSetup, TheFrameTimeDisplayStartsAsTheCommandLineSays) {
+    for (const bool show : {false, true}) {
+        CommandLine cl;
+        cl.showFps = show;
+        Registry registry;
+        registerPlatformTypes(registry);
+        Engine engine(registry);
+        installPlatform(engine, platformOptionsFor(cl, nullptr));
+        auto* stats = engine.system<FrameStats>();
+        ASSERT_NE(stats, nullptr);
+        EXPECT_EQ(stats->shown(), show);
+    }
 }
 
 }  // namespace

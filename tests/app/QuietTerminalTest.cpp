@@ -69,6 +69,19 @@ TEST(QuietTerminal, AHeadlessRunPrintsNoInfoLinesButTheLogFileBesideThePrefsHasT
         << "the run before is kept";
 }
 
+// The vehicle scene says which car is on show every frame, for scripts: sixty lines a
+// second in memory, none on the terminal, even a verbose one, nor in the file.
+TEST(QuietTerminal, WhatTheVehicleSceneSaysEveryFrameStaysOutOfTheTerminalAndTheFile) {
+    Scratch s;
+    const GameRun r =
+        runGame("--headless --frames 30 --scene VehicleSelection --verbose --prefs '" + (s.dir / "prefs.json").string() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("currentCar"), std::string::npos) << r.output;
+    const std::string log = readAll(s.dir / "brightpath.log");
+    EXPECT_NE(log.find("info: "), std::string::npos) << "the file has the run's other lines: " << log;
+    EXPECT_EQ(log.find("currentCar"), std::string::npos) << log;
+}
+
 TEST(QuietTerminal, ErrorsStillReachTheTerminal) {
     Scratch s;
     const GameRun r = runGame("--headless --frames 3 --scene NoSuchScene --prefs '" + (s.dir / "prefs.json").string() + "'");

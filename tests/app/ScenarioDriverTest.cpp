@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/PlatformSetup.h"
@@ -232,6 +234,36 @@ TEST_F(Driver, WrongScriptsStopWithExitTwoAndTheirLine) {
     }
 }
 
+// A line that is wrong in itself stops the script before its first line runs: a typo
+// after `run 120` was once found only after two minutes of game time had been played.
+TEST_F(Driver, AWrongLineAnywhereStopsTheScriptBeforeItsFirstStep) {
+    struct Case { const char* script; const char* message; };
+    const Case cases[] = {
+        {"load ScriptPlay\nrun 120\njump 3\n", "t.bps:3: error: unknown command \"jump\""},
+        {"load ScriptPlay\nframes 10\n\nframes\n", "t.bps:4: usage: frames N"},
+        {"load ScriptPlay\nrun 5\nframes 5184001\n", "t.bps:3: error: frames takes a whole number from 0 to 5184000"},
+        {"load ScriptPlay\nrun 5\nprint \"open\n", "t.bps:3: error: a string is not closed"},
+        {"load ScriptPlay\nrun 5\nexpect 1 ~ 1\n", "t.bps:3: error: unknown comparison \"~\""},
+        {"load ScriptPlay\nrun 5\nexpect 1 == 1e999\n", "t.bps:3: error: the number 1e999 is beyond"},
+        {"load ScriptPlay\nrun 5\nset 3 4\n", "t.bps:3: error: set takes a selector or a value's name, not a literal"},
+        {"load ScriptPlay\nrun 5\nprefs set KEY 2.5\n", "t.bps:3: error: prefs set takes a whole number"},
+        // `run` counts its frames at the duration the script has set by then.
+        {"load ScriptPlay\nrun 1\ndt 0.0001\nrun 86400\n", "t.bps:4: error: run 86400 at this frame duration is more than 5184000 frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), 2);
+        EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+        EXPECT_EQ(out.str(), "0 passed, 0 failed\n");
+        EXPECT_EQ(engine->clock().frame, 0u) << "no frame ran";
+        EXPECT_EQ(engine->sceneName(), "") << "not even the first line";
+    }
+    // What only the running scene can tell is still found where the script reaches it.
+    EXPECT_EQ(run("load ScriptPlay\nframes 2\nexpect Nothing.x == 1\n"), 2);
+    EXPECT_EQ(err.str().rfind("t.bps:3: error: unknown selector \"Nothing\"", 0), 0u) << err.str();
+    EXPECT_EQ(engine->clock().frame, 2u);
+}
+
 // A value may call an operation on the answer of another, but a line nested without
 // end once took the driver's memory and stack with it.
 TEST_F(Driver, CallsNestedBeyondSixteenAreAWrongScript) {
@@ -443,6 +475,11 @@ TEST_F(PlatformDriver, NumbersOutOfACommandsRangeAreScriptErrors) {
         {"expect 1 == 1e999", "the number 1e999 is beyond what a number can hold"},
         {"set Holder.thing.position 1e400", "the number 1e400 is beyond"},
         {"set @Thing.UiSlider.value 1e300", "set @Thing.UiSlider.value: number out of range"},
+        // 1e300 made the clock infinite, -1 became 0 without a word.
+        {"set time.scale 1e300", "set time.scale: time.scale takes a number from 0 to 100, given"},
+        {"set time.scale 100.5", "set time.scale: time.scale takes a number from 0 to 100"},
+        {"set time.scale -1", "set time.scale: time.scale takes a number from 0 to 100, given -1"},
+        {"set time.scale \"fast\"", "set time.scale: time.scale takes a number from 0 to 100"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(std::string("load ScriptTwins\n") + c.line + "\n"), 2) << c.line;
@@ -452,7 +489,8 @@ TEST_F(PlatformDriver, NumbersOutOfACommandsRangeAreScriptErrors) {
     // The ends of each range are still taken, and a run at a short frame duration
     // counts its frames.
     EXPECT_EQ(run("load ScriptTwins\nmove @Thing 1000000 -1000000 0\nexpect @Thing.position.x == 1000000\n"
-                  "axis Horizontal -10000\nprefs setf big 3.4e38\ndt 0.5\nrun 2\nexpect frame == 4\n"),
+                  "axis Horizontal -10000\nprefs setf big 3.4e38\ndt 0.5\nrun 2\nexpect frame == 4\n"
+                  "set time.scale 100\nexpect time.scale == 100\nset time.scale 0\nexpect time.scale == 0\n"),
               0)
         << err.str();
 }
@@ -525,6 +563,63 @@ expect ads.log == ""
     EXPECT_NE(err.str().find("no rewarded video is showing"), std::string::npos) << err.str();
     EXPECT_EQ(run("ads ready seven true\n"), 2);
     EXPECT_EQ(run("ads ready 7 maybe\n"), 2);
+}
+
+// A scenario file that checks nothing once passed as "0 passed, 0 failed" whatever the
+// game did; it is a script to fix. Text run as a step of something bigger may check nothing.
+TEST_F(Driver, AScenarioFileThatChecksNothingIsAWrongScript) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "checks-nothing";
+    std::filesystem::create_directories(dir);
+    struct Case { const char* name; const char* text; int code; };
+    const Case cases[] = {
+        {"empty.bps", "", 2},
+        {"comments.bps", "# nothing but a comment\n\n   # and another\n", 2},
+        {"steps.bps", "load ScriptPlay\nframes 3\nprint scene\n", 2},
+        {"one-check.bps", "load ScriptPlay\nexpect scene == \"ScriptPlay\"\n", 0},
+        {"failing-check.bps", "load ScriptPlay\nexpect scene == \"Other\"\n", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir / c.name).string();
+        std::ofstream(path, std::ios::binary) << c.text;
+        out.str({});
+        err.str({});
+        ScenarioDriver d(*engine, out, err);
+        EXPECT_EQ(d.runFile(path), c.code) << c.name << "\n" << err.str();
+        const bool said = err.str().find(path + ": checks nothing") != std::string::npos;
+        EXPECT_EQ(said, c.code == 2) << c.name << "\n" << err.str();
+    }
+    EXPECT_EQ(run("load ScriptPlay\nframes 3\n"), 0) << "a step of a bigger run: " << err.str();
+    std::filesystem::remove_all(dir);
+}
+
+// A script's frame rate: `fps` as `dt` in frames a second, and uneven frames whose
+// `run` still covers the seconds asked for, to within half a frame.
+TEST_F(Driver, FramesASecondAndUnevenFrames) {
+    const char* script = R"(load ScriptPlay
+expect frame == 0
+fps 30
+run 1
+expect frame == 30
+expect time.now == 1
+fps 144
+run 0.5
+expect frame == 102
+frame-jitter true
+run 2
+expect time.now > 3.4965
+expect time.now < 3.5035
+expect frame > 302
+expect frame < 502
+frame-jitter false
+fps 10
+frames 5
+expect time.now > 3.9965
+)";
+    EXPECT_EQ(run(script), 0) << err.str();
+    EXPECT_EQ(run("fps 5\n"), 2);
+    EXPECT_NE(err.str().find("fps takes a number of frames a second from 10 to 1000"), std::string::npos) << err.str();
+    EXPECT_EQ(run("frame-jitter sometimes\n"), 2);
+    EXPECT_NE(err.str().find("frame-jitter takes true or false"), std::string::npos) << err.str();
 }
 
 TEST_F(Driver, CommentsBlankLinesAndEscapes) {

@@ -116,11 +116,11 @@ TEST(CarChaseCamera, StaysInFrontOfWallsBehindAndBesideTheCar) {
         SCOPED_TRACE(c.what);
         ChaseFixture f;
         auto& body = f.car->addComponent<BoxCollider>();
-        body.size = Vec3(1.9f, 0.75f, 4.9f);
-        body.center = Vec3(0.f, 0.82f, 0.f);
+        body.setSize(Vec3(1.9f, 0.75f, 4.9f));
+        body.setCenter(Vec3(0.f, 0.82f, 0.f));
         Object& wall = f.engine->scene().createObject("Wall");
         wall.transform().setPosition(c.at);
-        wall.addComponent<BoxCollider>().size = c.size;
+        wall.addComponent<BoxCollider>().setSize(c.size);
         f.car->setActive(true);
         f.run(1.f);
         ASSERT_TRUE(f.chase->following());

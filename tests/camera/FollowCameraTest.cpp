@@ -52,15 +52,15 @@ struct CameraFixture {
         root.setActive(false);
         hero = &s.createObject("Hero", &root);
         auto& capsule = hero->addComponent<CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = Vec3(0.f, 0.9f, 0.f);
+        capsule.setRadius(0.3f);
+        capsule.setHeight(1.8f);
+        capsule.setCenter(Vec3(0.f, 0.9f, 0.f));
         if (blocker != Blocker::None) {
             Object& slab = s.createObject("Slab", &root);
             slab.transform().setLocalPosition(Vec3(0.f, 2.5f, blockerZ));
             auto& box = slab.addComponent<BoxCollider>();
-            box.size = Vec3(10.f, 5.f, 0.1f);
-            box.isTrigger = blocker == Blocker::Trigger;
+            box.setSize(Vec3(10.f, 5.f, 0.1f));
+            box.setTrigger(blocker == Blocker::Trigger);
         }
         camObj = &s.createObject("MainCamera", &root);
         camera = &camObj->addComponent<Camera>();
@@ -182,7 +182,7 @@ void setAngles(CameraFixture& f, float yaw, float pitch) {
 Object& addBox(CameraFixture& f, const char* name, const Vec3& at, const Vec3& size) {
     Object& o = f.engine->scene().createObject(name);
     o.transform().setPosition(at);
-    o.addComponent<BoxCollider>().size = size;
+    o.addComponent<BoxCollider>().setSize(size);
     return o;
 }
 
@@ -283,7 +283,7 @@ TEST(FollowCamera, SearchStopsAtZeroWhateverTheResult) {
     CameraFixture f;
     Object& box = f.engine->scene().createObject("Crate");
     box.transform().setLocalPosition(Vec3(0.f, 1.5f, -1.f));
-    box.addComponent<BoxCollider>().size = Vec3(0.6f, 0.6f, 4.f);
+    box.addComponent<BoxCollider>().setSize(Vec3(0.6f, 0.6f, 4.f));
     f.frames(1);
     EXPECT_FLOAT_EQ(f.follow->clearViewOffset().z, 0.f);
 }

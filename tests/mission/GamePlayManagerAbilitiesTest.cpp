@@ -117,7 +117,9 @@ TEST_F(Abilities, ThrownShieldStartsAtTheThrowPointAndLivesTenSeconds) {
     EXPECT_FALSE(alive);
 }
 
-TEST_F(Abilities, LiftIsCountedInFramesAndOutlastsAPause) {
+// jumpFactor is the rise in each 1/60 s: once a frame as it stood, a 15 frames a
+// second phone lifted the hero a quarter as high as a 60 one.
+TEST_F(Abilities, LiftRisesAsFastAtAnyFrameRateAndOutlastsAPause) {
     const float y0 = f->hero->transform().position().y;
     f->gpm->toggleFlying();
     EXPECT_FALSE(f->punchBtn->activeSelf());
@@ -125,15 +127,15 @@ TEST_F(Abilities, LiftIsCountedInFramesAndOutlastsAPause) {
     f->frames(10);
     EXPECT_NEAR(f->hero->transform().position().y, y0 + 10 * f->gpm->jumpFactor, 1e-4f);
 
-    // At a quarter of the frame rate the lift per frame is the same.
+    // At a quarter of the frame rate each frame lifts four times as far.
     for (int i = 0; i < 5; ++i) f->engine->runFrame(1.f / 15.f);
-    EXPECT_NEAR(f->hero->transform().position().y, y0 + 15 * f->gpm->jumpFactor, 1e-4f);
+    EXPECT_NEAR(f->hero->transform().position().y, y0 + 30 * f->gpm->jumpFactor, 1e-4f);
 
     // Paused, the hero keeps rising while startFlying waits.
     f->engine->setTimeScale(0.f);
     f->frames(20);
     EXPECT_TRUE(f->gpm->initialFlight);
-    EXPECT_NEAR(f->hero->transform().position().y, y0 + 35 * f->gpm->jumpFactor, 1e-3f);
+    EXPECT_NEAR(f->hero->transform().position().y, y0 + 50 * f->gpm->jumpFactor, 1e-3f);
     f->engine->setTimeScale(1.f);
     at(1.0);
     EXPECT_FALSE(f->gpm->initialFlight);

@@ -205,6 +205,38 @@ TEST_F(GamePlayFlow, LevelFourStageSwitchTurnsOffThePerFrameFailure) {
     EXPECT_TRUE(f.failPanel->activeSelf());
 }
 
+// Free roam keeps whatever level the menus left in activeLevel; none of its fights or
+// errands may end that level or unlock the next, while its clock and the hero's
+// death still fail it.
+TEST_F(GamePlayFlow, FreeRoamCompletesNoLevelByCountsOrCallsButStillFails) {
+    const LevelRule counts[] = {{3, 3, false}, {4, 4, false}, {5, 5, false}, {8, 6, false}};
+    for (const LevelRule& r : counts) {
+        SCOPED_TRACE("level " + std::to_string(r.level));
+        GameConstants::resetAll();
+        MissionOptions o = levelOptions(r.level, true);
+        o.mode = 2;
+        MissionFixture f(o);
+        f.engine->prefs().setInt(GameConstants::unlockedLevels, r.level);
+        f.frames(1);
+        GameConstants::enemyDeadCount = r.count;
+        f.frames(2);
+        EXPECT_FALSE(f.completePanel->activeSelf());
+        EXPECT_FALSE(f.level4Start->activeSelf()) << "level 4's second stage stays off";
+        // An errand's completion (the garbage truck's on level 1, say) ends only itself.
+        f.gpm->LevelComplete();
+        EXPECT_FALSE(f.completePanel->activeSelf());
+        EXPECT_FALSE(GameConstants::isLevelComplete);
+        EXPECT_EQ(GameConstants::activeLevel, r.level);
+        EXPECT_EQ(f.engine->prefs().getInt(GameConstants::unlockedLevels, 0), r.level);
+        EXPECT_EQ(f.engine->timeScale(), 1.f);
+        EXPECT_TRUE(f.logged("Level Complete: free roam goes on"));
+        // The per-frame failure is still live.
+        GameConstants::isLevelFail = true;
+        f.frames(1);
+        EXPECT_TRUE(f.failPanel->activeSelf());
+    }
+}
+
 struct Progress {
     int stored;       // "unlockedLevels" before; -1 for none
     int level;

@@ -26,8 +26,8 @@ struct Monitor : HudFixture, ::testing::Test {
     }
 };
 
-TEST_F(Monitor, StepsAlongItsOwnAxesOncePerFrameEvenWhilePaused) {
-    // Turned a quarter right, so its forward is the world's +x; 0.5 per frame after the first.
+TEST_F(Monitor, StepsAlongItsOwnAxesAtItsPaceEvenWhilePaused) {
+    // Turned a quarter right, so its forward is the world's +x; 0.5 per 1/60 s frame after the first.
     EXPECT_NEAR(trace().transform().position().x, 0.5f, 1e-4);
     frames(3);
     EXPECT_NEAR(trace().transform().position().x, 2.0f, 1e-4);
@@ -35,7 +35,7 @@ TEST_F(Monitor, StepsAlongItsOwnAxesOncePerFrameEvenWhilePaused) {
     frames(2);
     EXPECT_NEAR(trace().transform().position().x, 3.0f, 1e-4) << "the step ignores the time scale";
     engine->runFrame(0.1f);
-    EXPECT_NEAR(trace().transform().position().x, 3.5f, 1e-4) << "and the frame's length";
+    EXPECT_NEAR(trace().transform().position().x, 6.0f, 1e-4) << "a frame six times as long steps six times as far";
     EXPECT_NEAR(trace().transform().position().z, 0.f, 1e-4);
     EXPECT_NEAR(trace().transform().position().y, 2.f, 1e-4);
 }

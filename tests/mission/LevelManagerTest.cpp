@@ -156,6 +156,22 @@ TEST_F(LevelSetUp, FreeModeUsesOnlyTheFirstSixMarkers) {
     EXPECT_EQ(used.size(), 6u) << "every one of the six starts comes up";
 }
 
+TEST_F(LevelSetUp, FreeRoamsSetComesOnInFreeModeOnly) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        GameConstants::resetAll();
+        MissionOptions o = mission(3);
+        o.mode = mode;
+        MissionFixture f(o);
+        Object& set = f.scene().createObject("FreeRoamSet");
+        set.setActive(false);
+        f.lm->freeRoam = &set;
+        f.frames(1);
+        EXPECT_EQ(set.activeSelf(), mode != 1);
+        EXPECT_EQ(f.levels[2]->activeSelf(), mode == 1);
+    }
+}
+
 TEST_F(LevelSetUp, TestModeForcesLevelAndCharacterBeforeAnyoneReadsThem) {
     GameConstants::activeCharacter = 3;
     MissionOptions o = mission(2);

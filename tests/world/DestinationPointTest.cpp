@@ -62,7 +62,6 @@ struct Effects {
     bool hit = false, openingEnds = false;
     bool fade = false, prompt = false, carried = false, pointOff = false, next = false;
     bool cutSceneOff = false, patientFlags = false, heroHeld = false, completes = false;
-    const char* skipped = nullptr;  // the step nothing implements, reported in the log
 };
 
 Effects observe(PointScene& s) {
@@ -102,9 +101,6 @@ void expectEffects(PointScene& s, const Effects& want) {
     EXPECT_EQ(got.patientFlags, want.patientFlags) << "isPatient and isCarryingPatient";
     EXPECT_EQ(got.heroHeld, want.heroHeld) << "hero's body kinematic";
     EXPECT_EQ(got.completes, want.completes) << "Complete requested";
-    if (want.skipped) {
-        EXPECT_TRUE(s.f.logContains(std::string("nothing shows ") + want.skipped));
-    }
 }
 
 TEST_F(DestinationPoints, EachRowOfTheDispatchTableDoesItsStepsAndNoOthers) {
@@ -124,12 +120,9 @@ TEST_F(DestinationPoints, EachRowOfTheDispatchTableDoesItsStepsAndNoOthers) {
     dropOff.heroHeld = dropOff.fade = dropOff.completes = true;
     Effects basket;
     basket.heroHeld = basket.fade = true;
-    basket.skipped = "showScene2";
     Effects sno = basket;
     sno.pointOff = true;
-    sno.skipped = "showScene3";
     Effects fire = sno;
-    fire.skipped = "showScene4";
     const Row rows[] = {
         {"Enemy", "sno", impact},     {"Enemy", "basket", struck}, {"Start", "Player", pickUp},
         {"Finish", "Player", dropOff}, {"basket", "Player", basket}, {"sno", "Player", sno},
@@ -143,6 +136,40 @@ TEST_F(DestinationPoints, EachRowOfTheDispatchTableDoesItsStepsAndNoOthers) {
         s.f.enter(*s.point, *s.entering);
         expectEffects(s, r.want);
         EXPECT_TRUE(s.f.logged(std::string("DestinationPoint: ") + r.entering + " entered " + r.point));
+    }
+}
+
+// The "basket", "sno" and "fire" points hold the hero and fade; their scene, 1.3 s on
+// with the view black, gives play back: the body, a patient carried handed over, the
+// point's scene and its next point.
+TEST_F(DestinationPoints, TheBasketSnoAndFireScenesGivePlayBackWhileTheViewIsBlack) {
+    for (const char* tag : {"basket", "sno", "fire"}) {
+        for (bool carrying : {false, true}) {
+            SCOPED_TRACE(std::string(tag) + (carrying ? " carrying" : ""));
+            GameConstants::resetAll();
+            PointScene s(tag, "Player");
+            if (carrying) {
+                s.f.carried->setActive(true);
+                s.f.gpm->togglePatient(true);
+                GameConstants::isCarryingPatient = GameConstants::isPatient = true;
+            }
+            const double t0 = s.f.now();
+            s.f.enter(*s.point, *s.f.hero);
+            s.f.runFor(t0, 1.25);
+            EXPECT_TRUE(s.f.heroBody->isKinematic) << "held through the fade";
+            EXPECT_FALSE(s.sceneToShow->activeSelf());
+            EXPECT_FALSE(s.next->activeSelf());
+            EXPECT_EQ(GameConstants::isCarryingPatient, carrying);
+            s.f.runFor(t0, 1.32);
+            EXPECT_FALSE(s.f.heroBody->isKinematic);
+            EXPECT_TRUE(s.sceneToShow->activeSelf());
+            EXPECT_TRUE(s.next->activeSelf());
+            EXPECT_FALSE(GameConstants::isCarryingPatient);
+            EXPECT_FALSE(GameConstants::isPatient);
+            EXPECT_FALSE(s.f.carried->activeSelf());
+            EXPECT_FALSE(s.patient->activeSelf()) << "the cut-scene's own patient is not this one";
+            EXPECT_FALSE(s.f.logContains("nothing shows"));
+        }
     }
 }
 
@@ -316,15 +343,15 @@ TEST_F(DestinationPoints, ASelfDrivingPointRunsTenMetresASecondAlongItsForwardAn
 TEST_F(DestinationPoints, TheHerosColliderFiresTheVolumeItIsPutInside) {
     WorldFixture f(WorldOptions{2, true});
     auto& capsule = f.hero->addComponent<CapsuleCollider>();
-    capsule.radius = 0.3f;
-    capsule.height = 1.8f;
-    capsule.center = Vec3(0.f, 0.9f, 0.f);
+    capsule.setRadius(0.3f);
+    capsule.setHeight(1.8f);
+    capsule.setCenter(Vec3(0.f, 0.9f, 0.f));
     Object& hospital = f.make("Hospital", "Finish");
     hospital.transform().setLocalPosition(Vec3(40.f, 0.f, 40.f));
     auto& box = hospital.addComponent<BoxCollider>();
-    box.isTrigger = true;
-    box.size = Vec3(4.f, 3.f, 4.f);
-    box.center = Vec3(0.f, 1.5f, 0.f);
+    box.setTrigger(true);
+    box.setSize(Vec3(4.f, 3.f, 4.f));
+    box.setCenter(Vec3(0.f, 1.5f, 0.f));
     hospital.addComponent<DestinationPoint>().gpm = f.gpm;
     f.go();
     f.frames(10);

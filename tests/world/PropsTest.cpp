@@ -167,7 +167,7 @@ struct ChainScene {
         f.physics->setGravity(Vec3(0.f, -9.81f, 0.f));
         link = &f.make("Chain", "Untagged");
         link->transform().setLocalPosition(Vec3(0.f, 5.f, 0.f));
-        link->addComponent<BoxCollider>().size = Vec3(0.2f, 1.f, 0.2f);
+        link->addComponent<BoxCollider>().setSize(Vec3(0.2f, 1.f, 0.2f));
         body = &link->addComponent<RigidBody>();
         joint = &link->addComponent<Joint>();
         joint->anchor = Vec3(0.f, 0.5f, 0.f);

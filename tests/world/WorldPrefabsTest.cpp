@@ -12,7 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "actors/BasicBehaviour.h"
+#include "actors/FlyBehaviour.h"
 #include "actors/HeroTypes.h"
+#include "actors/MoveBehaviour.h"
+#include "actors/StrikeAim.h"
 #include "actors/MovementTypes.h"
 #include "camera/CameraTypes.h"
 #include "mission/MissionTypes.h"
@@ -39,6 +43,7 @@
 #include "platform/ui/UiTypes.h"
 #include "state/GameConstants.h"
 #include "world/DestinationPoint.h"
+#include "world/DriverSeat.h"
 #include "world/GarbageTruck.h"
 #include "world/Traffic.h"
 #include "world/WorldTypes.h"
@@ -131,7 +136,7 @@ TEST(WorldPrefabs, EveryBlockLoadsWithThePartsItsComponentsNeed) {
     for (const char* marker : {"PickupPoint", "DropOffPoint"}) {
         SCOPED_TRACE(marker);
         EXPECT_TRUE(has<DestinationPoint>(s.find(marker)));
-        EXPECT_TRUE(s.find(marker)->getComponent<Collider>()->isTrigger);
+        EXPECT_TRUE(s.find(marker)->getComponent<Collider>()->isTrigger());
     }
     Object* car = s.find("TrafficCar");
     EXPECT_EQ(car->tag(), "Enemy") << "traffic halts only when tagged \"Enemy\"";
@@ -234,6 +239,84 @@ TEST(WorldPrefabs, TheHerosBodyFiresTheMarkerItIsPutInside) {
     EXPECT_TRUE(GameConstants::isCarryingPatient);
 }
 
+// Counts the times its object goes on and off.
+struct Switches : Component {
+    int on = 0;
+    int off = 0;
+    void onEnable() override { ++on; }
+    void onDisable() override { ++off; }
+};
+
+// A car like the President's with the real hero at its wheel: he stays active the whole
+// drive, never switched off and on again, but rides hidden at the driver's place with
+// his body parked and out of the physics and his own movement and strikes off; when
+// the seat goes off he gets back all of it, and only what it took, beside the car.
+TEST(WorldPrefabs, TheDriversSeatCarriesTheHeroActiveAndOutOfTheWayAndGivesHimBack) {
+    BlockScene s;
+    s.build(R"({"prefab": "Hero", "name": "Rider", "position": [30, 0, -30]},
+               {"name": "Flow", "components": [{"type": "GamePlayManager", "player": "Rider"}]},
+               {"name": "Drive", "active": false, "children": [
+                 {"name": "Car", "tag": "playerCar", "position": [0, 0.05, 0], "components": [
+                   {"type": "RigidBody", "mass": 1400, "isKinematic": true},
+                   {"type": "BoxCollider", "size": [1.9, 0.75, 4.9], "center": [0, 0.82, 0]},
+                   {"type": "DriverSeat", "gpm": "Flow", "seat": "Drive/Car/DriverPlace"}],
+                  "children": [{"name": "DriverPlace", "position": [-0.4, 0.5, 0.3]}]}]})");
+    s.frames(2);
+    Object* rider = s.find("Rider");
+    Object* car = s.find("Car");
+    Object* place = s.find("DriverPlace");
+    ASSERT_TRUE(rider && car && place);
+    std::vector<MeshRenderer*> looks;
+    std::vector<Collider*> colliders;
+    rider->getComponentsInChildren(looks, true);
+    rider->getComponentsInChildren(colliders, true);
+    ASSERT_GT(looks.size(), 10u);
+    ASSERT_GE(colliders.size(), 2u) << "his capsule and his fist";
+    MeshRenderer* keptOff = s.find("Buckle")->getComponent<MeshRenderer>();
+    keptOff->setEnabled(false);
+    std::vector<Component*> own = {rider->getComponent<BasicBehaviour>(), rider->getComponent<MoveBehaviour>(),
+                                   rider->getComponent<FlyBehaviour>(), rider->getComponent<StrikeAim>()};
+    for (Component* c : own) ASSERT_TRUE(c && c->enabled());
+    RigidBody* body = rider->getComponent<RigidBody>();
+    Animator* anim = rider->getComponent<Animator>();
+    Switches& switches = rider->addComponent<Switches>();
+    const int onBefore = switches.on;
+
+    s.find("Drive")->setActive(true);
+    s.frames(1);
+    DriverSeat* seat = car->getComponent<DriverSeat>();
+    ASSERT_TRUE(seat->seated());
+    EXPECT_EQ(seat->rider(), rider);
+    for (MeshRenderer* m : looks) EXPECT_FALSE(m->enabled()) << "hidden: " << m->object().name();
+    for (Collider* c : colliders) EXPECT_FALSE(c->enabled()) << "out of collisions: " << c->object().name();
+    for (Component* c : own) EXPECT_FALSE(c->enabled());
+    EXPECT_TRUE(body->isKinematic) << "parked";
+    EXPECT_FALSE(anim->applyRootMotion);
+    EXPECT_NEAR(glm::distance(rider->transform().position(), place->transform().position()), 0.f, 1e-4f);
+
+    // Wherever the car goes, he is in it after the frame.
+    car->transform().setPosition(Vec3(10.f, 0.05f, 20.f));
+    car->transform().setEulerAngles(Vec3(0.f, 90.f, 0.f));
+    s.frames(60);
+    EXPECT_NEAR(glm::distance(rider->transform().position(), place->transform().position()), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(rider->transform().forward(), car->transform().forward()), 0.f, 1e-4f);
+    EXPECT_TRUE(rider->activeSelf());
+    EXPECT_EQ(switches.on, onBefore) << "never switched on again";
+    EXPECT_EQ(switches.off, 0) << "never switched off";
+
+    s.find("Drive")->setActive(false);
+    s.frames(1);
+    EXPECT_FALSE(seat->seated());
+    for (MeshRenderer* m : looks) EXPECT_EQ(m->enabled(), m != keptOff) << m->object().name();
+    for (Collider* c : colliders) EXPECT_TRUE(c->enabled()) << c->object().name();
+    for (Component* c : own) EXPECT_TRUE(c->enabled());
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_TRUE(anim->applyRootMotion);
+    const Vec3 out = rider->transform().position() - car->transform().position();
+    EXPECT_NEAR(glm::length(Vec3(out.x, 0.f, out.z)), 1.6f, 0.1f) << "let out beside the car";
+    EXPECT_EQ(switches.off, 0);
+}
+
 TEST(WorldPrefabs, TheChainHoldsItsWeightAndTearsUnderAPull) {
     BlockScene s;
     s.build(R"({"prefab": "world/Chain", "position": [0, 0, 0]})");
@@ -286,7 +369,7 @@ TEST(WorldPrefabs, RoadworksShutTheLaneAndFlashAboveACarsRoof) {
     s.frames(2);
     Object* barrier = s.find("Barrier");
     ASSERT_NE(barrier, nullptr);
-    const Vec3 across = barrier->getComponent<BoxCollider>()->size * barrier->transform().lossyScale();
+    const Vec3 across = barrier->getComponent<BoxCollider>()->size() * barrier->transform().lossyScale();
     constexpr float kLaneM = 5.f, kCarWidthM = 1.9f;
     EXPECT_GT(across.x, kLaneM - kCarWidthM + 0.5f) << "a car fits through no gap beside it in its lane";
     const Vec3 board = barrier->transform().lossyScale();

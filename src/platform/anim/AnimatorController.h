@@ -20,7 +20,8 @@
 //             Optional: "loop" (default: the clip's, or true when every motion
 //             loops), "length" (seconds of one cycle, default the clip's),
 //             "speed" (playback factor, default 1), "from" / "to" ([x, y, z], for
-//             the slide clip), "rootSpeed" on a one-clip state.
+//             the slide clip; x is the Arm's pitch in degrees for tilt and topple),
+//             "rootSpeed" on a one-clip state.
 //             A state with a rootSpeed anywhere drives root motion: metres per
 //             second along the object's forward axis at playback speed 1.
 // TRANSITION  {"from": "Locomotion" | ["A", "B"] | "*", "to": "Jump",

@@ -331,6 +331,16 @@ void slideClip(const ClipInput& in, Pose& p) {
     p.movesSelf = true;
 }
 
+// A prop's Arm (a pole's mast, pivoting at its foot) pitched from `from.x` to `to.x`
+// degrees: eased for a sway, accelerating for a fall that stops dead on the ground.
+void tiltClip(const ClipInput& in, Pose& p) {
+    p.rot(P::Arm) = pitch(in.from.x + (in.to.x - in.from.x) * smooth(0.f, 1.f, in.phase));
+}
+void toppleClip(const ClipInput& in, Pose& p) {
+    const float u = clamp01(in.phase);
+    p.rot(P::Arm) = pitch(in.from.x + (in.to.x - in.from.x) * u * u);
+}
+
 constexpr std::array kClips{
     ClipInfo{"idle", 3.0f, true, idleClip},
     ClipInfo{"walk", 1.0f, true, walkClip},
@@ -355,6 +365,8 @@ constexpr std::array kClips{
     ClipInfo{"hookPick", 3.0f, false, hookPickClip},
     ClipInfo{"hookDrop", 3.0f, false, hookDropClip},
     ClipInfo{"slide", 0.5f, false, slideClip},
+    ClipInfo{"tilt", 1.0f, false, tiltClip},
+    ClipInfo{"topple", 1.0f, false, toppleClip},
 };
 
 }  // namespace

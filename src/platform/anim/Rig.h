@@ -9,7 +9,8 @@
 // (under RightLowerArm, at the wrist; the end of the arm's inverse kinematics),
 // LeftUpperLeg / RightUpperLeg (under Hips), LeftLowerLeg / RightLowerLeg (at the
 // knees), Cape (optional, under Spine at the neck, hanging down).
-// Props: Arm and Hook (a vehicle's lifting arm and the hook at its end).
+// Props: Arm and Hook (a vehicle's lifting arm and the hook at its end; a pole's
+// mast is an Arm pivoting at its foot).
 // A missing part is skipped; assets/prefabs/RigTestFigure.json shows the layout.
 //
 // Axes are the game's own (Y up, Z forward, X right). In the helpers below a

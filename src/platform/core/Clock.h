@@ -19,6 +19,7 @@ struct Clock {
     float unscaledDeltaTime = 0.f;
     float timeScale = 1.f;
     std::uint64_t frame = 0;       // frames run so far; the current one while a frame runs
+    std::uint64_t fixedStep = 0;   // physics steps run so far; the current one while a step runs
     double fixedAccumulator = 0.0;
     // How far this frame is past the last physics step, in steps (0 to 1): bodies
     // are drawn that far between their last two step poses (platform/core/DrawnPose.h).

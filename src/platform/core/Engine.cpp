@@ -64,8 +64,10 @@ void Engine::publishScriptValues() {
     scriptValues_.add(
         "time.scale", [this](std::string_view, Value& out, std::string&) { out = Value(timeScale()); return true; },
         [this](std::string_view, const Value& v, std::string& error) {
-            if (!v.isNumber()) {
-                error = "expected a number, given " + v.describe();
+            // Beyond a hundred times the clock runs away (1e300 became an infinite time),
+            // and a negative scale is no speed at all.
+            if (!v.isNumber() || !(v.asNumber() >= 0.0 && v.asNumber() <= kMostTimeScale)) {
+                error = "time.scale takes a number from 0 to 100, given " + v.describe();
                 return false;
             }
             setTimeScale(static_cast<float>(v.asNumber()));
@@ -88,7 +90,7 @@ void Engine::replacePrefs(std::unique_ptr<Prefs> prefs) {
     prefs_->publishScriptValues(scriptValues_);
 }
 
-void Engine::setTimeScale(float scale) { clock_.timeScale = std::max(0.f, scale); }
+void Engine::setTimeScale(float scale) { clock_.timeScale = scale > 0.f ? std::min(scale, kMostTimeScale) : 0.f; }
 
 void Engine::addSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
 
@@ -132,6 +134,7 @@ void Engine::runPhysics() {
     while (clock_.fixedAccumulator + Clock::kEpsilonSec >= Clock::kFixedStepSec && steps < Clock::kMaxFixedStepsPerFrame) {
         clock_.fixedAccumulator -= Clock::kFixedStepSec;
         ++steps;
+        ++clock_.fixedStep;
         clock_.inPhysicsStep = true;
         clock_.deltaTime = Clock::kFixedStepSec;
         scene_.runFixedUpdate(Clock::kFixedStepSec);

@@ -135,8 +135,10 @@ public:
     void setScreenSize(Vec2 size) { screenSize_ = size; }
 
     float timeScale() const { return clock_.timeScale; }
-    // Negative scales are taken as 0.
+    // Taken into 0..kMostTimeScale: a negative scale (or NaN) is 0; scripts that ask
+    // for one outside are refused (the "time.scale" value).
     void setTimeScale(float scale);
+    static constexpr float kMostTimeScale = 100.f;
 
     void addSystem(std::unique_ptr<EngineSystem> system);
     // The one way to reach a system (engine.system<PhysicsWorld>()): the first added

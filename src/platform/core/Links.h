@@ -42,8 +42,9 @@ public:
     void reportFailure(const std::string& url, std::string why) { fail(url, std::move(why)); }
     // Where failures are written; null writes none (a Links of its own in a test).
     void setLog(Log* log) { log_ = log; }
-    // Returns whether the address was handed on; an address that is not http(s)
-    // is refused, so a scene or saved value cannot start other programs.
+    // Returns whether the address was handed on; an address that is not http(s) with
+    // a host, or holds a space, a control or a non-ASCII character, is refused, so a
+    // scene or saved value cannot start other programs or smuggle words to the opener.
     bool open(const std::string& url);
     const std::optional<std::string>& last() const { return last_; }
 

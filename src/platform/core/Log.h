@@ -8,6 +8,10 @@
 //             and errors on standard error, everything with --verbose)
 // Lines are rare (loads, mistakes in scene data, devices missing), never a steady
 // frame's work; the file is flushed line by line, so it is whole after a crash.
+// A trace line is the exception: a state a component reports every frame, for
+// scripts to read. It goes to memory only, never to the file or the terminal (not
+// even with --verbose), and a trace line equal to the last line in memory is not
+// kept again, so saying the same thing each frame costs a comparison.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +33,8 @@ public:
     void write(std::string_view line) { add(Level::Info, line); }
     void warning(std::string_view line) { add(Level::Warning, line); }
     void error(std::string_view line) { add(Level::Error, line); }
+    // Memory only, and once while it repeats (see above).
+    void trace(std::string_view line);
 
     // Every line written since the last clear(), warnings and errors included,
     // without their level prefix.
@@ -39,10 +45,13 @@ public:
     // Lines at `minimum` or above also go to `stream` ("warning: ..." and "error: "
     // prefixed); null sends none.
     void echoTo(std::FILE* stream, Level minimum = Level::Warning);
-    // Every line from now on also goes to the file at `path`, which starts empty;
-    // what an earlier run left there is kept as PATH.old (one run back), so a
-    // player can still send the log of the run that went wrong. The folder is made
-    // when missing. On failure no file is written and `error` says why.
+    // Every line from now on also goes to the file at `path` (mode 0600), which
+    // starts empty; what an earlier run left there is kept as PATH.old (one run
+    // back), so a player can still send the log of the run that went wrong. Missing
+    // folders are made, 0700. Anything but a regular file at `path` (a link, dangling
+    // or not, a folder, a pipe) is refused and left as it is: the log is never
+    // written through a link, so never outside its folder. On failure no file is
+    // written and `error` says why.
     bool openFile(const std::string& path, std::string& error);
     void closeFile();
     const std::string& filePath() const { return filePath_; }

@@ -1,6 +1,7 @@
 #include "platform/core/Math.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include <glm/gtx/euler_angles.hpp>
@@ -76,8 +77,20 @@ Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
 }
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+
+int saturatingSub(int health, std::int64_t damage) {
+    // Both within a few times int's range, so their difference fits in 64 bits.
+    damage = std::clamp<std::int64_t>(damage, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{health} - damage, INT32_MIN, INT32_MAX));
+}
 float lerpClamped(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
+
+float easeShare(float shareAt60, float dt) {
+    const float share = clamp01(shareAt60);
+    if (share >= 1.f || dt <= 0.f) return dt > 0.f ? share : 0.f;
+    return 1.f - std::pow(1.f - share, dt * 60.f);
+}
 
 float angleBetween(const Vec3& a, const Vec3& b) {
     const float la = glm::length(a), lb = glm::length(b);

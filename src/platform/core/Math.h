@@ -5,6 +5,8 @@
 // glm itself.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -40,7 +42,16 @@ Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
 float clamp01(float v);
 float lerpClamped(float a, float b, float t);
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t);
+// The share of the way an easing covers in a frame of `dt` seconds, for an easing
+// tuned as `shareAt60` of the way per frame at 60 frames a second: the same curve over
+// time at any frame rate (a longer frame covers what the shorter ones in its time
+// would have), and exactly `shareAt60` in a frame of 1/60 s.
+float easeShare(float shareAt60, float dt);
 // Unsigned angle in degrees between two directions.
 float angleBetween(const Vec3& a, const Vec3& b);
+// health - damage held at the ends of int: hits come from scenes and scripts as well
+// as from play, so any int (or twice one) may arrive, and a wrapped difference would
+// turn a dead body back to full health.
+int saturatingSub(int health, std::int64_t damage);
 
 }  // namespace bp

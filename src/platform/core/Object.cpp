@@ -143,7 +143,9 @@ Object* Object::findPath(std::string_view path) const {
 
 void Object::stampPose() {
     const std::uint64_t now = poseClock_.load(std::memory_order_relaxed);
+    const bool news = poseStamp_ != now;
     poseStamp_ = now;
+    if (news && poseListener_) poseListener_->poseChanged(*this);
     for (const auto& c : children_)
         if (c->poseStamp_ != now) c->stampPose();
 }

@@ -24,6 +24,20 @@ struct TypeInfo;
 
 class Object;
 
+// Told when an object's world pose or scale changes (see Object::poseStamp): once
+// per pose stamp, as the object takes it, so a listener that has copied the pose
+// opens a new stamp (Object::openPoseStamp) to hear of the next change; an object
+// made since the last stamp was opened holds it already and says nothing until the
+// next one. The physics world listens to the objects its colliders and bodies sit
+// on, so it looks again only at what moved.
+class PoseListener {
+public:
+    virtual void poseChanged(Object& object) = 0;
+
+protected:
+    ~PoseListener() = default;
+};
+
 class Transform {
 public:
     explicit Transform(Object& owner) : owner_(owner) {}
@@ -176,6 +190,9 @@ public:
     // only at objects whose stamp is at least that one.
     std::uint64_t poseStamp() const { return poseStamp_; }
     static std::uint64_t openPoseStamp() { return poseClock_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // One listener an object (null: none); it must be taken back before it goes.
+    void setPoseListener(PoseListener* listener) { poseListener_ = listener; }
+    PoseListener* poseListener() const { return poseListener_; }
 
 private:
     friend class Scene;
@@ -202,6 +219,7 @@ private:
     Object* parent_ = nullptr;
     std::uint64_t poseStamp_ = poseClock_.load(std::memory_order_relaxed);
     const DrawnPose* drawnPose_ = nullptr;
+    PoseListener* poseListener_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};

@@ -1,6 +1,7 @@
 #include "platform/core/Prefs.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/ScriptValues.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,22 +123,6 @@ bool sameEntry(const Prefs::Entry& a, const Prefs::Entry& b) {
     return a.kind == b.kind && a.i == b.i && std::bit_cast<std::uint32_t>(a.f) == std::bit_cast<std::uint32_t>(b.f);
 }
 
-// Like `mkdir -p`, but folders it creates are 0700: they hold one player's own data.
-// Returns 0 or the errno that stopped it.
-int makeFolders(const std::filesystem::path& dir) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    if (errno != ENOENT) return errno;
-    const std::filesystem::path parent = dir.parent_path();
-    if (!parent.empty() && parent != dir)
-        if (const int err = makeFolders(parent)) return err;
-    if (::mkdir(dir.c_str(), 0700) == 0) {
-        // The umask may have narrowed the mode, and a folder we cannot write into is no use.
-        return ::chmod(dir.c_str(), 0700) == 0 ? 0 : errno;
-    }
-    return errno == EEXIST ? 0 : errno;
-}
-
 // Where a save really lands: a link at the path is followed to the file it names, so
 // the player's own link (into a synced folder, say) survives every save. Returns ""
 // with `err` set when the links loop.
@@ -189,19 +175,6 @@ void removeLeftoverTemps(const std::string& file) {
         if (alive || ::lstat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
         ::unlink(it->path().c_str());
     }
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -389,13 +362,14 @@ bool Prefs::save() {
     const std::string text = serialize(entries_);
     const std::filesystem::path file(target);
     const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    if (const int err = makeFolders(dir)) return failSave("cannot create folder " + dir.string(), err, {});
+    if (const int err = makePrivateFolders(dir)) return failSave("cannot create folder " + dir.string(), err, {});
 
     const std::string tmp = target + ".tmp-" + std::to_string(::getpid());
     // A file of that name was left by a killed process that had our pid. Removing it and then
-    // insisting on a fresh file means we never write through a link planted there.
+    // insisting on a fresh file, never opened through a link, means we never write through a
+    // link planted there.
     ::unlink(tmp.c_str());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return failSave("cannot create " + tmp, errno, {});
     // The umask may have narrowed the mode; the game itself must still be able to read it back.
     if (::fchmod(fd, 0600) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0) {
@@ -424,6 +398,56 @@ bool Prefs::save() {
     dirty_ = false;
     return true;
 }
+
+PrefsLock::Result PrefsLock::take(const std::string& prefsPath, std::unique_ptr<PrefsLock>& lock, std::string& message) {
+    lock.reset();
+    int linkErr = 0;
+    std::string file = followLinks(prefsPath, linkErr);
+    if (file.empty()) file = prefsPath;  // links that loop: the store refuses them itself
+    const std::string path = file + ".lock";
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    if (!dir.empty())
+        if (const int err = makePrivateFolders(dir)) {
+            message = "cannot make the folder of " + path + " (" + errorText(err) + ")";
+            return Result::Unavailable;
+        }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        message = "cannot open " + path + " (" + errorText(errno) + ")";
+        return Result::Unavailable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        message = path + " is not a regular file";
+        return Result::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err != EWOULDBLOCK) {
+            ::close(fd);
+            message = "cannot lock " + path + " (" + errorText(err) + ")";
+            return Result::Unavailable;
+        }
+        // The holder wrote its pid there once it had the lock (it may not have yet).
+        char text[24] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        ::close(fd);
+        const long pid = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+        message = "the saved progress in " + file + " is in use by another running game" +
+                  (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) + ", locked through " + path;
+        return Result::HeldElsewhere;
+    }
+    // Who holds it, for the message a second game gives. Should this fail the lock holds
+    // all the same; only that message loses the process id.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    (void)noted;
+    lock.reset(new PrefsLock(fd));
+    return Result::Taken;
+}
+
+PrefsLock::~PrefsLock() { ::close(fd_); }
 
 std::string Prefs::defaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,31 @@ private:
     // overwritten until it has been.
     bool unreadFile_ = false;
     std::string refusedFile_;
+};
+
+// PrefsLock: one running game to a store. Two games on one preferences file would each
+// save its own progress over the other's, the last to save winning, so a game holds an
+// advisory lock (flock) on "<file>.lock" beside the store's file (through any links at
+// its path, as save() writes) for as long as it runs. The system drops the lock when the
+// process ends however it ends, so a crash leaves nothing to clear up. In a browser
+// build flock does nothing and every take succeeds.
+class PrefsLock {
+public:
+    enum class Result {
+        Taken,          // `lock` holds it until destroyed
+        HeldElsewhere,  // another process holds it; `message` names the file and, when
+                        // it wrote it there, that process's id
+        Unavailable,    // no lock file could be made (a read-only folder, a link at its
+                        // name): `message` says why; the store can still be used, unlocked
+    };
+    static Result take(const std::string& prefsPath, std::unique_ptr<PrefsLock>& lock, std::string& message);
+    ~PrefsLock();
+    PrefsLock(const PrefsLock&) = delete;
+    PrefsLock& operator=(const PrefsLock&) = delete;
+
+private:
+    explicit PrefsLock(int fd) : fd_(fd) {}
+    int fd_;
 };
 
 }  // namespace bp

@@ -1,5 +1,6 @@
 #include "platform/core/Registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -275,6 +276,37 @@ const StaticGroup* Registry::findGroup(std::string_view name) const {
     for (auto& g : groups_)
         if (g->name == name) return g.get();
     return nullptr;
+}
+
+void Registry::addSceneSetting(std::string key, SettingCheck check) {
+    for (auto& [k, c] : settings_)
+        if (k == key) { c = std::move(check); return; }
+    settings_.emplace_back(std::move(key), std::move(check));
+}
+
+const Registry::SettingCheck* Registry::sceneSetting(std::string_view key) const {
+    for (const auto& [k, c] : settings_)
+        if (k == key) return &c;
+    return nullptr;
+}
+
+std::vector<std::string> Registry::sceneSettings() const {
+    std::vector<std::string> out;
+    for (const auto& [k, c] : settings_) out.push_back(k);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<const TypeInfo*> Registry::types() const {
+    std::vector<const TypeInfo*> out;
+    for (const auto& t : types_) out.push_back(t.get());
+    return out;
+}
+
+std::vector<const StaticGroup*> Registry::groups() const {
+    std::vector<const StaticGroup*> out;
+    for (const auto& g : groups_) out.push_back(g.get());
+    return out;
 }
 
 namespace {

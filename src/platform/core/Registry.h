@@ -367,6 +367,44 @@ public:
         return *this;
     }
 
+    // A field the registry reads and writes through the component's own getter and
+    // setter, so the component hears of every write (the loader's, a copy's, a
+    // script's): a collider's shape fields, which the physics world must rebuild.
+    // Plain values only; references are resolved through the member itself.
+    template <class C, class G, class S>
+    TypeBuilder& property(std::string name, G (C::*getter)() const, void (C::*setter)(S)) {
+        static_assert(std::is_base_of_v<C, T>);
+        using F = std::remove_cvref_t<G>;
+        static_assert(std::is_same_v<F, std::remove_cvref_t<S>>, "the getter and the setter take the same type");
+        static_assert(std::is_enum_v<F> || std::is_arithmetic_v<F> || std::is_same_v<F, std::string> ||
+                          std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> || std::is_same_v<F, Vec4>,
+                      "a property holds a plain value");
+        using Codec = FieldCodec<F>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = Codec::kind();
+        f.get = [getter](const Component& c) { return Codec::get((static_cast<const T&>(c).*getter)()); };
+        f.set = [getter, setter](Component& c, const Value& v, std::string& error) {
+            T& self = static_cast<T&>(c);
+            F value = (self.*getter)();
+            if (!Codec::set(v, value, error)) return false;
+            (self.*setter)(value);
+            return true;
+        };
+        f.load = [getter, setter](Component& c, const Json& j, LoadContext& ctx, std::string& error) {
+            T& self = static_cast<T&>(c);
+            F value = (self.*getter)();
+            if (!Codec::load(j, value, ctx, error)) return false;
+            (self.*setter)(value);
+            return true;
+        };
+        f.copy = [getter, setter](const Component& s, Component& d, const CloneMap&) {
+            (static_cast<T&>(d).*setter)((static_cast<const T&>(s).*getter)());
+        };
+        replace(info_.fields, std::move(f));
+        return *this;
+    }
+
     // Takes over every field and operation of an already registered base type.
     template <class B>
     TypeBuilder& base(const TypeInfo& baseInfo) {
@@ -509,6 +547,21 @@ public:
     StaticGroup& group(std::string name);
     const StaticGroup* findGroup(std::string_view name) const;
 
+    // A key of a scene file's "settings", checked when the scene is built by the system
+    // that reads it, so a bad value is refused with its file and line like a bad field.
+    // The check returns false with `error` set when it does not take `value`, and may
+    // point `wrong` at the part of it that is wrong (its line is named).
+    using SettingCheck = std::function<bool(const Json& value, const Json*& wrong, std::string& error)>;
+    void addSceneSetting(std::string key, SettingCheck check);
+    const SettingCheck* sceneSetting(std::string_view key) const;
+    // The keys, sorted, for messages; none in a registry of a layer that reads none.
+    std::vector<std::string> sceneSettings() const;
+
+    // Everything registered, in the order it was added: for tools and tests that
+    // walk every type or group (a script reaches each by name).
+    std::vector<const TypeInfo*> types() const;
+    std::vector<const StaticGroup*> groups() const;
+
     // Calls `op` on `target` with `arg` converted to the operation's argument kind
     // (ignored for an operation without one); `result`, when given, receives the
     // answer (null for an operation without one). False, with `error` set, when the
@@ -525,6 +578,7 @@ private:
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::vector<std::unique_ptr<StaticGroup>> groups_;
+    std::vector<std::pair<std::string, SettingCheck>> settings_;
 };
 
 }  // namespace bp

@@ -61,8 +61,9 @@ private:
     Handle h_;
 };
 
-// co_await waitSeconds(s): resume once `s` seconds of game time have passed
-// (never in the frame that started the wait).
+// co_await waitSeconds(s): resume once `s` seconds of game time have passed since
+// the event the routine is handling (Scene::eventTime: after a wait for seconds, the
+// time that wait ended), never in the frame that started the wait.
 struct WaitSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }

@@ -97,7 +97,7 @@ void Scene::keepAcrossLoads(Object& object) {
 void Scene::destroy(Object& object, float delaySec) {
     if (object.destroyRequested_) return;
     if (delaySec > 0.f) {
-        timedDestroys_.push_back({now() + delaySec, Ref<Object>(&object)});
+        timedDestroys_.push_back({eventTime() + delaySec, Ref<Object>(&object)});
         return;
     }
     object.destroyRequested_ = true;
@@ -259,7 +259,7 @@ void Scene::invoke(Component& c, std::string_view operation, float delaySec) {
                             " without an argument");
         return;
     }
-    delayed_.push_back({now() + std::max(0.f, delaySec), nextDelayedSeq_++, &c, op});
+    delayed_.push_back({eventTime() + std::max(0.f, delaySec), nextDelayedSeq_++, &c, op});
     std::push_heap(delayed_.begin(), delayed_.end(), [](const auto& a, const auto& b) { return dueBefore(a, b); });
 }
 
@@ -280,7 +280,7 @@ bool Scene::isInvoking(const Component& c, std::string_view operation) const {
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
     p.waitsForTime = true;
-    p.wakeAt = p.scene->now() + std::max(0.f, seconds);
+    p.wakeAt = p.scene->eventTime() + std::max(0.f, seconds);
     p.suspendedFrame = p.scene->frame();
 }
 
@@ -396,7 +396,9 @@ void Scene::runDelayedCallsAndRoutines() {
         std::pop_heap(delayed_.begin(), delayed_.end(), cmp);
         const DelayedCall call = delayed_.back();
         delayed_.pop_back();
+        eventSec_ = call.due;
         call.op->call(*call.target, Value());
+        eventSec_ = -1.0;
     }
 
     const std::uint64_t f = frame();
@@ -407,7 +409,9 @@ void Scene::runDelayedCallsAndRoutines() {
         const auto& p = h.promise();
         if (p.suspendedFrame >= f || (p.waitsForTime && p.wakeAt > t)) continue;
         routines_[i].running = true;
+        eventSec_ = p.waitsForTime ? p.wakeAt : -1.0;
         h.resume();
+        eventSec_ = -1.0;
         RoutineSlot& slot = routines_[i];
         slot.running = false;
         if (h.done() || slot.cancelled) {

@@ -40,6 +40,13 @@ public:
     Engine& engine() const { return engine_; }
     double now() const;
     std::uint64_t frame() const;
+    // The game time of what is being handled: while a delayed call runs, the time it
+    // fell due; while a routine goes on from a wait for seconds, the time that wait
+    // ended; otherwise now(). Delays, waits and timed destructions asked for then count
+    // from it, so a chain of them (a gun's firing cycle, a fade and what follows it)
+    // keeps its own rhythm at any frame rate instead of falling behind by part of a
+    // frame at every link.
+    double eventTime() const { return eventSec_ >= 0.0 ? eventSec_ : now(); }
 
     // --- objects -------------------------------------------------------------
     // A new active object under `parent` (or a root), in the live scene.
@@ -168,6 +175,7 @@ private:
     bool listsDirty_ = false;
 
     std::vector<DelayedCall> delayed_;  // a min-heap on (due, seq)
+    double eventSec_ = -1.0;            // eventTime() while a call or a routine's wake runs
     std::uint64_t nextDelayedSeq_ = 0;
     std::vector<RoutineSlot> routines_;
     std::uint64_t nextRoutineId_ = 1;

@@ -292,6 +292,7 @@ public:
             if (!s->is_object()) return finish(error, at(scope, *s, &doc) + ": \"settings\" must be an object");
             *out_.settings = *s;
             stripLines(*out_.settings);
+            if (!checkSettings(*s, *out_.settings, scope)) return finish(error, {});
         }
         for (const Json& node : *objects) {
             std::unique_ptr<Object> o = buildObject(node, scope, *objects, doc);
@@ -324,6 +325,47 @@ public:
     }
 
 private:
+    // Each key of "settings" by the check its system registered; `plain` is the same
+    // object without the loader's line keys, which is what the checks and the systems see.
+    bool checkSettings(const Json& settings, const Json& plain, int scope) {
+        const std::vector<std::string> known = registry_.sceneSettings();
+        for (auto it = plain.begin(); it != plain.end(); ++it) {
+            const Json& original = settings.at(it.key());
+            const Registry::SettingCheck* check = registry_.sceneSetting(it.key());
+            if (!check) {
+                // A layer tested on its own registers none and takes what it is given.
+                if (known.empty()) continue;
+                std::string list;
+                for (const std::string& k : known) list += (list.empty() ? "\"" : ", \"") + k + "\"";
+                return fail(at(scope, original, &settings) + ": settings: unknown key \"" + it.key() + "\" (known: " +
+                            list + ")");
+            }
+            const Json* wrong = nullptr;
+            std::string why;
+            if (!(*check)(it.value(), wrong, why)) {
+                const Json* place = wrong ? counterpart(it.value(), original, wrong) : nullptr;
+                return fail(at(scope, place ? *place : original, &original) + ": settings \"" + it.key() + "\": " +
+                            (why.empty() ? std::string("not taken") : why));
+            }
+        }
+        return true;
+    }
+
+    // The node of `original` at the place `node` has in `copy` (the same tree less the
+    // line keys), or null when `node` is not in `copy`.
+    static const Json* counterpart(const Json& copy, const Json& original, const Json* node) {
+        if (&copy == node) return &original;
+        if (copy.is_array() && original.is_array() && copy.size() == original.size()) {
+            for (std::size_t i = 0; i < copy.size(); ++i)
+                if (const Json* f = counterpart(copy[i], original[i], node)) return f;
+        } else if (copy.is_object() && original.is_object()) {
+            for (auto it = copy.begin(); it != copy.end(); ++it)
+                if (auto o = original.find(it.key()); o != original.end())
+                    if (const Json* f = counterpart(it.value(), *o, node)) return f;
+        }
+        return nullptr;
+    }
+
     bool finish(std::string& error, std::string msg) {
         if (!msg.empty() && error_.empty()) error_ = std::move(msg);
         error = error_;
@@ -397,11 +439,15 @@ private:
         return true;
     }
 
-    bool loadField(Component& c, const FieldInfo& f, const Json& value, int scope, const std::string& w) {
+    // Messages name the line of the value itself (`around` when it has none): a
+    // component or override written over many lines is fixed where it is wrong.
+    bool loadField(Component& c, const FieldInfo& f, const Json& value, const Json& around, int scope,
+                   const std::string& objectName) {
         for (Pending& p : pending_)
             if (p.comp == &c && p.field == f.name) p.cancelled = true;
         curScope_ = scope;
-        curWhere_ = w + ": field \"" + f.name + "\"";
+        curAt_ = at(scope, value, &around);
+        curWhere_ = curAt_ + ": object \"" + objectName + "\": field \"" + f.name + "\"";
         curComp_ = &c;
         curField_ = f.name;
         std::string err;
@@ -421,17 +467,19 @@ private:
             if (t == cn.end() || !t->is_string()) return fail(cw + ": a component needs a \"type\" string");
             const TypeInfo* type = registry_.find(t->get<std::string>());
             if (!type) return fail(cw + ": unknown component type \"" + t->get<std::string>() + "\"");
+            if (!count(out_.components, SceneLoader::kMaxComponents, "components", scope, cn)) return false;
             Component& c = o.addComponent(*type);
             for (auto& [key, value] : cn.items()) {
                 if (key == "type" || key == SceneLoader::kLineKey) continue;
+                const std::string vw = where(scope, value, o.name(), &cn);
                 if (key == "enabled") {
-                    if (!value.is_boolean()) return fail(cw + ": field \"enabled\": expected true or false");
+                    if (!value.is_boolean()) return fail(vw + ": field \"enabled\": expected true or false");
                     c.setEnabled(value.get<bool>());
                     continue;
                 }
                 const FieldInfo* f = type->field(key);
-                if (!f) return fail(cw + ": field \"" + key + "\": " + type->name + " has no such field");
-                if (!loadField(c, *f, value, scope, cw)) return false;
+                if (!f) return fail(vw + ": field \"" + key + "\": " + type->name + " has no such field");
+                if (!loadField(c, *f, value, cn, scope, o.name())) return false;
             }
         }
         return true;
@@ -454,6 +502,18 @@ private:
         return buildObject(node, scope, &list, &owner);
     }
     std::unique_ptr<Object> buildObject(const Json& node, int scope, const Json* list = nullptr, const Json* owner = nullptr) {
+        if (objectDepth_ >= SceneLoader::kMaxObjectDepth) {
+            fail(at(scope, node, owner) + ": objects are nested more than " + std::to_string(SceneLoader::kMaxObjectDepth) +
+                 " deep, counting those inside placed prefabs" + chainText());
+            return nullptr;
+        }
+        ++objectDepth_;
+        out_.deepestObject = std::max(out_.deepestObject, objectDepth_);
+        std::unique_ptr<Object> o = buildObjectAtDepth(node, scope, list, owner);
+        --objectDepth_;
+        return o;
+    }
+    std::unique_ptr<Object> buildObjectAtDepth(const Json& node, int scope, const Json* list, const Json* owner) {
         if (!node.is_object()) {
             const Json* around = owner;
             if (list && lineOf(*list, scopes_[scope]->lines) > 0) around = list;
@@ -478,10 +538,13 @@ private:
                 fail(where(scope, node, name) + ": \"prefab\" must be a string");
                 return nullptr;
             }
-            o = buildPrefabRoot(pf->get<std::string>(), where(scope, node, name));
+            // An entry without a name of its own is named after what it places.
+            const std::string& prefab = pf->get_ref<const std::string&>();
+            o = buildPrefabRoot(prefab, where(scope, node, name.empty() ? prefab : name), at(scope, node));
             if (!o) return nullptr;
             if (!name.empty()) o->setName(name);
         } else {
+            if (!count(out_.objects, SceneLoader::kMaxObjects, "objects", scope, node)) return nullptr;
             o = scene_.newDetachedObject(name);
         }
         registerId(scope, id.empty() ? o->name() : id, o.get());
@@ -492,23 +555,60 @@ private:
         return o;
     }
 
-    std::unique_ptr<Object> buildPrefabRoot(const std::string& prefab, const std::string& w) {
-        for (const std::string& open : prefabStack_)
-            if (open == prefab) {
-                fail(w + ": prefab \"" + prefab + "\" contains itself");
-                return nullptr;
-            }
+    // `w` names the placing object for messages, `place` the file and line that place it.
+    std::unique_ptr<Object> buildPrefabRoot(const std::string& prefab, const std::string& w, const std::string& place) {
+        chain_.push_back({prefab, place});
+        const bool loop = std::find(prefabStack_.begin(), prefabStack_.end(), prefab) != prefabStack_.end();
+        if (loop || static_cast<int>(chain_.size()) > SceneLoader::kMaxPrefabDepth) {
+            fail(w + ": prefab \"" + prefab + "\" " +
+                 (loop ? std::string("contains itself") :
+                         "is placed " + std::to_string(chain_.size()) + " prefabs deep, deeper than the " +
+                             std::to_string(SceneLoader::kMaxPrefabDepth) + " a scene may go") + chainText());
+            chain_.pop_back();
+            return nullptr;
+        }
+        out_.deepestPrefab = std::max(out_.deepestPrefab, static_cast<int>(chain_.size()));
         std::string err;
         const JsonLines* lines = nullptr;
         const Json* doc = prefabDoc_(prefab, lines, err);
         if (!doc) {
+            chain_.pop_back();
             fail(w + ": " + err);
             return nullptr;
         }
         prefabStack_.push_back(prefab);
         std::unique_ptr<Object> o = buildObject(*doc, newScope(prefabPath_(prefab), lines));
         prefabStack_.pop_back();
+        chain_.pop_back();
         return o;
+    }
+
+    // ": FILE:LINE places "A", A's FILE:LINE places "B", ...": how the build got here. A
+    // chain too long to read keeps its two ends.
+    std::string chainText() const {
+        if (chain_.empty()) return {};
+        constexpr std::size_t kShown = 8;
+        std::string text = ": ";
+        for (std::size_t i = 0; i < chain_.size(); ++i) {
+            if (chain_.size() > 2 * kShown && i == kShown) {
+                text += "(" + std::to_string(chain_.size() - 2 * kShown) + " more), ";
+                i = chain_.size() - kShown;
+            }
+            text += chain_[i].place + " places \"" + chain_[i].prefab + "\"";
+            if (i + 1 < chain_.size()) text += ", ";
+        }
+        return text;
+    }
+
+    // One more of what is counted against the scene's budget; false (the build refused)
+    // when it is spent.
+    bool count(std::size_t& n, std::size_t most, const char* what, int scope, const Json& node) {
+        if (n < most) {
+            ++n;
+            return true;
+        }
+        return fail(at(scope, node) + ": the scene builds more than " + std::to_string(most) + " " + what +
+                    ", the most one scene may have" + chainText());
     }
 
     bool applyOverrides(Object& root, const Json& ov, int scope, const Json& owner) {
@@ -529,9 +629,9 @@ private:
                 if (!fields.is_object())
                     return fail(where(scope, fields, root.name(), &types) + ": override \"" + path + "\": " + typeName +
                                 ": expected an object of fields");
-                const std::string tw = where(scope, fields, target->name());
                 for (auto& [key, value] : fields.items()) {
                     if (key == SceneLoader::kLineKey) continue;
+                    const std::string tw = where(scope, value, target->name(), &fields);
                     if (key == "enabled") {
                         if (!value.is_boolean()) return fail(tw + ": field \"enabled\": expected true or false");
                         c->setEnabled(value.get<bool>());
@@ -539,7 +639,7 @@ private:
                     }
                     const FieldInfo* f = type->field(key);
                     if (!f) return fail(tw + ": field \"" + key + "\": " + typeName + " has no such field");
-                    if (!loadField(*c, *f, value, scope, tw)) return false;
+                    if (!loadField(*c, *f, value, fields, scope, target->name())) return false;
                 }
             }
         }
@@ -552,15 +652,17 @@ private:
         // Building the template changes the current field context; keep ours.
         const int scope = curScope_;
         const std::string w = curWhere_;
+        const std::string place = curAt_;
         Component* comp = curComp_;
         const std::string field = curField_;
         // A template is a tree of its own: an instance that refers to its own
         // prefab as a template (a spawner of copies of itself) is no loop.
         std::vector<std::string> outerStack = std::exchange(prefabStack_, {});
-        std::unique_ptr<Object> t = buildPrefabRoot(prefab, w);
+        std::unique_ptr<Object> t = buildPrefabRoot(prefab, w, place);
         prefabStack_ = std::move(outerStack);
         curScope_ = scope;
         curWhere_ = w;
+        curAt_ = place;
         curComp_ = comp;
         curField_ = field;
         templatesInProgress_.erase(prefab);
@@ -616,9 +718,16 @@ private:
     std::vector<Pending> pending_;
     std::unordered_map<std::string, Object*> templateCache_;
     std::unordered_set<std::string> templatesInProgress_;
-    std::vector<std::string> prefabStack_;
+    std::vector<std::string> prefabStack_;  // the prefabs being placed, for loops; a template starts afresh
+    struct Placement {
+        std::string prefab;
+        std::string place;  // FILE:LINE of the placing entry
+    };
+    std::vector<Placement> chain_;  // every prefab being built, templates included, for depth
+    int objectDepth_ = 0;
     int curScope_ = 0;
     std::string curWhere_;
+    std::string curAt_;  // FILE:LINE of the value being loaded
     Component* curComp_ = nullptr;
     std::string curField_;
     std::string error_;

@@ -1,6 +1,8 @@
 // SceneLoader: builds scenes and prefabs from their JSON files under assets/.
 //
 // A scene file:   {"objects": [OBJECT, ...], "settings": {...}}
+//   with the settings the systems register (Registry::addSceneSetting: "gravity",
+//   "navigation"), each checked like a field at the build.
 // OBJECT:         {"id": "hero", "name": "Hero", "tag": "Player", "active": true,
 //                  "position": [x, y, z], "rotation": [pitch, yaw, roll], "scale": [x, y, z] or s,
 //                  "components": [{"type": "Timer", "enabled": true, "field": value, ...}],
@@ -16,7 +18,10 @@
 // a mesh) takes exactly those; any other word is refused like any wrong value.
 //
 // Everything is built detached from the live scene and only handed over when the
-// whole file checked out; errors read `file:line: object "X": field "y": what is wrong`.
+// whole file checked out; errors read `file:line: object "X": field "y": what is wrong`,
+// the line being the wrong value's own. A build stops at the limits below: prefabs
+// nested deeper than kMaxPrefabDepth or placing themselves, objects nested deeper than
+// kMaxObjectDepth, more than kMaxObjects objects or kMaxComponents components.
 #pragma once
 
 #include <map>
@@ -57,6 +62,12 @@ struct BuiltScene {
     std::vector<std::unique_ptr<Object>> roots;
     std::vector<std::unique_ptr<Object>> templates;
     std::unique_ptr<Json> settings;
+    // What the build made, templates included, and how deep prefabs went inside one
+    // another and objects inside objects: what the limits below are weighed against.
+    std::size_t objects = 0;
+    std::size_t components = 0;
+    int deepestPrefab = 0;
+    int deepestObject = 0;
 };
 
 class SceneLoader {
@@ -88,6 +99,18 @@ public:
     static constexpr int kMaxDepth = 128;
     // The whole city is well under a megabyte of JSON.
     static constexpr std::size_t kMaxFileBytes = 64u << 20;
+    // Prefabs placed inside prefabs (templates they refer to included), and objects
+    // inside objects across all of them. The gameplay scene goes 3 prefabs and 13
+    // objects deep; each level is a few frames of the builder's stack, and a chain of
+    // files thousands deep would exhaust it.
+    static constexpr int kMaxPrefabDepth = 32;
+    static constexpr int kMaxObjectDepth = 256;
+    // What one scene may build, templates included, counted as it is built, so a few
+    // small files that each place the next one twice are refused before they fill the
+    // memory. The gameplay scene, the city with every level, builds some 4,500 objects
+    // and 4,700 components (SceneBudget's test keeps every scene under a quarter).
+    static constexpr std::size_t kMaxObjects = 100000;
+    static constexpr std::size_t kMaxComponents = 200000;
 
 private:
     struct ParsedFile {

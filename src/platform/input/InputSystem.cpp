@@ -272,6 +272,7 @@ void InputSystem::update(Engine& engine) {
     if (updatedFrame_ == engine.clock().frame) return;
     updatedFrame_ = engine.clock().frame;
     screenSize_ = engine.screenSize();
+    heldLookShare_ = engine.clock().unscaledDeltaTime * 60.f;
     focusLost_ = focusLostSinceFrame_;
     focusLostSinceFrame_ = false;
     Input& input = engine.input();
@@ -286,7 +287,8 @@ void InputSystem::update(Engine& engine) {
         if (b.releaseIn > 0 && --b.releaseIn == 0) b.held = false;
         input.setButton(InputSource::Script, b.name, b.held);
     }
-    for (const ScriptAxis& a : scriptAxes_) input.setAxis(InputSource::Script, a.name, a.value);
+    for (const ScriptAxis& a : scriptAxes_)
+        input.setAxis(InputSource::Script, a.name, a.name == "Mouse X" || a.name == "Mouse Y" ? a.value * heldLookShare_ : a.value);
     if (scriptPointerReleaseIn_ > 0 && --scriptPointerReleaseIn_ == 0)
         if (Finger* f = liveFinger(kScript)) fingerUp(kScript, f->position);
 
@@ -352,8 +354,8 @@ void InputSystem::updateControllers(Input& input) {
                         static_cast<float>(held[SDL_CONTROLLER_BUTTON_DPAD_DOWN]);
     input.setAxis(InputSource::Controller, "Horizontal", largest(move.x, dpadX));
     input.setAxis(InputSource::Controller, "Vertical", largest(move.y, dpadY));
-    input.setAxis(InputSource::Controller, "Mouse X", look.x);
-    input.setAxis(InputSource::Controller, "Mouse Y", look.y);
+    input.setAxis(InputSource::Controller, "Mouse X", look.x * heldLookShare_);
+    input.setAxis(InputSource::Controller, "Mouse Y", look.y * heldLookShare_);
     input.setButton(InputSource::Controller, "Jump", held[SDL_CONTROLLER_BUTTON_A]);
     input.setButton(InputSource::Controller, "Fly", held[SDL_CONTROLLER_BUTTON_B]);
     input.setButton(InputSource::Controller, "Sprint", held[SDL_CONTROLLER_BUTTON_LEFTSHOULDER]);

@@ -70,7 +70,10 @@ public:
     static constexpr std::int64_t kScriptFinger = INT64_MIN + 1;
     static constexpr int kMaxFingers = 10;
 
-    // Axis units per reference pixel of drag, and per notch of the wheel.
+    // Axis units per reference pixel of drag, and per notch of the wheel. A drag is
+    // what the finger moved in the frame; a look axis held over (a pad's right stick, a
+    // script's `axis "Mouse X"`) is that much drag in each 1/60 s, so it turns the view
+    // as fast at any frame rate.
     float lookSensitivity = 0.05f;
     float wheelStep = 0.1f;
 
@@ -141,6 +144,7 @@ private:
     std::uint64_t updatedFrame_ = ~std::uint64_t{0};
     bool declared_ = false;
     Vec2 screenSize_{1280.f, 720.f};
+    float heldLookShare_ = 1.f;  // this frame's real duration in 1/60 s
     Vec2 scriptPointer_{0.f};
     bool scriptPointerSet_ = false;
     bool focusLostSinceFrame_ = false;

@@ -1,7 +1,9 @@
 // NavAgent: walks its object over the navigation mesh to a destination, steering
-// round walls and other agents (NavigationSystem moves it at the physics step).
-// The object stands on the mesh (its position is the agent's feet, raised by
-// baseOffset) and turns towards where it walks.
+// round walls and other agents (NavigationSystem moves it at the physics step;
+// one far from every camera is moved every few steps and drawn in between). The
+// object stands on the mesh (its position is the agent's feet, raised by
+// baseOffset) and turns towards where it walks. Held still on its way for a
+// second (by someone standing at a corner it turns), it squeezes past.
 //
 // The scene sets: speed (m/s, 3.5), acceleration (m/s^2, 8), angularSpeed
 // (degrees per second, 120), stoppingDistance (m, 0: the agent stops this close to
@@ -77,6 +79,8 @@ protected:
 private:
     friend class NavigationSystem;
 
+    bool wantsToMove() const { return hasDestination_ && !isStopped && !arrived_; }
+
     NavigationSystem* system_ = nullptr;
     int crowdIndex_ = -1;
     // Requested and resolved destinations.
@@ -92,6 +96,20 @@ private:
     Vec3 velocity_{0.f};
     Vec3 lastWritten_{0.f};
     bool farWarned_ = false;
+    // Stepping: a far agent is stepped only in its group's turn (dueNow_), and is
+    // drawn behind its crowd position by lag_ times lagSteps_ / kFarStepEvery so
+    // that it walks smoothly between its turns.
+    bool far_ = false;
+    bool dueNow_ = false;
+    bool heldBack_ = false;  // out of the crowd's own update this step
+    float viewMetres_ = 0.f;  // from the nearest viewpoint, at its group's last turn
+    Vec3 before_{0.f};
+    Vec3 lag_{0.f};
+    int lagSteps_ = 0;
+    float stepSeconds_ = 0.f;
+    // Time spent held still on the way, and time left to squeeze past.
+    float stuckSeconds_ = 0.f;
+    float squeezeSeconds_ = 0.f;
 };
 
 }  // namespace bp

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -31,6 +32,8 @@ using nav_detail::toDt;
 namespace {
 
 constexpr int kTileCells = 128;
+// Tiles grow to this many cells a side before a bake gives up on a large area.
+constexpr int kMaxTileCells = 1024;
 // Detour packs tile and polygon indices into 22 bits of a 32-bit reference.
 constexpr int kRefBits = 22;
 constexpr int kMaxTileBits = 14;
@@ -430,16 +433,26 @@ bool NavMesh::bake(const std::vector<NavBox>& boxes, const NavBakeSettings& sett
     float fmin[3], fmax[3];
     toDt(bmin, fmin);
     toDt(bmax, fmax);
-    rcCalcGridSize(fmin, fmax, cfg.cs, &gw, &gh);
-    if (double(gw) * double(gh) > kMaxBakeCells)
-        return fail("navigation floors cover " + std::to_string(gw) + " x " + std::to_string(gh) +
+    // Counted as Recast counts them, but in doubles: floors far larger than any scene
+    // hold more cells a side than an int does.
+    const double cellsX = std::floor((double(bmax.x) - double(bmin.x)) / cfg.cs + 0.5);
+    const double cellsZ = std::floor((double(bmax.z) - double(bmin.z)) / cfg.cs + 0.5);
+    if (cellsX * cellsZ > kMaxBakeCells || std::max(cellsX, cellsZ) > kMaxBakeCells) {
+        auto count = [](double cells) {
+            char text[32];
+            std::snprintf(text, sizeof text, cells < 1e9 ? "%.0f" : "%.3g", cells);
+            return std::string(text);
+        };
+        return fail("navigation floors cover " + count(cellsX) + " x " + count(cellsZ) +
                     " cells, too many to bake at load; raise cellSize");
+    }
+    rcCalcGridSize(fmin, fmax, cfg.cs, &gw, &gh);
     int tileCells = kTileCells;
     int tw = 0, th = 0;
     for (;;) {
         tw = (gw + tileCells - 1) / tileCells;
         th = (gh + tileCells - 1) / tileCells;
-        if (tw * th <= (1 << kMaxTileBits) || tileCells >= 1024) break;
+        if (tw * th <= (1 << kMaxTileBits) || tileCells >= kMaxTileCells) break;
         tileCells *= 2;
     }
     if (tw * th > (1 << kMaxTileBits)) return fail("navigation area too large for its cellSize");
@@ -517,25 +530,155 @@ bool NavMesh::bake(const std::vector<NavBox>& boxes, const NavBakeSettings& sett
 
 namespace {
 
-// The length Detour's addTile reads from a tile, worked out from the counts in its
-// header (the layout dtCreateNavMeshData writes); it does not check them itself.
-bool tileLengthMatches(const unsigned char* tile, std::size_t n) {
-    if (n < sizeof(dtMeshHeader)) return false;
-    dtMeshHeader h;
-    std::memcpy(&h, tile, sizeof h);
-    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
+// A file whose hash matches may still not be one this game wrote: the hash catches
+// damage, not a crafted file, and Detour takes every count and index of a tile on
+// trust (a polygon's vertices, its neighbours, a detail triangle, a tree node, the
+// room for links). So everything Detour and the queries read is held to the layout
+// our own bake writes before a tile goes near Detour.
+
+// Metres. Far beyond any scene, and it keeps Detour's tile arithmetic (a position
+// over the tile width, as an int) in range at the smallest tiles.
+constexpr float kMaxCoordinate = 1e9f;
+// Detour quantises a tile's extent, over its cell size, to 16 bits for the tree.
+constexpr float kMaxQuantised = 65000.f;
+
+bool sane(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
+bool sane3(const float* v) { return sane(v[0]) && sane(v[1]) && sane(v[2]); }
+
+// The bake's own bounds on its settings.
+const char* settingsProblem(const NavBakeSettings& s) {
+    if (!(s.cellSize >= 0.01f && s.cellSize <= 10.f)) return "navigation cellSize must be between 0.01 and 10 m";
+    if (!sane(s.agentRadius) || !(s.agentRadius >= 0.f) || !sane(s.agentHeight) || !(s.agentHeight > 0.f) ||
+        !sane(s.maxClimb) || !(s.maxClimb >= 0.f))
+        return "navigation agentRadius and maxClimb must be 0 or more, agentHeight above 0";
+    if (!(s.maxSlope > 0.f && s.maxSlope < 90.f)) return "navigation maxSlope must be between 0 and 90 degrees";
+    return nullptr;
+}
+
+// The height of a cell, as bake() picks it.
+float cellHeight(const NavBakeSettings& s) { return std::min(s.cellSize * 0.5f, 0.05f); }
+
+// The mesh's grid as bake() sets it up: square tiles of a power of two of cells, and
+// tile and polygon bits that fill a reference between them.
+std::string paramsProblem(const dtNavMeshParams& p, const NavBakeSettings& s) {
+    if (!sane3(p.orig)) return "its origin is not a place in a scene";
+    bool tileSizeIsOurs = false;
+    for (int cells = kTileCells; cells <= kMaxTileCells; cells *= 2)
+        tileSizeIsOurs = tileSizeIsOurs || (p.tileWidth == cells * s.cellSize && p.tileHeight == p.tileWidth);
+    if (!tileSizeIsOurs) return "its tiles are not a size the bake makes";
+    int tileBits = -1;
+    for (int b = 0; b <= kMaxTileBits; ++b)
+        if (p.maxTiles == 1 << b) tileBits = b;
+    if (tileBits < 0 || p.maxPolys != 1 << (kRefBits - tileBits)) return "its tile and polygon limits are not the bake's";
+    return {};
+}
+
+// Empty when the tile at `tile` (n bytes, aligned as dtAlloc aligns) holds only what
+// Detour can read safely; otherwise what is wrong with it.
+std::string tileProblem(const unsigned char* tile, std::size_t n, const dtNavMeshParams& params) {
+    if (n < sizeof(dtMeshHeader)) return "is shorter than a tile header";
+    const auto& h = *reinterpret_cast<const dtMeshHeader*>(tile);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return "is not a Detour tile of this version";
     const int counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
                           h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
     for (int c : counts)
-        if (c < 0 || c > (1 << 24)) return false;
+        if (c < 0 || c > (1 << 24)) return "holds impossible counts";
     const auto a4 = [](std::size_t x) { return (x + 3) & ~std::size_t{3}; };
-    const std::size_t need = a4(sizeof(dtMeshHeader)) + a4(sizeof(float) * 3 * std::size_t(h.vertCount)) +
-                             a4(sizeof(dtPoly) * std::size_t(h.polyCount)) + a4(sizeof(dtLink) * std::size_t(h.maxLinkCount)) +
-                             a4(sizeof(dtPolyDetail) * std::size_t(h.detailMeshCount)) +
-                             a4(sizeof(float) * 3 * std::size_t(h.detailVertCount)) + a4(4 * std::size_t(h.detailTriCount)) +
-                             a4(sizeof(dtBVNode) * std::size_t(h.bvNodeCount)) +
-                             a4(sizeof(dtOffMeshConnection) * std::size_t(h.offMeshConCount));
-    return need <= n;
+    const std::size_t headerSize = a4(sizeof(dtMeshHeader));
+    const std::size_t vertsSize = a4(sizeof(float) * 3 * std::size_t(h.vertCount));
+    const std::size_t polysSize = a4(sizeof(dtPoly) * std::size_t(h.polyCount));
+    const std::size_t linksSize = a4(sizeof(dtLink) * std::size_t(h.maxLinkCount));
+    const std::size_t detailMeshesSize = a4(sizeof(dtPolyDetail) * std::size_t(h.detailMeshCount));
+    const std::size_t detailVertsSize = a4(sizeof(float) * 3 * std::size_t(h.detailVertCount));
+    const std::size_t detailTrisSize = a4(4 * std::size_t(h.detailTriCount));
+    const std::size_t bvSize = a4(sizeof(dtBVNode) * std::size_t(h.bvNodeCount));
+    const std::size_t offMeshSize = a4(sizeof(dtOffMeshConnection) * std::size_t(h.offMeshConCount));
+    if (headerSize + vertsSize + polysSize + linksSize + detailMeshesSize + detailVertsSize + detailTrisSize + bvSize +
+            offMeshSize != n)
+        return "is not as long as its header says";
+
+    // What the bake writes: ground polygons with one detail mesh each, room for at
+    // least one link (Detour writes the last slot unasked), no off-mesh connections,
+    // one layer, a place on the grid.
+    if (h.polyCount < 1 || h.polyCount > params.maxPolys || h.vertCount < 3 || h.vertCount > 0xffff ||
+        h.maxLinkCount < 1 || h.detailMeshCount != h.polyCount || h.offMeshConCount != 0 || h.offMeshBase != h.polyCount ||
+        h.bvNodeCount > 2 * h.polyCount)
+        return "holds counts the bake never writes";
+    if (h.layer != 0 || h.x < 0 || h.y < 0 || std::int64_t(h.x + 1) * (h.y + 1) > params.maxTiles)
+        return "lies off the mesh's grid";
+    if (!sane(h.walkableHeight) || !sane(h.walkableRadius) || !sane(h.walkableClimb) || h.walkableHeight < 0.f ||
+        h.walkableRadius < 0.f || h.walkableClimb < 0.f)
+        return "holds impossible agent sizes";
+    if (!sane3(h.bmin) || !sane3(h.bmax) || !std::isfinite(h.bvQuantFactor) || !(h.bvQuantFactor > 0.f))
+        return "has bounds that are not a place in a scene";
+    float reach = 1.f;  // how far outside its bounds a vertex may lie: far less than a tile
+    for (int k = 0; k < 3; ++k) {
+        if (!(h.bmin[k] <= h.bmax[k]) || h.bvQuantFactor * (h.bmax[k] - h.bmin[k]) > kMaxQuantised)
+            return "has bounds that are not a place in a scene";
+        reach = std::max(reach, h.bmax[k] - h.bmin[k]);
+    }
+    const auto inTile = [&](const float* v) {
+        for (int k = 0; k < 3; ++k)
+            if (!std::isfinite(v[k]) || v[k] < h.bmin[k] - reach || v[k] > h.bmax[k] + reach) return false;
+        return true;
+    };
+
+    const unsigned char* at = tile + headerSize;
+    const auto* verts = reinterpret_cast<const float*>(at);
+    const auto* polys = reinterpret_cast<const dtPoly*>(at += vertsSize);
+    at += polysSize + linksSize;
+    const auto* detailMeshes = reinterpret_cast<const dtPolyDetail*>(at);
+    const auto* detailVerts = reinterpret_cast<const float*>(at += detailMeshesSize);
+    const auto* detailTris = reinterpret_cast<const unsigned char*>(at += detailVertsSize);
+    const auto* bvNodes = reinterpret_cast<const dtBVNode*>(at += detailTrisSize);
+
+    for (int i = 0; i < h.vertCount; ++i)
+        if (!inTile(&verts[i * 3])) return "has a vertex outside it";
+    for (int i = 0; i < h.detailVertCount; ++i)
+        if (!inTile(&detailVerts[i * 3])) return "has a detail vertex outside it";
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& p = polys[i];
+        const int nv = p.vertCount;
+        if (p.getType() != DT_POLYTYPE_GROUND || nv < 3 || nv > DT_VERTS_PER_POLYGON) return "has a polygon the bake never makes";
+        for (int k = 0; k < nv; ++k)
+            if (p.verts[k] >= h.vertCount) return "has a polygon corner past its vertices";
+        for (int k = 0; k < nv; ++k) {
+            const unsigned short nei = p.neis[k];
+            if (!(nei & DT_EXT_LINK)) {
+                if (nei > h.polyCount) return "has a polygon whose neighbour is past its polygons";
+                continue;
+            }
+            // A portal to the next tile: one of the four sides, along an edge of some length.
+            const int side = nei & 0xff;
+            if ((nei & ~(DT_EXT_LINK | 0xff)) != 0 || (side != 0 && side != 2 && side != 4 && side != 6))
+                return "has a portal towards no side";
+            const float* va = &verts[p.verts[k] * 3];
+            const float* vb = &verts[p.verts[(k + 1) % nv] * 3];
+            if ((side == 0 || side == 4) ? va[2] == vb[2] : va[0] == vb[0]) return "has a portal along no length";
+        }
+        const dtPolyDetail& d = detailMeshes[i];
+        if (d.triCount < 1 || std::uint64_t(d.triBase) + d.triCount > std::uint64_t(h.detailTriCount) ||
+            std::uint64_t(d.vertBase) + d.vertCount > std::uint64_t(h.detailVertCount))
+            return "has a polygon whose detail mesh is past its detail data";
+        // Detour finds the nearest point of a polygon along its detail mesh's boundary
+        // edges, and takes there to be one.
+        constexpr unsigned char kAnyBoundaryEdge = DT_DETAIL_EDGE_BOUNDARY | DT_DETAIL_EDGE_BOUNDARY << 2 | DT_DETAIL_EDGE_BOUNDARY << 4;
+        bool boundary = false;
+        for (int t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = &detailTris[(d.triBase + static_cast<unsigned>(t)) * 4];
+            for (int k = 0; k < 3; ++k)
+                if (tri[k] >= nv && tri[k] - nv >= d.vertCount) return "has a detail triangle past its polygon's vertices";
+            boundary = boundary || (tri[3] & kAnyBoundaryEdge) != 0;
+        }
+        if (!boundary) return "has a polygon whose detail mesh has no edge";
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        const int index = bvNodes[i].i;
+        // A leaf names a polygon; any other node says how far to skip past its subtree.
+        if (index >= 0 ? index >= h.polyCount : -std::int64_t(index) > h.bvNodeCount - i)
+            return "has a search tree that leads past its polygons";
+    }
+    return {};
 }
 
 struct ByteWriter {
@@ -599,38 +742,66 @@ bool NavMesh::readFrom(const std::uint8_t* bytes, std::size_t size, std::string&
     };
     ByteReader r{bytes, size};
     std::uint8_t present = 0;
-    if (!r.get(settings_) || !r.get(stats_.tiles) || !r.get(stats_.polygons) || !r.get(stats_.islands) || !r.get(present))
+    NavBakeStats stats;
+    if (!r.get(settings_) || !r.get(stats.tiles) || !r.get(stats.polygons) || !r.get(stats.islands) || !r.get(present))
         return fail("navigation mesh bytes end early");
-    if (!present) return r.left == 0 ? true : fail("navigation mesh bytes run on past an empty mesh");
+    if (const char* why = settingsProblem(settings_)) return fail(std::string("navigation mesh bytes: ") + why);
+    if (present > 1) return fail("navigation mesh bytes hold impossible counts");
+    if (!present) {
+        // A bake that found floors but kept no polygon of them.
+        if (stats.tiles < 0 || stats.tiles > (1 << kMaxTileBits) || stats.polygons != 0 || stats.islands != 0)
+            return fail("navigation mesh bytes hold impossible counts");
+        if (r.left != 0) return fail("navigation mesh bytes run on past an empty mesh");
+        stats_ = stats;
+        return true;
+    }
     auto data = std::make_unique<MeshData>();
     dtNavMeshParams np;
     std::int32_t tiles = 0;
     if (!r.get(data->boundsMin) || !r.get(data->boundsMax) || !r.get(data->islandCount) || !r.get(np) || !r.get(tiles))
         return fail("navigation mesh bytes end early");
-    if (tiles < 0 || tiles > np.maxTiles || data->islandCount < 0) return fail("navigation mesh bytes hold impossible counts");
+    if (const std::string why = paramsProblem(np, settings_); !why.empty()) return fail("navigation mesh bytes: " + why);
+    // The bounds start where the grid does and reach no further than its tiles, and
+    // no higher than the bake's heightfield can hold.
+    const Vec3 lo = data->boundsMin, hi = data->boundsMax;
+    if (lo != fromDt(np.orig) || !sane(hi.x) || !sane(hi.y) || !sane(hi.z) || !(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z) ||
+        hi.x - lo.x > np.tileWidth * float(np.maxTiles) || hi.z - lo.z > np.tileHeight * float(np.maxTiles) ||
+        (hi.y - lo.y) / cellHeight(settings_) >= float((1 << RC_SPAN_HEIGHT_BITS) - 1))
+        return fail("navigation mesh bytes: its bounds are not its grid's");
+    const std::size_t smallestTile = sizeof(std::int32_t) + sizeof(dtMeshHeader);
+    if (tiles < 1 || tiles > np.maxTiles || std::size_t(tiles) > r.left / smallestTile)
+        return fail("navigation mesh bytes hold impossible counts");
     data->mesh = dtAllocNavMesh();
     data->query = dtAllocNavMeshQuery();
     if (!data->mesh || !data->query) return fail("out of memory for the navigation mesh");
     if (dtStatusFailed(data->mesh->init(&np))) return fail("navigation mesh could not be set up");
+    int polygons = 0;
     for (std::int32_t i = 0; i < tiles; ++i) {
         std::int32_t n = 0;
         if (!r.get(n) || n <= 0 || static_cast<std::size_t>(n) > r.left) return fail("navigation tile bytes end early");
         auto* tile = static_cast<unsigned char*>(dtAlloc(static_cast<std::size_t>(n), DT_ALLOC_PERM));
         if (!tile) return fail("out of memory for the navigation mesh");
         std::memcpy(tile, r.at, static_cast<std::size_t>(n));
-        if (!tileLengthMatches(tile, static_cast<std::size_t>(n))) {
+        if (const std::string why = tileProblem(tile, static_cast<std::size_t>(n), np); !why.empty()) {
             dtFree(tile);
-            return fail("navigation tile " + std::to_string(i) + " is shorter than its header says");
+            return fail("navigation tile " + std::to_string(i) + " " + why);
         }
         r.at += n;
         r.left -= static_cast<std::size_t>(n);
+        polygons += reinterpret_cast<const dtMeshHeader*>(tile)->polyCount;
         if (dtStatusFailed(data->mesh->addTile(tile, n, DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(tile);
             return fail("navigation tile " + std::to_string(i) + " is not a Detour tile");
         }
     }
     if (r.left != 0) return fail("navigation mesh bytes run on past the last tile");
+    // The islands are worked out again from the links Detour has just made, not taken
+    // from the bytes: the polygon flags the queries filter on are then ours.
+    const int islands = labelIslands(*data->mesh);
+    if (stats.tiles != tiles || stats.polygons != polygons || stats.islands != islands || data->islandCount != islands)
+        return fail("navigation mesh bytes: its counts do not match its tiles");
     if (dtStatusFailed(data->query->init(data->mesh, kQueryNodes))) return fail("navigation query could not be set up");
+    stats_ = stats;
     data_ = std::move(data);
     return true;
 }

@@ -78,9 +78,11 @@ public:
     bool findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners, bool* complete = nullptr) const;
 
     // The mesh as bytes (Detour's tiles with their island flags, the bounds and the
-    // settings it was baked with), and back. readFrom checks every length and hands
-    // each tile to Detour, which checks its own header; false, with the mesh left
-    // empty and `error` saying why, for bytes that are not a whole mesh.
+    // settings it was baked with), and back. readFrom takes nothing on trust, since
+    // the bytes may not be ours: the settings, the grid and every tile are held to
+    // what bake() makes (each length, count and index Detour would follow) before
+    // Detour sees them, and the islands are worked out again; false, with the mesh
+    // left empty and `error` saying why, for bytes that are not such a mesh.
     void writeTo(std::vector<std::uint8_t>& out) const;
     bool readFrom(const std::uint8_t* bytes, std::size_t size, std::string& error);
 

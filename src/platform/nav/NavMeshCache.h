@@ -5,10 +5,14 @@
 // or a changed setting is a different key and so a fresh bake.
 //
 // A file is trusted only whole: its length, format version, key and a hash of
-// its contents must all match, and Detour must accept every tile; anything else
-// is reported, deleted and baked again. Files are written beside the final name
-// and renamed into place, so a crash mid-write leaves no half file. The folder
-// keeps the most recently used kMaxFiles meshes.
+// its contents must all match, and the mesh must hold to what the bake makes
+// (NavMesh::readFrom; the hash catches damage, not a file crafted to pass it);
+// anything else is reported, deleted and baked again. Files are written as fresh
+// files beside the final name and renamed into place (PrivateFiles.h), so a crash
+// mid-write leaves no half file, and no link in the folder is ever followed, to
+// write or to read. The folder keeps the kMaxFiles meshes used last, by its own
+// record of use ("use-order"), never by the files' dates, and never drops the mesh
+// just written.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +47,9 @@ public:
     bool store(std::uint64_t key, const NavMesh& mesh, std::string& error) const;
 
 private:
-    void prune() const;
+    // Puts `key` first in the folder's record of use; returns the record.
+    std::vector<std::uint64_t> noteUse(std::uint64_t key) const;
+    void prune(const std::vector<std::uint64_t>& used) const;
     std::string folder_;
 };
 

@@ -10,6 +10,11 @@
 // start-up switches on are walked too; rebuild() bakes again on request.
 // With a cache folder (setCache) a mesh whose geometry and settings were baked
 // before is read from there instead (NavMeshCache.h).
+//
+// Told where the player watches from (setViewpointSource: the active cameras),
+// the system steps agents far from every viewpoint less often and more cheaply,
+// drawing them in between (CrowdTuning.h has the distances and rates). Without
+// viewpoints every agent is stepped in full every step.
 #pragma once
 
 #include <functional>
@@ -29,6 +34,9 @@ class NavigationSystem : public EngineSystem {
 public:
     // Fills the boxes the mesh is baked from.
     using GeometrySource = std::function<void(Engine&, std::vector<NavBox>&)>;
+    // Fills the points the player watches from (cleared before each call; none is
+    // allowed), asked once a physics step.
+    using ViewpointSource = std::function<void(Engine&, std::vector<Vec3>&)>;
 
     explicit NavigationSystem(GeometrySource source = &gatherStaticColliders);
     ~NavigationSystem() override;
@@ -45,8 +53,13 @@ public:
     // their destinations. Returns false (and logs why) when the bake failed.
     bool rebuild(Engine& engine);
 
-    // Agents on the crowd now (for tests and tools).
+    void setViewpointSource(ViewpointSource source) { viewpointSource_ = std::move(source); }
+
+    // Agents on the crowd now, and those of them stepped as far ones (for tests
+    // and tools).
     int agentCount() const;
+    int farAgentCount() const;
+    bool isFar(const NavAgent& agent) const;
 
     void physicsStep(Engine& engine, float dt) override;
     void sceneLoaded(Engine& engine, const nlohmann::json& settings) override;
@@ -64,6 +77,18 @@ private:
     bool place(NavAgent& agent, const Vec3& position);
 
     bool bakeFromScene(Engine& engine);
+    void recheckGeometry(Engine& engine);
+    // The parts of a physics step, in order, and what they are made of.
+    void prepareAgent(NavAgent& agent, int phase, float dt);
+    bool takeGameRequests(NavAgent& agent);
+    void setStepParams(NavAgent& agent);
+    float brakingSpeed(const NavAgent& agent) const;
+    void stepCrowd(int phase, float dt);
+    void writeBack(NavAgent& agent, float dt);
+    void readCrowdState(NavAgent& agent);
+    void placeObject(NavAgent& agent, float dt);
+    void turnObject(NavAgent& agent, float dt);
+    void chooseTier(NavAgent& agent, int phase) const;
 
     GeometrySource source_;
     NavMesh mesh_;
@@ -71,6 +96,9 @@ private:
     std::vector<NavBox> bakedBoxes_;
     std::vector<NavBox> scratchBoxes_;
     std::vector<NavAgent*> agents_;
+    ViewpointSource viewpointSource_;
+    std::vector<Vec3> viewpoints_;
+    unsigned stepCount_ = 0;
     bool recheckGeometry_ = false;
     NavMeshCache cache_;
     bool meshFromCache_ = false;

@@ -10,13 +10,17 @@ class Registry;
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1.f};
+    const Vec3& size() const { return size_; }
+    void setSize(const Vec3& size);
 
     Shape shape() const override { return Shape::Box; }
-    Vec4 shapeParameters() const override { return {size, 0.f}; }
+    Vec4 shapeParameters() const override { return {size_, 0.f}; }
     Vec3 scaledHalfExtents() const override;
 
     static void reflect(Registry& registry);
+
+private:
+    Vec3 size_{1.f};
 };
 
 }  // namespace bp

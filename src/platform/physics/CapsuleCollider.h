@@ -13,22 +13,29 @@ class Registry;
 
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.f;
-    int direction = 1;
+    float radius() const { return radius_; }
+    void setRadius(float radius);
+    float height() const { return height_; }
+    void setHeight(float height);
+    int direction() const { return direction_; }
+    void setDirection(int axis);
 
     Shape shape() const override { return Shape::Capsule; }
-    Vec4 shapeParameters() const override { return {radius, height, static_cast<float>(axis()), 0.f}; }
+    Vec4 shapeParameters() const override { return {radius_, height_, static_cast<float>(axis()), 0.f}; }
     Vec3 scaledHalfExtents() const override;
 
-    void setDirection(int axis) { direction = axis; }
     // direction brought into 0..2 (anything else counts as Y).
-    int axis() const { return direction >= 0 && direction <= 2 ? direction : 1; }
+    int axis() const { return direction_ >= 0 && direction_ <= 2 ? direction_ : 1; }
     float scaledRadius() const;
     // End to end, scale applied, at least two radii.
     float scaledHeight() const;
 
     static void reflect(Registry& registry);
+
+private:
+    float radius_ = 0.5f;
+    float height_ = 2.f;
+    int direction_ = 1;
 };
 
 }  // namespace bp

@@ -22,6 +22,38 @@ void Collider::onDisable() {
     if (world_) world_->removeCollider(*this);
 }
 
+void Collider::setTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    shapeChanged();
+}
+
+void Collider::setCenter(const Vec3& center) {
+    if (center == center_) return;
+    center_ = center;
+    shapeChanged();
+}
+
+void Collider::setDynamicFriction(float friction) {
+    dynamicFriction_ = friction;
+    materialChanged();
+}
+
+void Collider::setStaticFriction(float friction) { staticFriction_ = friction; }
+
+void Collider::setBounciness(float bounciness) {
+    bounciness_ = bounciness;
+    materialChanged();
+}
+
+void Collider::shapeChanged() {
+    if (world_ && slot_) world_->colliderReshaped(*this);
+}
+
+void Collider::materialChanged() {
+    if (world_ && slot_) world_->colliderMaterialChanged(*this);
+}
+
 bool Collider::inWorld() const { return slot_ && slot_->built; }
 
 RigidBody* Collider::attachedRigidBody() const {
@@ -36,7 +68,7 @@ Bounds Collider::bounds() const {
     const Transform& t = transform();
     const Quat rot = t.rotation();
     Bounds b;
-    b.center = t.position() + rot * (center * t.lossyScale());
+    b.center = t.position() + rot * (center_ * t.lossyScale());
     const Vec3 h = scaledHalfExtents();
     switch (shape()) {
         case Shape::Sphere:

@@ -8,8 +8,10 @@
 // A collider moves with the nearest rigid body on its object or above it (looked for
 // again when the object moves in the tree); with none it is static (it still follows
 // its object when game code moves it, from the next physics step on). Shape values (size, radius, height, axis, center, trigger flag,
-// the object's scale) may be changed at any time; the world rebuilds the shape
-// before its next step or query. Frictions are read every step: a body slower than
+// the object's scale) may be changed at any time, through the setters or the
+// registry's fields (which call them); the world rebuilds the shape before its next
+// step or query. The setters are how the world hears of a change: it never goes
+// looking through the colliders' fields. Frictions are read every step: a body slower than
 // 5 cm/s uses its static friction, a faster one its dynamic friction (a body with
 // several colliders uses its first one's material; scenery, which never moves,
 // uses its dynamic friction); the two sides of a touch multiply.
@@ -46,14 +48,20 @@ class Collider : public Component {
 public:
     enum class Shape { Box, Sphere, Capsule };
 
-    bool isTrigger = false;
-    Vec3 center{0.f};
-    float dynamicFriction = 0.6f;
-    float staticFriction = 0.6f;
-    float bounciness = 0.f;
-    bool walkable = false;
-
     ~Collider() override;
+
+    bool isTrigger() const { return isTrigger_; }
+    void setTrigger(bool trigger);
+    const Vec3& center() const { return center_; }
+    void setCenter(const Vec3& center);
+    float dynamicFriction() const { return dynamicFriction_; }
+    void setDynamicFriction(float friction);
+    float staticFriction() const { return staticFriction_; }
+    void setStaticFriction(float friction);
+    float bounciness() const { return bounciness_; }
+    void setBounciness(float bounciness);
+    bool walkable() const { return walkable_; }
+    void setWalkable(bool walkable) { walkable_ = walkable; }
 
     // World-space box around the shape, from the object's current transform.
     Bounds bounds() const;
@@ -71,20 +79,31 @@ public:
     // The fields every shape shares; each shape's reflect() starts with these.
     template <class T>
     static TypeBuilder<T>& reflectShared(TypeBuilder<T>& t) {
-        return t.field("isTrigger", &Collider::isTrigger)
-            .field("center", &Collider::center)
-            .field("dynamicFriction", &Collider::dynamicFriction)
-            .field("staticFriction", &Collider::staticFriction)
-            .field("bounciness", &Collider::bounciness)
-            .field("walkable", &Collider::walkable);
+        return t.property("isTrigger", &Collider::isTrigger, &Collider::setTrigger)
+            .property("center", &Collider::center, &Collider::setCenter)
+            .property("dynamicFriction", &Collider::dynamicFriction, &Collider::setDynamicFriction)
+            .property("staticFriction", &Collider::staticFriction, &Collider::setStaticFriction)
+            .property("bounciness", &Collider::bounciness, &Collider::setBounciness)
+            .property("walkable", &Collider::walkable, &Collider::setWalkable);
     }
 
 protected:
     void onEnable() override;
     void onDisable() override;
+    // Every setter of a shape value calls this: the world compares the shape with
+    // what it built before its next step or query.
+    void shapeChanged();
 
 private:
     friend class PhysicsWorld;
+    void materialChanged();
+
+    bool isTrigger_ = false;
+    Vec3 center_{0.f};
+    float dynamicFriction_ = 0.6f;
+    float staticFriction_ = 0.6f;
+    float bounciness_ = 0.f;
+    bool walkable_ = false;
     PhysicsWorld* world_ = nullptr;
     physics_detail::ColliderSlot* slot_ = nullptr;
 };

@@ -1,8 +1,9 @@
 // PhysicsWorld on Bullet.
 //
 //   helpers          shapes, poses, the pair filter
-//   structure        slots coming and going, lazy building
-//   stepping         fields, poses, the step, write-back, touches, joints, particles
+//   structure        slots coming and going, lazy building, watched objects
+//   what changed     moves and setter writes heard of, checked before steps and queries
+//   stepping         fields, poses, the step (or none), write-back, touches, joints, particles
 //   notifications    deliverPhysicsEvents
 //   queries          raycast, raycastAll, sphereCast, overlapSphere
 //   engine system    scene settings, counts
@@ -40,7 +41,7 @@ namespace {
 void shapePose(const Collider& c, Vec3& pos, Quat& rot) {
     const Transform& t = c.transform();
     rot = t.rotation();
-    pos = t.position() + rot * (c.center * t.lossyScale());
+    pos = t.position() + rot * (c.center() * t.lossyScale());
 }
 
 std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
@@ -165,20 +166,11 @@ PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::homeBodyOf(const Collider& c) 
     return nullptr;
 }
 
-// A collider's shape numbers as shapeParameters() gives them, without the virtual
-// call: the check before every query reads them for every collider.
-static Vec4 paramsOf(const Collider& c, Collider::Shape kind) {
-    switch (kind) {
-        case Collider::Shape::Box: return {static_cast<const BoxCollider&>(c).size, 0.f};
-        case Collider::Shape::Sphere: return {static_cast<const SphereCollider&>(c).radius, 0.f, 0.f, 0.f};
-        case Collider::Shape::Capsule: break;
-    }
-    const auto& cap = static_cast<const CapsuleCollider&>(c);
-    return {cap.radius, cap.height, static_cast<float>(cap.axis()), 0.f};
-}
-
-static bool sameFields(const ShapeWatch& w, const Collider& c) {
-    return c.isTrigger == w.trigger && c.center == w.center && paramsOf(c, w.kind) == w.params;
+// Whether the collider's shape values are still those it was built from: a setter
+// may have put a value back before the world came to look.
+static bool asBuilt(const ColliderSlot& s) {
+    const Collider& c = *s.collider;
+    return c.isTrigger() == s.builtTrigger && c.center() == s.builtCenter && c.shapeParameters() == s.builtParams;
 }
 
 void PhysicsWorld::Impl::removeOwn(ColliderSlot& c) {
@@ -188,15 +180,19 @@ void PhysicsWorld::Impl::removeOwn(ColliderSlot& c) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const btCollisionObject* other =
                 m->getBody0() == c.own.get() ? m->getBody1() : m->getBody1() == c.own.get() ? m->getBody0() : nullptr;
-            if (other) const_cast<btCollisionObject*>(other)->activate(true);
+            if (other) world.wake(const_cast<btCollisionObject*>(other));
         }
         world.removeCollisionObject(c.own.get());
+        worldTouched = true;
     }
     c.ownInWorld = false;
 }
 
 void PhysicsWorld::Impl::removeBodyFromWorld(BodySlot& b) {
-    if (b.body && b.inWorld) world.removeRigidBody(b.body.get());
+    if (b.body && b.inWorld) {
+        world.removeRigidBody(b.body.get());
+        worldTouched = true;
+    }
     b.inWorld = false;
 }
 
@@ -204,6 +200,7 @@ void PhysicsWorld::Impl::addBodyToWorld(BodySlot& b) {
     if (!b.body || b.inWorld) return;
     world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
+    worldTouched = true;
 }
 
 // Takes the body's compound away before one of its child shapes is replaced, so
@@ -225,21 +222,55 @@ static void listInOrder(std::vector<ColliderSlot*>& list, ColliderSlot* c) {
     list.insert(at, c);
 }
 
-void PhysicsWorld::Impl::assignHomes() {
-    for (auto& cp : colliders) {
-        ColliderSlot& c = *cp;
-        c.lineage = lineageOf(c.collider->object());
-        BodySlot* home = homeBodyOf(*c.collider);
-        if (home == c.body) continue;
-        if (c.body) {
-            if (std::find(c.body->solids.begin(), c.body->solids.end(), &c) != c.body->solids.end()) releaseShape(*this, *c.body);
-            unlist(c.body->solids, &c);
-            unlist(c.body->triggers, &c);
-        }
-        removeOwn(c);
-        c.body = home;
-        c.built = false;
+void PhysicsWorld::Impl::waitForBuild(ColliderSlot& c) {
+    c.built = false;
+    dirty = true;
+    if (c.waitsForBuild) return;
+    c.waitsForBuild = true;
+    waitingBuild.push_back(&c);
+}
+
+void PhysicsWorld::Impl::waitForHome(ColliderSlot& c) {
+    dirty = true;
+    if (c.waitsForHome) return;
+    c.waitsForHome = true;
+    waitingHome.push_back(&c);
+}
+
+// Looks for the collider's body again; one that moves to another body (or to none)
+// is built anew there.
+void PhysicsWorld::Impl::rehome(ColliderSlot& c) {
+    c.lineage = lineageOf(c.collider->object());
+    BodySlot* home = homeBodyOf(*c.collider);
+    if (home == c.body) return;
+    if (c.body) {
+        if (std::find(c.body->solids.begin(), c.body->solids.end(), &c) != c.body->solids.end()) releaseShape(*this, *c.body);
+        unlist(c.body->solids, &c);
+        unlist(c.body->triggers, &c);
     }
+    removeOwn(c);
+    c.body = home;
+    waitForBuild(c);
+}
+
+ObjectWatch& PhysicsWorld::Impl::watchObject(Object& o) {
+    auto& w = objectWatches[&o];
+    if (!w) {
+        w = std::make_unique<ObjectWatch>();
+        w->world = this;
+        w->object = &o;
+        o.setPoseListener(w.get());
+    }
+    return *w;
+}
+
+// Forgets an object once no collider and no body of this world sits on it.
+void PhysicsWorld::Impl::unwatchIfIdle(ObjectWatch& w) {
+    if (w.body || !w.colliders.empty()) return;
+    if (w.movedForShapes) std::erase(movedForShapes, &w);
+    if (w.movedForPoses) std::erase(movedForPoses, &w);
+    if (w.object->poseListener() == &w) w.object->setPoseListener(nullptr);
+    objectWatches.erase(w.object);
 }
 
 void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
@@ -255,15 +286,11 @@ void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
     c.shape = makeShape(col);
     c.builtShape = col.shape();
     c.builtParams = col.shapeParameters();
-    c.builtCenter = col.center;
-    c.builtTrigger = col.isTrigger;
+    c.builtCenter = col.center();
+    c.builtTrigger = col.isTrigger();
     c.builtScale = col.transform().lossyScale();
     c.childIndex = -1;
-    ShapeWatch& w = watches[c.watch];
-    w.trigger = c.builtTrigger;
-    w.center = c.builtCenter;
-    w.params = c.builtParams;
-    w.own = false;
+    worldTouched = true;
 
     if (c.body && !c.builtTrigger) {
         listInOrder(c.body->solids, &c);
@@ -279,20 +306,21 @@ void PhysicsWorld::Impl::buildCollider(ColliderSlot& c) {
         if (c.body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         else flags |= btCollisionObject::CF_STATIC_OBJECT;
         o.setCollisionFlags(flags);
-        w.own = true;
-        w.friction = col.dynamicFriction;
-        w.bounciness = col.bounciness;
-        o.setFriction(w.friction);
-        o.setRestitution(w.bounciness);
+        o.setFriction(col.dynamicFriction());
+        o.setRestitution(col.bounciness());
         shapePose(col, c.lastPos, c.lastRot);
         o.setWorldTransform(toBt(c.lastPos, c.lastRot));
         o.setInterpolationWorldTransform(o.getWorldTransform());
         // Scenery sleeps, so only moving things wake the pairs it is in; a body's
-        // trigger rides along and must always be looked at.
-        o.forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        // trigger rides along, awake while its body is (settleRidingTriggers).
+        o.forceActivationState(c.body ? ACTIVE_TAG : ISLAND_SLEEPING);
         world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         c.ownInWorld = true;
-        if (c.body) listInOrder(c.body->triggers, &c);
+        if (c.body) {
+            listInOrder(c.body->triggers, &c);
+            const Transform& bt = c.body->rb->transform();
+            placeOnBody(c, bt.position(), bt.rotation());
+        }
     }
     c.built = true;
 }
@@ -310,7 +338,10 @@ void PhysicsWorld::Impl::applyBodyFields(BodySlot& b, bool force) {
         if (b.kinematic) {
             body.setMassProps(0.f, btVector3(0, 0, 0));
             body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            body.forceActivationState(DISABLE_DEACTIVATION);
+            // Awake while it moves (syncBody wakes it); it sleeps after a step it
+            // stood still in (restKinematicBodies).
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
         } else {
             btVector3 inertia(0, 0, 0);
             if (b.compound && b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
@@ -336,16 +367,19 @@ void PhysicsWorld::Impl::applyBodyFields(BodySlot& b, bool force) {
         b.gravity = rb.useGravity;
         body.setGravity(b.gravity ? toBt(gravity) : btVector3(0, 0, 0));
         body.activate(true);
+        worldTouched = true;
     }
     if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || force) {
         b.drag = rb.drag;
         b.angularDrag = rb.angularDrag;
         body.setDamping(dampingFor(b.drag), dampingFor(b.angularDrag));
+        worldTouched = true;
     }
     if (rb.freezeRotation != b.freeze || force) {
         b.freeze = rb.freezeRotation;
         body.setAngularFactor(b.freeze ? 0.f : 1.f);
         if (b.freeze) body.setAngularVelocity(btVector3(0, 0, 0));
+        worldTouched = true;
     }
 }
 
@@ -385,6 +419,10 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     b.body->setInterpolationWorldTransform(pose);
     b.lastPos = bodyPos;
     b.lastRot = bodyRot;
+    b.lastPoseCurrent = true;
+    b.startPos = bodyPos;
+    b.startRot = bodyRot;
+    b.movedSinceRecord = true;
     applyBodyFields(b, true);
     if (first && !b.kinematic) {
         b.body->setLinearVelocity(toBt(rb.restVelocity_));
@@ -458,15 +496,24 @@ void PhysicsWorld::Impl::attachJoints() {
 
 void PhysicsWorld::Impl::flush() {
     if (!dirty) return;
-    dirty = false;
-    if (homesDirty) {
-        homesDirty = false;
-        assignHomes();
+    // Homes first: a collider that changes body is put on the build list.
+    for (ColliderSlot* c : waitingHome) {
+        c->waitsForHome = false;
+        rehome(*c);
     }
-    for (auto& c : colliders)
+    waitingHome.clear();
+    // In order of entry, as they would have been built had they waited together.
+    std::sort(waitingBuild.begin(), waitingBuild.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });
+    for (ColliderSlot* c : waitingBuild) {
+        c->waitsForBuild = false;
         if (!c->built) buildCollider(*c);
+    }
+    waitingBuild.clear();
     for (auto& b : bodies)
         if (b->shapeDirty || !b->body) rebuildBody(*b);
+    dirty = false;
+    // What was built took its objects' poses now; their next moves must be heard.
+    Object::openPoseStamp();
 }
 
 void PhysicsWorld::Impl::dropPairsOf(std::uint32_t id) {
@@ -481,6 +528,7 @@ void PhysicsWorld::Impl::setGravity(const Vec3& g) {
         b->body->setGravity(b->gravity ? toBt(g) : btVector3(0, 0, 0));
         b->body->activate(true);
     }
+    worldTouched = true;
 }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
@@ -492,9 +540,17 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->segments.reserve(256);
     impl_->particleSeen.reserve(64);
     impl_->partlySeen.reserve(16);
+    impl_->movedForShapes.reserve(64);
+    impl_->movedForPoses.reserve(64);
+    impl_->waitingCompare.reserve(16);
+    impl_->written.reserve(16);
+    impl_->syncingBodies.reserve(16);
+    impl_->syncingOwn.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    for (auto& [object, w] : impl_->objectWatches)
+        if (w->object->poseListener() == w.get()) w->object->setPoseListener(nullptr);
     for (auto& c : impl_->colliders) { c->collider->world_ = nullptr; c->collider->slot_ = nullptr; }
     for (auto& b : impl_->bodies) {
         if (b->rb->object().drawnPose() == &b->drawn) b->rb->object().setDrawnPose(nullptr);
@@ -509,20 +565,17 @@ void PhysicsWorld::flush() { impl_->flush(); }
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.slot_) return;
+    Impl& im = *impl_;
     auto slot = std::make_unique<ColliderSlot>();
     slot->collider = &c;
-    slot->id = impl_->nextId++;
-    slot->watch = impl_->watches.size();
-    ShapeWatch w;
-    w.collider = &c;
-    w.object = &c.object();
-    w.slot = slot.get();
-    w.kind = c.shape();
-    impl_->watches.push_back(w);
+    slot->id = im.nextId++;
+    slot->watch = &im.watchObject(c.object());
+    slot->watch->colliders.push_back(slot.get());
     c.slot_ = slot.get();
     c.world_ = this;
-    impl_->colliders.push_back(std::move(slot));
-    impl_->dirty = impl_->homesDirty = true;
+    im.waitForHome(*slot);
+    im.waitForBuild(*slot);
+    im.colliders.push_back(std::move(slot));
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
@@ -538,21 +591,47 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
     im.removeOwn(*slot);
     c.slot_ = nullptr;
-    const std::size_t at = slot->watch;
-    im.watches.erase(im.watches.begin() + static_cast<std::ptrdiff_t>(at));
-    for (std::size_t i = at; i < im.watches.size(); ++i) im.watches[i].slot->watch = i;
+    if (slot->waitsForBuild) unlist(im.waitingBuild, slot);
+    if (slot->waitsForHome) unlist(im.waitingHome, slot);
+    if (slot->waitsForCompare) unlist(im.waitingCompare, slot);
+    unlist(slot->watch->colliders, slot);
+    im.unwatchIfIdle(*slot->watch);
     std::erase_if(im.colliders, [slot](const std::unique_ptr<ColliderSlot>& s) { return s.get() == slot; });
+}
+
+void PhysicsWorld::colliderReshaped(Collider& c) {
+    ColliderSlot* slot = c.slot_;
+    if (!slot || slot->waitsForCompare) return;
+    slot->waitsForCompare = true;
+    impl_->waitingCompare.push_back(slot);
+}
+
+// Only a collider with a Bullet object of its own carries a material; a body's
+// compound takes its first solid collider's at every step.
+void PhysicsWorld::colliderMaterialChanged(Collider& c) {
+    ColliderSlot* slot = c.slot_;
+    if (!slot || !slot->built || !slot->own) return;
+    slot->own->setFriction(c.dynamicFriction());
+    slot->own->setRestitution(c.bounciness());
 }
 
 void PhysicsWorld::addBody(RigidBody& b) {
     if (b.slot_) return;
+    Impl& im = *impl_;
     auto slot = std::make_unique<BodySlot>();
     slot->rb = &b;
-    slot->id = impl_->nextId++;
+    slot->id = im.nextId++;
+    slot->watch = &im.watchObject(b.object());
+    slot->watch->body = slot.get();
     b.slot_ = slot.get();
     b.world_ = this;
-    impl_->bodies.push_back(std::move(slot));
-    impl_->dirty = impl_->homesDirty = true;
+    im.bodies.push_back(std::move(slot));
+    im.dirty = true;
+    // The colliders at and beneath its object may belong to it now.
+    for (auto& c : im.colliders) {
+        const Object& o = c->collider->object();
+        if (&o == &b.object() || o.isDescendantOf(b.object())) im.waitForHome(*c);
+    }
 }
 
 void PhysicsWorld::removeBody(RigidBody& b) {
@@ -570,15 +649,18 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         im.dropPairsOf(c->id);
         im.removeOwn(*c);
         c->body = nullptr;
-        c->built = false;
+        im.waitForHome(*c);
+        im.waitForBuild(*c);
     }
     im.removeBodyFromWorld(*slot);
     if (b.object().drawnPose() == &slot->drawn) b.object().setDrawnPose(nullptr);
     b.restVelocity_ = Vec3(0.f);
     b.restAngularVelocity_ = Vec3(0.f);
     b.slot_ = nullptr;
+    slot->watch->body = nullptr;
+    im.unwatchIfIdle(*slot->watch);
     std::erase_if(im.bodies, [slot](const std::unique_ptr<BodySlot>& s) { return s.get() == slot; });
-    im.dirty = im.homesDirty = true;
+    im.dirty = true;
 }
 
 void PhysicsWorld::addJoint(Joint& j) {
@@ -599,40 +681,82 @@ void PhysicsWorld::removeJoint(Joint& j) {
     std::erase_if(impl_->joints, [slot](const std::unique_ptr<JointSlot>& s) { return s.get() == slot; });
 }
 
-// --- stepping -----------------------------------------------------------------------------
+// --- what changed --------------------------------------------------------------------------
 
-// Runs before every step and query, so it reads only what game code may have
-// written straight into the colliders' fields; scale and place in the tree are
-// looked at only where a pose stamp says the object moved.
-void PhysicsWorld::Impl::checkShapes(bool step) {
-    const std::uint64_t since = shapesCheckedAt;
-    shapesCheckedAt = Object::openPoseStamp();
-    for (ShapeWatch& w : watches) {
-        const Collider& col = *w.collider;
-        if (!sameFields(w, col) && w.slot->built) {
-            w.slot->built = false;
-            dirty = true;
-        }
-        if (w.object->poseStamp() >= since) {
-            ColliderSlot& c = *w.slot;
-            if (c.built && col.transform().lossyScale() != c.builtScale) {
-                c.built = false;
-                dirty = true;
-            }
-            if (c.lineage != lineageOf(*w.object)) dirty = homesDirty = true;
-        }
-        if (step && w.own && (col.dynamicFriction != w.friction || col.bounciness != w.bounciness)) {
-            w.friction = col.dynamicFriction;
-            w.bounciness = col.bounciness;
-            w.slot->own->setFriction(w.friction);
-            w.slot->own->setRestitution(w.bounciness);
+void ObjectWatch::poseChanged(Object&) { world->noteMoved(*this); }
+
+// Whether everything of this world on the object moves with the body: then a move
+// the body's write-back makes is no news.
+static bool movesWith(const ObjectWatch& w, const BodySlot& b) {
+    if (w.body && w.body != &b) return false;
+    for (const ColliderSlot* c : w.colliders)
+        if (!c->built || c->body != &b) return false;
+    return true;
+}
+
+void PhysicsWorld::Impl::noteMoved(ObjectWatch& w) {
+    if (w.body) {
+        w.body->movedSinceRecord = true;
+        w.body->lastPoseCurrent = false;
+    }
+    if (writingBack && movesWith(w, *writingBack)) return;
+    if (!w.movedForShapes) {
+        w.movedForShapes = true;
+        movedForShapes.push_back(&w);
+    }
+    if (!w.movedForPoses) {
+        w.movedForPoses = true;
+        movedForPoses.push_back(&w);
+    }
+}
+
+// Colliders whose setters ran: rebuilt unless the values are back to what was built.
+void PhysicsWorld::Impl::compareShapes() {
+    for (ColliderSlot* c : waitingCompare) {
+        c->waitsForCompare = false;
+        if (c->built && !asBuilt(*c)) waitForBuild(*c);
+    }
+    waitingCompare.clear();
+}
+
+// Moved objects: a new scale reshapes their colliders, a new place in the tree may
+// give them another body.
+void PhysicsWorld::Impl::checkMovedShapes() {
+    for (ObjectWatch* w : movedForShapes) {
+        w->movedForShapes = false;
+        if (w->colliders.empty()) continue;
+        const Vec3 scale = w->object->transform().lossyScale();
+        const std::uint64_t lineage = lineageOf(*w->object);
+        for (ColliderSlot* c : w->colliders) {
+            if (c->built && scale != c->builtScale) waitForBuild(*c);
+            if (lineage != c->lineage) waitForHome(*c);
         }
     }
+    movedForShapes.clear();
+    // Their next moves must be heard again.
+    Object::openPoseStamp();
+}
+
+void PhysicsWorld::Impl::applyChanges() {
+    if (!waitingCompare.empty()) compareShapes();
+    if (!movedForShapes.empty()) checkMovedShapes();
     flush();
 }
 
+// --- stepping -----------------------------------------------------------------------------
+
+// A trigger on the very object of its body keeps its place on it for good (a new
+// center or scale builds it anew).
+static bool ridesOnBodysObject(const ColliderSlot& c) { return c.body && &c.collider->object() == &c.body->rb->object(); }
+
+// So does a solid collider there, in the body's compound, while its center is the
+// one it was built with.
+static bool fixedOnBody(const ColliderSlot& c) {
+    return ridesOnBodysObject(c) && c.collider->center() == c.builtCenter;
+}
+
 void PhysicsWorld::Impl::checkFields() {
-    checkShapes(true);
+    applyChanges();
     for (auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.body || b.shapeDirty) continue;
@@ -646,24 +770,85 @@ void PhysicsWorld::Impl::checkFields() {
         if (!b.body || b.solids.empty()) continue;
         const Collider& first = *b.solids.front()->collider;
         const bool resting = b.kinematic || b.body->getLinearVelocity().length2() < kRestingSpeed * kRestingSpeed;
-        b.body->setFriction(resting ? first.staticFriction : first.dynamicFriction);
-        b.body->setRestitution(first.bounciness);
+        b.body->setFriction(resting ? first.staticFriction() : first.dynamicFriction());
+        b.body->setRestitution(first.bounciness());
     }
 }
 
+// Only what moved since the last sync is looked at: the objects on movedForPoses,
+// whose bodies and colliders are then posed in the order they entered the world
+// (bodies, each with its moved compound children, then colliders of their own), so
+// Bullet hears of them in the same order whatever order game code moved them in.
 void PhysicsWorld::Impl::syncPoses() {
-    const std::uint64_t since = posesSyncedAt;
-    posesSyncedAt = Object::openPoseStamp();
-    for (auto& bp : bodies) {
+    if (movedForPoses.empty()) return;
+    sortMoved();
+    for (BodySlot* b : syncingBodies) {
+        if (b->inWorld && b->objectMoved) syncBody(*b);
+        b->objectMoved = false;
+        b->syncing = false;
+        if (b->inWorld) syncChildren(*b);
+    }
+    for (ColliderSlot* c : syncingOwn) syncOwnPose(*c);
+    syncingBodies.clear();
+    syncingOwn.clear();
+    if (sceneryMoved) wakeKinematicBodies();
+    Object::openPoseStamp();
+}
+
+// Takes the moved objects' bodies and colliders off movedForPoses, in entry order.
+void PhysicsWorld::Impl::sortMoved() {
+    auto listBody = [this](BodySlot* b) {
+        if (b->syncing) return;
+        b->syncing = true;
+        syncingBodies.push_back(b);
+    };
+    for (ObjectWatch* w : movedForPoses) {
+        w->movedForPoses = false;
+        if (w->body) {
+            w->body->objectMoved = true;
+            listBody(w->body);
+        }
+        for (ColliderSlot* c : w->colliders) {
+            if (!c->built) continue;  // built where it stands at the next flush
+            if (c->ownInWorld) {
+                syncingOwn.push_back(c);
+            } else if (c->body && c->body->compound && c->childIndex >= 0 && !fixedOnBody(*c)) {
+                c->childMoved = true;
+                listBody(c->body);
+            }
+        }
+    }
+    movedForPoses.clear();
+    auto byId = [](const auto* a, const auto* b) { return a->id < b->id; };
+    std::sort(syncingBodies.begin(), syncingBodies.end(), byId);
+    std::sort(syncingOwn.begin(), syncingOwn.end(), byId);
+}
+
+// Scenery put somewhere new sleeps again at once, so it wakes nothing itself; a
+// kinematic body and the triggers riding on bodies look at it in the next step, as
+// they would were they awake (a sleeping dynamic body, as ever, does not).
+void PhysicsWorld::Impl::wakeKinematicBodies() {
+    for (const auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.inWorld) continue;
-        const Transform& t = b.rb->transform();
-        const Vec3 p = t.position();
-        const Quat q = t.rotation();
+        if (b.kinematic) b.body->activate(true);
+        for (ColliderSlot* c : b.triggers) c->justMoved = true;
+    }
+    sceneryMoved = false;
+}
+
+void PhysicsWorld::Impl::syncBody(BodySlot& b) {
+    const Transform& t = b.rb->transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    if (p != b.lastPos || q != b.lastRot) {
+        worldTouched = true;
         if (b.kinematic) {
             // Bullet turns the difference to the last pose into the body's velocity.
             b.body->setWorldTransform(toBt(p, q));
-        } else if (p != b.lastPos || q != b.lastRot) {
+            b.body->activate(true);
+            b.posed = true;
+        } else {
             const btTransform pose = toBt(p, q);
             b.body->setWorldTransform(pose);
             b.body->setInterpolationWorldTransform(pose);
@@ -671,41 +856,70 @@ void PhysicsWorld::Impl::syncPoses() {
             world.updateSingleAabb(b.body.get());
             b.teleported = true;
         }
-        b.lastPos = p;
-        b.lastRot = q;
-        b.startPos = p;
-        b.startRot = q;
-        // Colliders on moving children of the body follow them.
-        if (!b.compound) continue;
-        const Quat inv = glm::inverse(q);
-        bool moved = false;
-        for (ColliderSlot* c : b.solids) {
-            if (&c->collider->object() == &b.rb->object() && c->collider->center == c->builtCenter) continue;
-            if (watches[c->watch].object->poseStamp() < since) continue;
-            Vec3 sp;
-            Quat sq;
-            shapePose(*c->collider, sp, sq);
-            const Vec3 rp = inv * (sp - p);
-            const Quat rq = inv * sq;
-            if (glm::length(rp - c->lastPos) < 1e-5f && std::abs(glm::dot(rq, c->lastRot)) > 1.f - 1e-7f) continue;
-            c->lastPos = rp;
-            c->lastRot = rq;
-            b.compound->updateChildTransform(c->childIndex, toBt(rp, rq), false);
-            moved = true;
-        }
-        if (moved) {
-            b.compound->recalculateLocalAabb();
-            world.updateSingleAabb(b.body.get());
-        }
     }
-    for (const ShapeWatch& w : watches) {
-        if (!w.own || w.object->poseStamp() < since) continue;
-        ColliderSlot& c = *w.slot;
-        if (!c.ownInWorld || !reposeOwn(c)) continue;
-        if (!c.body) c.own->activate(true);
-        world.updateSingleAabb(c.own.get());
-        if (!c.body) c.own->forceActivationState(ISLAND_SLEEPING);
+    b.lastPos = p;
+    b.lastRot = q;
+    b.lastPoseCurrent = true;
+    b.startPos = p;
+    b.startRot = q;
+}
+
+void PhysicsWorld::Impl::syncOwnPose(ColliderSlot& c) {
+    if (!c.ownInWorld || !reposeOwn(c)) return;
+    worldTouched = true;
+    c.justMoved = true;
+    c.own->activate(true);
+    world.updateSingleAabb(c.own.get());
+    if (!c.body) {
+        c.own->forceActivationState(ISLAND_SLEEPING);
+        sceneryMoved = true;
+    } else if (!ridesOnBodysObject(c)) {
+        // The body's last pose is its object's pose now (syncBody ran first).
+        placeOnBody(c, c.body->lastPos, c.body->lastRot);
     }
+}
+
+// A body's solid colliders whose objects moved follow them on the body.
+void PhysicsWorld::Impl::syncChildren(BodySlot& b) {
+    if (!b.compound) return;
+    Vec3 bodyPos{0.f};
+    Quat inv{1.f, 0.f, 0.f, 0.f};
+    bool posed = false;
+    bool moved = false;
+    for (ColliderSlot* c : b.solids) {
+        if (!c->childMoved) continue;
+        c->childMoved = false;
+        if (!posed) {
+            const Transform& bt = b.rb->transform();
+            bodyPos = bt.position();
+            inv = glm::inverse(bt.rotation());
+            posed = true;
+        }
+        Vec3 sp;
+        Quat sq;
+        shapePose(*c->collider, sp, sq);
+        const Vec3 rp = inv * (sp - bodyPos);
+        const Quat rq = inv * sq;
+        if (glm::length(rp - c->lastPos) < 1e-5f && std::abs(glm::dot(rq, c->lastRot)) > 1.f - 1e-7f) continue;
+        c->lastPos = rp;
+        c->lastRot = rq;
+        b.compound->updateChildTransform(c->childIndex, toBt(rp, rq), false);
+        moved = true;
+    }
+    if (!moved) return;
+    b.compound->recalculateLocalAabb();
+    world.updateSingleAabb(b.body.get());
+    worldTouched = true;
+    // A kinematic body feels what its moving parts touch, as it does when it moves.
+    if (b.kinematic) b.body->activate(true);
+}
+
+// Where a trigger riding on a body sits on it, from the body's pose and the
+// trigger's last world pose: the write-back carries it along from there.
+void PhysicsWorld::Impl::placeOnBody(ColliderSlot& c, const Vec3& bodyPos, const Quat& bodyRot) {
+    const Quat inv = glm::inverse(bodyRot);
+    c.onBodyPos = inv * (c.lastPos - bodyPos);
+    c.onBodyRot = inv * c.lastRot;
 }
 
 // Puts a collider's own collision object where its shape now stands; false when the
@@ -713,7 +927,12 @@ void PhysicsWorld::Impl::syncPoses() {
 bool PhysicsWorld::Impl::reposeOwn(ColliderSlot& c) {
     Vec3 p;
     Quat q;
-    shapePose(*c.collider, p, q);
+    if (ridesOnBodysObject(c) && c.body->lastPoseCurrent) {
+        p = c.body->lastPos + c.body->lastRot * c.onBodyPos;
+        q = c.body->lastRot * c.onBodyRot;
+    } else {
+        shapePose(*c.collider, p, q);
+    }
     if (p == c.lastPos && q == c.lastRot) return false;
     c.lastPos = p;
     c.lastRot = q;
@@ -721,36 +940,114 @@ bool PhysicsWorld::Impl::reposeOwn(ColliderSlot& c) {
     return true;
 }
 
+// Bullet's step does nothing at all when nothing in its world is awake and nothing
+// was changed since the last one: every body sleeps, and sleeping pairs keep their
+// contact points. Joints and vehicles are always stepped.
+bool PhysicsWorld::Impl::needsStep() const {
+    if (worldTouched) return true;
+    for (const auto& j : joints)
+        if (j->inWorld) return true;
+    for (const auto& v : vehicles)
+        if (v->inWorld) return true;
+    for (const auto& b : bodies)
+        if (b->inWorld && b->body->isActive()) return true;
+    return false;
+}
+
+// A kinematic body carries Bullet's static flag (it has no mass), so Bullet never
+// puts it to sleep. One that was not moved in the step just taken has come to rest:
+// Bullet has seen it stand still, and it sleeps until it is moved again; its
+// triggers sleep with it, and so may the bodies resting against it.
+void PhysicsWorld::Impl::restKinematicBodies() {
+    for (const auto& bp : bodies) {
+        BodySlot& b = *bp;
+        if (!b.kinematic || !b.inWorld) continue;
+        if (!b.posed && b.body->isActive()) {
+            b.body->setLinearVelocity(btVector3(0, 0, 0));
+            b.body->setAngularVelocity(btVector3(0, 0, 0));
+            b.body->forceActivationState(ISLAND_SLEEPING);
+        }
+        b.posed = false;
+    }
+}
+
+// A body's trigger has an object of its own that Bullet never puts to sleep: it is
+// awake while its body is, or while it moved, and sleeps with its body otherwise,
+// so a parked car's trigger does not test the street under it every step.
+void PhysicsWorld::Impl::settleRidingTriggers() {
+    for (const auto& bp : bodies) {
+        const BodySlot& b = *bp;
+        if (b.triggers.empty() || !b.inWorld) continue;
+        const bool bodyAwake = b.body->isActive();
+        for (ColliderSlot* c : b.triggers) {
+            if (!c->ownInWorld) continue;
+            const int wanted = bodyAwake || c->justMoved ? ACTIVE_TAG : ISLAND_SLEEPING;
+            c->justMoved = false;
+            if (c->own->getActivationState() != wanted) c->own->forceActivationState(wanted);
+        }
+    }
+}
+
 void PhysicsWorld::Impl::writeBack() {
+    written.clear();
     for (auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
         const btTransform& t = b.body->getWorldTransform();
         Transform& tr = b.rb->transform();
+        writingBack = &b;
         tr.setPosition(toVec(t.getOrigin()));
         tr.setRotation(toQuat(t.getRotation()));
+        writingBack = nullptr;
         b.lastPos = tr.position();
         b.lastRot = tr.rotation();
+        b.lastPoseCurrent = true;
+        b.movedSinceRecord = true;
+        written.push_back(&b);
     }
-    // Triggers riding on bodies follow their objects, which have just moved.
-    for (auto& bp : bodies) {
-        for (ColliderSlot* cp : bp->triggers) {
+    if (written.empty()) return;
+    // Triggers riding on bodies follow their objects, which have just moved with
+    // the body: where they sit on it has not changed since the pose sync.
+    for (BodySlot* b : written) {
+        for (ColliderSlot* cp : b->triggers) {
             ColliderSlot& c = *cp;
-            if (c.ownInWorld && reposeOwn(c)) world.updateSingleAabb(c.own.get());
+            if (!c.ownInWorld) continue;
+            const Vec3 p = b->lastPos + b->lastRot * c.onBodyPos;
+            const Quat q = b->lastRot * c.onBodyRot;
+            if (p == c.lastPos && q == c.lastRot) continue;
+            c.lastPos = p;
+            c.lastRot = q;
+            c.own->setWorldTransform(toBt(p, q));
+            world.updateSingleAabb(c.own.get());
         }
     }
+    // Moves by game code from now on are news again.
+    Object::openPoseStamp();
 }
 
 // After the step's write-back: the pose just reached becomes the last step pose,
 // the one before it the previous. A body that game code put somewhere new, or one
-// stepping for the first time, is drawn from where the step started instead.
+// stepping for the first time, is drawn from where the step started instead. A
+// body whose object did not move keeps its pose as both.
 void PhysicsWorld::Impl::recordStepPoses() {
     for (auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.inWorld) continue;
-        const Transform& t = b.rb->transform();
-        const Vec3 p = t.position();
-        const Quat q = t.rotation();
+        if (b.stepped && !b.movedSinceRecord && !b.teleported) {
+            b.prevStepPos = b.drawn.stepPosition;
+            b.prevStepRot = b.drawn.stepRotation;
+            b.drawn.position = b.drawn.stepPosition;
+            b.drawn.rotation = b.drawn.stepRotation;
+            continue;
+        }
+        b.movedSinceRecord = false;
+        Vec3 p = b.lastPos;
+        Quat q = b.lastRot;
+        if (!b.lastPoseCurrent) {
+            const Transform& t = b.rb->transform();
+            p = t.position();
+            q = t.rotation();
+        }
         if (!b.stepped || b.teleported) {
             b.prevStepPos = b.startPos;
             b.prevStepRot = b.startRot;
@@ -1183,7 +1480,12 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
     im.attachJoints();
     im.attachVehicles();
     im.updateVehicles(dt);
-    im.world.stepSimulation(dt, 0);
+    if (im.needsStep()) {
+        im.settleRidingTriggers();
+        im.world.stepSimulation(dt, 0);
+        im.worldTouched = false;
+        im.restKinematicBodies();
+    }
     im.writeBack();
     im.recordStepPoses();
     im.placeWheels();
@@ -1258,7 +1560,7 @@ void PhysicsWorld::deliverPhysicsEvents(Engine& engine) {
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                            const QueryOptions& options) {
     Impl& im = *impl_;
-    im.checkShapes();
+    im.applyChanges();
     btVector3 from, to;
     float len = 0.f;
     if (!prepareRay(origin, direction, maxDistance, from, to, len)) return false;
@@ -1272,7 +1574,7 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float ma
                              const QueryOptions& options) {
     Impl& im = *impl_;
     hits.clear();
-    im.checkShapes();
+    im.applyChanges();
     btVector3 from, to;
     float len = 0.f;
     if (!prepareRay(origin, direction, maxDistance, from, to, len)) return 0;
@@ -1289,7 +1591,7 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float ma
 bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit& hit,
                               const QueryOptions& options) {
     Impl& im = *impl_;
-    im.checkShapes();
+    im.applyChanges();
     btVector3 from, to;
     float len = 0.f;
     if (!prepareRay(origin, direction, maxDistance, from, to, len)) return false;
@@ -1312,7 +1614,7 @@ int PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Co
     colliders.clear();
     if (!(radius > 0.f) || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z))
         return 0;
-    im.checkShapes();
+    im.applyChanges();
     btSphereShape shape(radius);
     btCollisionObject ball;
     ball.setCollisionShape(&shape);
@@ -1326,7 +1628,7 @@ int PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Co
 }
 
 void PhysicsWorld::syncTransforms() {
-    impl_->checkShapes();
+    impl_->applyChanges();
     impl_->syncPoses();
 }
 

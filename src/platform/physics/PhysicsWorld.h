@@ -31,9 +31,12 @@
 // step or query, at the pose their objects have then. Poses of existing static and
 // kinematic colliders are taken at every step (and by syncTransforms()); a query
 // between steps sees them where the last step left them. Scenery costs nothing
-// while it stays put: only colliders whose objects' pose stamps (Object::poseStamp)
-// say they moved are looked at, and a collider's own fields are compared with what
-// it was built from.
+// while it stays put: the world listens to the objects its colliders and bodies sit
+// on (Object::setPoseListener) and hears from the collider setters (which the
+// registry's fields call), and looks only at what those told it of. A kinematic
+// body that is not moved is not posed again, and sleeps as a dynamic one does;
+// when every body sleeps and nothing changed, Bullet is not stepped at all (a step
+// would change nothing), and lasting contacts are still told every step.
 //
 // Drawn motion. After each step the world keeps every body's pose at that step and
 // the one before; once a frame (afterPhysics) it hands the body's object the pose
@@ -141,6 +144,9 @@ private:
     // Called by the physics components as they go live and stop being live.
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    // Called by the collider setters.
+    void colliderReshaped(Collider& c);
+    void colliderMaterialChanged(Collider& c);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
     void addJoint(Joint& j);

@@ -3,12 +3,13 @@
 // game code never sees a Bullet type.
 //
 //   conversions      our vectors and rotations to Bullet's and back
-//   slots            ColliderSlot, BodySlot, JointSlot, VehicleSlot
-//   PhysicsWorld::Impl
+//   slots            ColliderSlot, BodySlot, JointSlot, VehicleSlot, ObjectWatch
+//   PhysicsWorld::Impl (its Bullet world: MoversWorld.h)
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/core/DrawnPose.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/MoversWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace bp {
@@ -64,6 +66,7 @@ inline constexpr float kMaxQueryDistance = 100000.f;
 enum Role : int { kRoleNone = 0, kRoleCollider = 1, kRoleBody = 2 };
 
 struct BodySlot;
+struct ObjectWatch;
 
 struct ColliderSlot {
     Collider* collider = nullptr;
@@ -77,39 +80,33 @@ struct ColliderSlot {
     int childIndex = -1;            // in the body's compound, for a solid collider of a body
     std::uint64_t lineage = 0;      // the ancestors its home was chosen among (see lineageOf)
     bool built = false;
+    ObjectWatch* watch = nullptr;   // of its object
+    // On the world's lists of what waits for the next flush.
+    bool waitsForBuild = false;
+    bool waitsForHome = false;
+    bool waitsForCompare = false;   // a shape setter ran: compare with what was built
+    bool justMoved = false;         // a body's trigger put somewhere new since the last step
+    bool childMoved = false;        // a body's solid collider whose object moved, for the pose sync
     // What the shape was built from, to see changes.
     Collider::Shape builtShape = Collider::Shape::Box;
     Vec4 builtParams{0.f};
     Vec3 builtScale{1.f};
     Vec3 builtCenter{0.f};
     bool builtTrigger = false;
-    std::size_t watch = 0;          // its entry in PhysicsWorld::Impl::watches
     // The pose last handed to Bullet: the shape's world pose for an own object, its
     // pose relative to the body for a compound child.
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
+    // A trigger riding on a body: its pose in the body's frame.
+    Vec3 onBodyPos{0.f};
+    Quat onBodyRot{1.f, 0.f, 0.f, 0.f};
     bool isTrigger() const { return builtTrigger; }
-};
-
-// What the check before every step and query compares a collider's fields with,
-// kept side by side for all colliders so that check streams through them instead
-// of visiting every slot.
-struct ShapeWatch {
-    const Collider* collider = nullptr;
-    const Object* object = nullptr;   // the collider's, for its pose stamp
-    ColliderSlot* slot = nullptr;
-    Collider::Shape kind = Collider::Shape::Box;  // a collider never changes its kind
-    bool trigger = false;
-    bool own = false;                 // has a Bullet object of its own, which takes the material
-    Vec3 center{0.f};
-    Vec4 params{0.f};
-    float friction = -1.f;
-    float bounciness = -1.f;
 };
 
 struct BodySlot {
     RigidBody* rb = nullptr;
     std::uint32_t id = 0;
+    ObjectWatch* watch = nullptr;   // of its object
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderSlot*> solids;    // compound child i is solids[i]
@@ -138,6 +135,27 @@ struct BodySlot {
     Quat startRot{1.f, 0.f, 0.f, 0.f};
     bool teleported = false;
     bool stepped = false;           // drawn holds a step's poses and the object has it
+    // Its object was moved (by game code or the write-back) since the step poses
+    // were last recorded; a body that was not keeps the poses it had.
+    bool movedSinceRecord = true;
+    bool lastPoseCurrent = false;   // lastPos and lastRot are its object's pose now
+    // In the pose sync running now: listed, and whether its own object moved.
+    bool syncing = false;
+    bool objectMoved = false;
+    bool posed = false;             // kinematic: moved to a new pose for this step
+};
+
+// What the world knows of one object its colliders or a body sit on: it listens to
+// the object's pose (Object::setPoseListener) and keeps it on the lists of what
+// moved until the next shape check (scale, place in the tree) and pose sync.
+struct ObjectWatch final : PoseListener {
+    PhysicsWorld::Impl* world = nullptr;
+    Object* object = nullptr;
+    BodySlot* body = nullptr;                // a body on this object
+    std::vector<ColliderSlot*> colliders;    // colliders on this object, in order of entry
+    bool movedForShapes = false;
+    bool movedForPoses = false;
+    void poseChanged(Object& o) override;
 };
 
 struct JointSlot {
@@ -180,6 +198,7 @@ struct PhysicsWorld::Impl {
     using BodySlot = physics_detail::BodySlot;
     using JointSlot = physics_detail::JointSlot;
     using VehicleSlot = physics_detail::VehicleSlot;
+    using ObjectWatch = physics_detail::ObjectWatch;
 
     // Decides which pairs of broadphase proxies are worth a narrowphase test: the
     // rules of who hears what (see PhysicsWorld.h), so Bullet never works on a pair
@@ -225,7 +244,11 @@ struct PhysicsWorld::Impl {
 
     // --- structure
     void flush();
-    void assignHomes();
+    void rehome(ColliderSlot& c);
+    void waitForBuild(ColliderSlot& c);
+    void waitForHome(ColliderSlot& c);
+    ObjectWatch& watchObject(Object& o);
+    void unwatchIfIdle(ObjectWatch& w);
     void buildCollider(ColliderSlot& c);
     void removeOwn(ColliderSlot& c);
     void rebuildBody(BodySlot& b);
@@ -240,12 +263,26 @@ struct PhysicsWorld::Impl {
     BodySlot* homeBodyOf(const Collider& c) const;
     void setGravity(const Vec3& g);
 
+    // --- what changed
+    void noteMoved(ObjectWatch& w);
+    void compareShapes();
+    void checkMovedShapes();
+    // Before every step and query: what setters and moves changed, built again.
+    void applyChanges();
+
     // --- stepping
-    // `step`: also hands changed materials to Bullet, which only steps read.
-    void checkShapes(bool step = false);
     void checkFields();
     void syncPoses();
+    void syncBody(BodySlot& b);
+    void sortMoved();
+    void syncChildren(BodySlot& b);
+    void syncOwnPose(ColliderSlot& c);
     bool reposeOwn(ColliderSlot& c);
+    void placeOnBody(ColliderSlot& c, const Vec3& bodyPos, const Quat& bodyRot);
+    bool needsStep() const;
+    void settleRidingTriggers();
+    void restKinematicBodies();
+    void wakeKinematicBodies();
     void writeBack();
     void recordStepPoses();
     void interpolateDrawnPoses(float alpha);
@@ -272,7 +309,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::MoversWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     // Stands in for the shape of a body with no solid collider.
     btCompoundShape emptyShape{false, 0};
@@ -282,15 +319,24 @@ struct PhysicsWorld::Impl {
     Vec3 gravity{0.f, kDefaultGravityY, 0.f};
     std::uint32_t nextId = 1;
     bool dirty = false;          // something waits for flush()
-    bool homesDirty = false;     // bodies came or went: colliders may move to another body
-    // Pose stamps opened by the last shape check and the last pose sync: objects
-    // stamped older have not moved since (Object::poseStamp).
-    std::uint64_t shapesCheckedAt = 0;
-    std::uint64_t posesSyncedAt = 0;
+    // Something in Bullet's world changed since the last step (built, removed, moved,
+    // woken): the next step must run even if every body sleeps.
+    bool worldTouched = true;
+    bool sceneryMoved = false;   // in the pose sync running now
+    // The body being written back: its own objects' moves are its, not game code's.
+    const BodySlot* writingBack = nullptr;
 
     std::vector<std::unique_ptr<ColliderSlot>> colliders;  // in order of entry
-    std::vector<physics_detail::ShapeWatch> watches;       // in the same order
     std::vector<std::unique_ptr<BodySlot>> bodies;
+    std::unordered_map<const Object*, std::unique_ptr<physics_detail::ObjectWatch>> objectWatches;
+    // What waits: objects moved since the last shape check and since the last pose
+    // sync; colliders to build, to find a home for, to compare with their build.
+    std::vector<physics_detail::ObjectWatch*> movedForShapes, movedForPoses;
+    std::vector<ColliderSlot*> waitingBuild, waitingHome, waitingCompare;
+    std::vector<BodySlot*> written;           // this step's write-back
+    // The pose sync's work, in entry order.
+    std::vector<BodySlot*> syncingBodies;
+    std::vector<ColliderSlot*> syncingOwn;
     std::vector<std::unique_ptr<JointSlot>> joints;
     std::vector<std::unique_ptr<VehicleSlot>> vehicles;
     std::vector<ParticleSegments*> particleSources;

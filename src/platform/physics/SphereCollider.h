@@ -11,14 +11,18 @@ class Registry;
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void setRadius(float radius);
 
     Shape shape() const override { return Shape::Sphere; }
-    Vec4 shapeParameters() const override { return {radius, 0.f, 0.f, 0.f}; }
+    Vec4 shapeParameters() const override { return {radius_, 0.f, 0.f, 0.f}; }
     Vec3 scaledHalfExtents() const override;
 
     static void reflect(Registry& registry);
     float scaledRadius() const;
+
+private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace bp

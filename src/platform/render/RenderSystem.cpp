@@ -122,8 +122,12 @@ void RenderSystem::sceneLoaded(Engine& engine, const nlohmann::json&) {
     if (gl_) gl_->preloadTextures(materials_, engine.assetDir(), engine.log());
 }
 
-// The overlay belongs to the scene that faded it: the next scene starts clear.
-void RenderSystem::sceneUnloading(Engine&) { fade_.reset(); }
+// The overlay belongs to the scene that faded it, the quality to the scene that set
+// it: the next scene starts clear, at the full quality.
+void RenderSystem::sceneUnloading(Engine&) {
+    fade_.reset();
+    quality_ = RenderQuality::full();
+}
 
 void RenderSystem::beginFrame(Engine& engine) { fade_.setTime(engine.clock().now); }
 
@@ -132,6 +136,7 @@ void RenderSystem::animate(Engine& engine, float) { fade_.advance(engine.clock()
 void RenderSystem::render(Engine& engine) {
     stats_ = {};
     if (!window_ || glFailed_) return;
+    if (covered_ && covered_()) return window_->clear();
     loadMaterialsOnce(engine);
     if (!gl_) {
         auto gl = std::make_unique<GlRenderer>();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +38,10 @@ struct RenderFrame;
 
 // How much of the picture's cost the player pays: the full mode draws the scene at
 // the screen's size with the whole bloom chain, a 2048-texel shadow map and 8x
-// anisotropic texture filtering; the light mode (the settings' graphics switch)
-// draws it at three quarters of the width and height, stretched, with a short bloom
-// chain, plain (not anisotropic) filtering and, where a scene keeps its shadows (the
-// menus), a map of half the size, so a phone or a software renderer keeps its frame
+// anisotropic texture filtering; the light mode (the settings' graphics switch, in
+// play only) draws it at three quarters of the width and height, stretched, with a
+// short bloom chain, plain (not anisotropic) filtering and, where a scene keeps its
+// shadows, a map of half the size, so a phone or a software renderer keeps its frame
 // rate. Not 2x: Mesa's software sampler took 900 ms a frame at 2x over the main
 // avenue's view where 1x took 28 ms and 4x 40 ms.
 // The menu's city view lost about a third of its frame to 2x there, more than its
@@ -77,6 +78,10 @@ public:
     CameraFade& fade() { return fade_; }
     MaterialLibrary& materials() { return materials_; }
     Window* window() const { return window_; }
+
+    // While `covered` answers true (an opaque advertisement over the whole screen)
+    // none of the 3D picture would show: the window is only cleared.
+    void setCoverQuery(std::function<bool()> covered) { covered_ = std::move(covered); }
 
     void setQuality(const RenderQuality& q);
     const RenderQuality& quality() const { return quality_; }
@@ -139,6 +144,7 @@ private:
     std::unique_ptr<RenderFrame> frame_;
     std::unique_ptr<GlRenderer> gl_;
     bool glFailed_ = false;
+    std::function<bool()> covered_;
 };
 
 }  // namespace bp

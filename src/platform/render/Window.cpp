@@ -233,6 +233,18 @@ void Window::beginFrame() {
     frameOpen_ = true;
 }
 
+void Window::clear() {
+    int w = 0, h = 0;
+    impl_->drawableSize(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void Window::present() {
     if (!frameOpen_) beginFrame();
     ImGui::Render();

@@ -49,6 +49,8 @@ public:
     bool pollEvents(const std::function<void(const SDL_Event&)>& sink);
     // Starts the UI frame (the backends' and ImGui's NewFrame).
     void beginFrame();
+    // Clears the frame to black (in place of a 3D picture nothing would show of).
+    void clear();
     // Draws the UI over the 3D picture and shows the frame.
     void present();
 

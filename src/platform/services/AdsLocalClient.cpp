@@ -36,6 +36,8 @@ constexpr float kReferenceWidth = 1280.f;
 constexpr float kReferenceLines = 720.f;
 
 const Color kPanel{0.07f, 0.09f, 0.15f, 0.97f};
+// Opaque, as a real full-screen advertisement is: the game draws nothing beneath it.
+const Color kCover{0.07f, 0.09f, 0.15f, 1.f};
 const Color kViewPanel{0.12f, 0.15f, 0.22f, 0.97f};
 const Color kBadge{1.f, 0.8f, 0.1f, 1.f};
 const Color kText{0.95f, 0.96f, 1.f, 1.f};
@@ -193,6 +195,17 @@ bool LocalAdsClient::closeButtonWorks() const {
 
 bool LocalAdsClient::bannerShowing() const { return banner_.view && banner_.filled(now(), options_.offline); }
 
+bool LocalAdsClient::bannerRect(Vec2 screenPx, Vec2& min, Vec2& max) const {
+    if (!bannerShowing() || !(screenPx.x > 0.f && screenPx.y > 0.f)) return false;
+    const float u = std::min(screenPx.x / kReferenceWidth, screenPx.y / kReferenceLines);
+    const float bw = std::min(screenPx.x, 960.f * u), bh = 64.f * u;
+    const float x0 = (screenPx.x - bw) * 0.5f;
+    const float y0 = banner_.view->position == AdsBannerView::Position::Top ? 0.f : screenPx.y - bh;
+    min = {x0, y0};
+    max = {x0 + bw, y0 + bh};
+    return true;
+}
+
 bool LocalAdsClient::bannerShowingIn(const std::shared_ptr<AdsBannerView>& view) const {
     return view && banner_.view == view && bannerShowing();
 }
@@ -334,15 +347,10 @@ const std::vector<LocalAdsClient::OverlayItem>& LocalAdsClient::layout(Vec2 scre
     const float u = std::min(screenPx.x / kReferenceWidth, screenPx.y / kReferenceLines);
     const float w = screenPx.x, h = screenPx.y;
 
-    if (bannerShowing()) {
-        const float bw = std::min(w, 960.f * u), bh = 64.f * u;
-        const float x0 = (w - bw) * 0.5f;
-        const bool top = banner_.view->position == AdsBannerView::Position::Top;
-        const float y0 = top ? 0.f : h - bh;
-        addItem(OverlayItem::Kind::Panel, {x0, y0}, {x0 + bw, y0 + bh}, kPanel);
-        addLabel({x0, y0}, {x0 + 150.f * u, y0 + bh}, 24.f * u, kBadge, "TEST AD");
-        addLabel({x0 + 150.f * u, y0}, {x0 + bw, y0 + bh}, 22.f * u, kText, "Banner, placement %d, %s", banner_.index,
-                 consentWord());
+    if (Vec2 a, b; bannerRect(screenPx, a, b)) {
+        addItem(OverlayItem::Kind::Panel, a, b, kPanel);
+        addLabel(a, {a.x + 150.f * u, b.y}, 24.f * u, kBadge, "TEST AD");
+        addLabel({a.x + 150.f * u, a.y}, b, 22.f * u, kText, "Banner, placement %d, %s", banner_.index, consentWord());
     }
 
     for (const Native& n : natives_) {
@@ -359,7 +367,7 @@ const std::vector<LocalAdsClient::OverlayItem>& LocalAdsClient::layout(Vec2 scre
     }
 
     if (coversScreen()) {
-        addItem(OverlayItem::Kind::Panel, {0.f, 0.f}, {w, h}, kPanel);
+        addItem(OverlayItem::Kind::Panel, {0.f, 0.f}, {w, h}, kCover);
         const bool rewarded = full_.kind == FullScreen::Rewarded;
         addLabel({0.f, h * 0.22f}, {w, h * 0.22f + 56.f * u}, 44.f * u, kBadge,
                  rewarded ? "TEST REWARDED VIDEO" : "TEST ADVERTISEMENT");
@@ -438,10 +446,14 @@ void LocalAdsClient::render(Engine& engine) {
         const ImVec2 a(item.min.x * toDisplay.x, item.min.y * toDisplay.y);
         const ImVec2 b(item.max.x * toDisplay.x, item.max.y * toDisplay.y);
         switch (item.kind) {
-            case OverlayItem::Kind::Panel:
-                list->AddRectFilled(a, b, packed(item.color), 6.f * toDisplay.y);
-                list->AddRect(a, b, packed(kBadge), 6.f * toDisplay.y, 0, 2.f);
+            case OverlayItem::Kind::Panel: {
+                // The cover's corners are square: nothing of the screen may show past them.
+                const bool cover = item.min == Vec2(0.f) && item.max == screen;
+                const float round = cover ? 0.f : 6.f * toDisplay.y;
+                list->AddRectFilled(a, b, packed(item.color), round);
+                list->AddRect(a, b, packed(kBadge), round, 0, 2.f);
                 break;
+            }
             case OverlayItem::Kind::Bar:
                 list->AddRectFilled(a, b, packed(item.color));
                 break;

@@ -8,7 +8,8 @@
 //                  initialisation and again after each show); offline, nothing
 //                  ever becomes ready and no banner or native advertisement fills
 //   banner         a strip at the bottom (or top) of the screen, one at a time
-//   interstitial   covers the screen; its close button works after 2 seconds
+//   interstitial   covers the screen (opaque: the app draws nothing beneath a full-
+//                  screen advertisement); its close button works after 2 seconds
 //   rewarded       covers the screen with a 5-second countdown; at its end the
 //                  completion notification goes out and the video closes itself
 //                  kRewardedLingerSec later. Closing it before the end grants nothing
@@ -116,6 +117,8 @@ public:
 
     // A banner is filled and on the screen.
     bool bannerShowing() const;
+    // Where it is on a screen of `screenPx` (drawable pixels, y down); false when none shows.
+    bool bannerRect(Vec2 screenPx, Vec2& min, Vec2& max) const;
     int bannerIndex() const { return banner_.view ? banner_.index : -1; }
     bool bannerShowingIn(const std::shared_ptr<AdsBannerView>& view) const;
     // A native advertisement of `index` is filled and drawn in `view` now.

@@ -32,7 +32,7 @@ constexpr float kTop = -kTurn * 0.25f;
 
 }  // namespace
 
-bool UiPainter::begin(Vec2 screenSize) {
+bool UiPainter::begin(Vec2 screenSize, bool overAll) {
     list_ = nullptr;
     font_ = nullptr;
     ImGuiContext* ctx = ImGui::GetCurrentContext();
@@ -42,7 +42,7 @@ bool UiPainter::begin(Vec2 screenSize) {
     // ImGui works in window units; the layout in drawable pixels (they differ on
     // high-density screens).
     toDisplay_ = Vec2(io.DisplaySize.x / screenSize.x, io.DisplaySize.y / screenSize.y);
-    list_ = ImGui::GetBackgroundDrawList();
+    list_ = overAll ? ImGui::GetForegroundDrawList() : ImGui::GetBackgroundDrawList();
     font_ = io.FontDefault ? io.FontDefault : ImGui::GetFont();
     return list_ != nullptr;
 }

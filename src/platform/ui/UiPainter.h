@@ -15,9 +15,10 @@ namespace bp {
 
 class UiPainter {
 public:
-    // Binds to the background list of the ImGui frame that is open; false when none
-    // is. `screenSize` is the layout's size, mapped onto ImGui's display.
-    bool begin(Vec2 screenSize);
+    // Binds to the background list of the ImGui frame that is open (with `overAll`,
+    // the foreground list, drawn over everything else); false when none is.
+    // `screenSize` is the layout's size, mapped onto ImGui's display.
+    bool begin(Vec2 screenSize, bool overAll = false);
 
     // `fill` is the share drawn (UiImage::fillAmount).
     void sprite(UiSprite shape, Vec2 min, Vec2 max, const Color& color, float lineWidthPx, float cornerPx,

@@ -269,6 +269,21 @@ bool UiSystem::drawnRect(Engine& engine, const Object& object, UiScreenRect& out
     return true;
 }
 
+float UiSystem::coveredArea(const UiScreenRect& r) const {
+    float area = 0.f;
+    // What lies beneath a modal panel is dimmed and out of reach: only the panel counts.
+    for (std::size_t i = static_cast<std::size_t>(std::max(modal_, 0)); i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        const bool control = n.interactive && n.interactive->uiKind() != UiKind::LookArea;
+        const bool words = n.text && !n.text->text.empty();
+        if (!control && !words) continue;
+        const Vec2 lo = glm::max(r.min, n.screen.min), hi = glm::min(r.max, n.screen.max);
+        if (hi.x <= lo.x || hi.y <= lo.y) continue;
+        area += (hi.x - lo.x) * (hi.y - lo.y) * (control ? 4.f : 1.f);
+    }
+    return area;
+}
+
 // --- fingers --------------------------------------------------------------------------------
 
 void UiSystem::beginFrame(Engine& engine) {
@@ -798,6 +813,8 @@ void UiSystem::drawNotice(UiPainter& painter, Vec2 screen) const {
 void UiSystem::render(Engine& engine) { drawCanvases(engine); }
 
 void UiSystem::drawCanvases(Engine& engine) {
+    // A full-screen advertisement hides every canvas.
+    if (blocker_ && blocker_()) return;
     UiPainter painter;
     if (!painter.begin(engine.screenSize())) return;
     // Texts and visibility changed during the frame's updates; draw what stands now.

@@ -113,6 +113,12 @@ public:
     // anything else its rectangle. A layout check compares these.
     bool drawnRect(Engine& engine, const Object& object, UiScreenRect& out);
 
+    // How much of `r` (square pixels) what the player presses or reads covers, as
+    // laid out last: buttons, sliders, sticks and virtual buttons count four times,
+    // texts once; under a modal panel only the panel and what is above it count. The
+    // frame-time display keeps out of their way with it.
+    float coveredArea(const UiScreenRect& r) const;
+
     // The button the keyboard focus is on while it is shown, else nullptr.
     Object* focused() const;
     bool focusShown() const { return focusShown_; }
@@ -122,8 +128,9 @@ public:
     // While `blocker` answers true (a full-screen advertisement is up) fingers and key
     // shortcuts reach no element: fingers that land are swallowed, what a finger
     // already holds lets go without a click, and the game reads no input (as under a
-    // modal panel). tap() is not blocked: a script presses the button itself. An
-    // empty function blocks nothing.
+    // modal panel). tap() is not blocked: a script presses the button itself. Nothing
+    // is drawn beneath it either: the advertisement is opaque. An empty function
+    // blocks nothing.
     void setInputBlocker(std::function<bool()> blocker) { blocker_ = std::move(blocker); }
 
     // Puts `text` up as the notice for `seconds` of real time, in place of any other.

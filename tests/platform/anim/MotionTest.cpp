@@ -391,23 +391,33 @@ TEST_F(Shipped, TruckHookLiftsOnPickAndLowersOnDrop) {
     EXPECT_GT(std::abs(glm::dot(arm.transform().localRotation(), rest)), 0.9999f) << "back down";
 }
 
-TEST_F(Shipped, PropMovesBackAndForthOnItsToggleAndRisesForTheHero) {
+TEST_F(Shipped, PropSwaysOnItsToggleAndFallsForTheHero) {
+    // A pole: its mast is an Arm pivoting at the foot.
     Object& pole = scene().createObject("Pole");
-    pole.transform().setLocalPosition({5.f, 0.f, 5.f});
+    Object& arm = scene().createObject("Arm", &pole);
+    Object& top = scene().createObject("Top", &arm);
+    top.transform().setLocalPosition({0.f, 4.f, 0.f});
     Animator& an = pole.addComponent<Animator>();
     an.controller = "prop";
     a = &an;
     frames(1);
+    const Vec3 upright = top.transform().position();
     a->setBool("goBack", true);
     expectState("Back", 150);
-    EXPECT_NEAR(pole.transform().localPosition().z, 1.f, 1e-3f);
+    EXPECT_LT(top.transform().position().z, -0.4f) << "leans back";
+    EXPECT_GT(top.transform().position().y, 3.9f);
     a->setBool("goBack", false);
     expectState("Return", 60);
     expectState("Rest", 70);
-    EXPECT_NEAR(pole.transform().localPosition().z, 5.f, 1e-3f);
+    EXPECT_NEAR(glm::length(top.transform().position() - upright), 0.f, 1e-3f);
     a->setBool("goUp", true);
-    expectState("Up", 120);
-    EXPECT_NEAR(pole.transform().localPosition().y, 3.f, 1e-3f);
+    expectState("Fall", 120);
+    // Down along its forward axis, lying just off the ground.
+    EXPECT_GT(top.transform().position().z, 3.9f);
+    EXPECT_LT(top.transform().position().y, 0.3f);
+    a->setBool("goBack", true);
+    frames(120);
+    EXPECT_EQ(a->currentState(), "Fall") << "a fallen pole stays down";
 }
 
 TEST_F(Shipped, DialogSlidesOutOnHideAndBackForAPrompt) {

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/Log.h"
@@ -99,6 +101,35 @@ TEST(Log, WithoutSinksOnlyMemoryHearsAndClosingTheFileStopsIt) {
     EXPECT_EQ(text.find("baked"), std::string::npos) << "lines before the file opened are not replayed";
 }
 
+// A state said every frame: memory has it for scripts, the file and the terminal
+// (at any level) never do, and while it repeats memory keeps it once.
+TEST(Log, ATraceLineStaysInMemoryOnceWhileItRepeats) {
+    TempFolder dir;
+    Log log;
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(terminal, nullptr);
+    log.echoTo(terminal, Log::Level::Info);
+    log.echoAlways("currentCar");
+    std::string error;
+    const fs::path file = dir.path / "brightpath.log";
+    ASSERT_TRUE(log.openFile(file.string(), error)) << error;
+    for (int frame = 0; frame < 60; ++frame) log.trace("currentCar: 1");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("currentCar: 1"));
+    log.trace("currentCar: 2");
+    log.write("loaded");
+    log.trace("currentCar: 2");
+    EXPECT_EQ(log.lines().size(), 4u) << "kept again once another line came between";
+    log.clear();
+    log.trace("currentCar: 2");
+    EXPECT_TRUE(log.contains("currentCar: 2")) << "said again after a clear";
+    EXPECT_EQ(readAll(terminal), "loaded\n");
+    const std::string text = readAll(file);
+    EXPECT_NE(text.find("info: loaded"), std::string::npos);
+    EXPECT_EQ(text.find("currentCar"), std::string::npos) << text;
+    std::fclose(terminal);
+}
+
 TEST(Log, EachRunStartsAFreshFileAndKeepsTheOneBefore) {
     TempFolder dir;
     const fs::path file = dir.path / "brightpath.log";
@@ -124,6 +155,79 @@ TEST(Log, EachRunStartsAFreshFileAndKeepsTheOneBefore) {
     EXPECT_EQ(third.filePath(), "");
     third.write("goes nowhere but memory");
     EXPECT_EQ(third.lines().size(), 1u);
+}
+
+// Only a regular file (or none) at the log's path is written: a link there, dangling
+// or not, a folder or a pipe is refused, left exactly as it is, and nothing is written
+// outside the folder, even when the last run's log cannot be moved aside.
+TEST(Log, RefusesALogPathThatIsNotARegularFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& log, const fs::path& outside)> plant;
+    };
+    const Case cases[] = {
+        {"a link to another file", [](const fs::path& log, const fs::path& outside) { fs::create_symlink(outside, log); }},
+        {"a link to another file, and no room for the old log",
+         [](const fs::path& log, const fs::path& outside) {
+             fs::create_symlink(outside, log);
+             fs::create_directories(log.string() + ".old/full");
+         }},
+        {"a dangling link",
+         [](const fs::path& log, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_symlink(outside, log);
+         }},
+        {"a folder",
+         [](const fs::path& log, const fs::path&) {
+             fs::create_directory(log);
+             std::ofstream(log / "inside") << "keep";
+         }},
+        {"a pipe", [](const fs::path& log, const fs::path&) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path data = dir.path / "data", log = data / "brightpath.log", outside = dir.path / "outside";
+        fs::create_directories(data);
+        std::ofstream(outside) << "the player's own file\n";
+        c.plant(log, outside);
+        const fs::file_status before = fs::symlink_status(log);
+        const bool outsideThere = fs::exists(outside);
+
+        Log l;
+        std::string error;
+        EXPECT_FALSE(l.openFile(log.string(), error));
+        EXPECT_NE(error.find(log.string()), std::string::npos) << error;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_EQ(l.filePath(), "");
+        l.write("goes nowhere but memory");
+
+        EXPECT_EQ(fs::symlink_status(log).type(), before.type()) << "left as it was, not moved aside";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(log.string() + ".old")) && !fs::is_directory(log.string() + ".old"));
+        if (outsideThere) {
+            EXPECT_EQ(readAll(outside), "the player's own file\n");
+        } else {
+            EXPECT_FALSE(fs::exists(outside)) << "a dangling link's target is never made";
+        }
+        if (fs::is_directory(log)) {
+            EXPECT_EQ(readAll(log / "inside"), "keep");
+        }
+    }
+}
+
+// The data folder the log makes is the player's own, and so is the file, whatever the umask.
+TEST(Log, FoldersItMakesAndTheFileAreOwnerOnly) {
+    TempFolder dir;
+    const mode_t old = ::umask(022);
+    Log log;
+    std::string error;
+    const bool opened = log.openFile((dir.path / "data" / "brightpath" / "brightpath.log").string(), error);
+    ::umask(old);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_EQ(fs::status(dir.path / "data").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir.path / "data" / "brightpath").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir.path / "data" / "brightpath" / "brightpath.log").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

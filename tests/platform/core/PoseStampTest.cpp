@@ -72,5 +72,43 @@ TEST(PoseStamp, WhatComesUnderAnObjectStampedAlreadyIsStampedToo) {
     EXPECT_LT(t.spare.poseStamp(), since);
 }
 
+// Counts what an object's listener is told.
+struct Heard final : PoseListener {
+    int times = 0;
+    void poseChanged(Object&) override { ++times; }
+};
+
+// A listener hears of its object's moves, its ancestors' and moves in the tree, once
+// per stamp however often the object moves, and again once a stamp was opened.
+TEST(PoseStamp, AListenerHearsOfEachMoveOncePerStamp) {
+    Tree t;
+    Heard onChild, onSibling;
+    t.child.setPoseListener(&onChild);
+    t.sibling.setPoseListener(&onSibling);
+    Object::openPoseStamp();
+    t.child.transform().setLocalPosition(Vec3(1.f));
+    t.child.transform().setLocalRotation(quatFromEuler(Vec3(0.f, 20.f, 0.f)));
+    t.parent.transform().setLocalScale(Vec3(2.f));
+    EXPECT_EQ(onChild.times, 1) << "three changes in one stamp are one";
+    EXPECT_EQ(onSibling.times, 0);
+
+    Object::openPoseStamp();
+    t.parent.transform().translate(Vec3(0.f, 1.f, 0.f));
+    EXPECT_EQ(onChild.times, 2) << "the parent's move is the child's";
+    Object::openPoseStamp();
+    t.child.setParent(&t.spare);
+    EXPECT_EQ(onChild.times, 3) << "a move in the tree";
+    t.sibling.setParent(&t.child);
+    EXPECT_EQ(onSibling.times, 1) << "coming under an object already stamped in this stamp";
+    EXPECT_EQ(onChild.times, 3);
+
+    t.child.setPoseListener(nullptr);
+    Object::openPoseStamp();
+    t.child.transform().setLocalPosition(Vec3(2.f));
+    EXPECT_EQ(onChild.times, 3) << "a listener taken back hears nothing";
+    EXPECT_EQ(onSibling.times, 2);
+    t.sibling.setPoseListener(nullptr);
+}
+
 }  // namespace
 }  // namespace bp::test

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -160,6 +161,38 @@ bool folderModesAreEnforced(const fs::path& dir) {
     fs::permissions(probe, fs::perms::owner_all);
     fs::remove(probe);
     return enforced;
+}
+
+// Runs `body` where folder modes hold. Root ignores them, and CI runs as root: there
+// the body runs in a forked child that has given root up for the nobody user (its own
+// temp folders are then nobody's), and reports through its exit code; its failures are
+// printed as it meets them. A body that skips (even there modes do not hold) skips the test.
+void whereFolderModesHold(const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    constexpr int kSkipped = 77, kNoUser = 78;
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kNoUser);
+        try {
+            body();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "as nobody: " << e.what();
+        }
+        std::fflush(stdout);
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ::_exit(::testing::Test::HasFailure() ? 1 : info && info->result()->Skipped() ? kSkipped : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged run was killed";
+    if (WEXITSTATUS(status) == kNoUser) GTEST_SKIP() << "cannot give root up here";
+    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "folder modes do not hold even for nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run as nobody failed (its messages are above)";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,28 +708,30 @@ TEST(Prefs, LinkedFileIsWrittenThroughToItsTarget) {
 }
 
 TEST(Prefs, BadFileThatCannotBeMovedIsNeverSavedOver) {
-    TempFolder dir;
-    if (!folderModesAreEnforced(dir.path())) GTEST_SKIP() << "running with powers that ignore folder modes";
-    const fs::path folder = dir.path() / "locked";
-    fs::create_directory(folder);
-    const std::string path = (folder / "prefs.json").string();
-    writeBytes(path, "not json");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    whereFolderModesHold([] {
+        TempFolder dir;
+        if (!folderModesAreEnforced(dir.path())) GTEST_SKIP() << "running with powers that ignore folder modes";
+        const fs::path folder = dir.path() / "locked";
+        fs::create_directory(folder);
+        const std::string path = (folder / "prefs.json").string();
+        writeBytes(path, "not json");
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
 
-    Log log;
-    Prefs prefs(path, &log);
-    EXPECT_TRUE(anyLineMentions(log, path, ".corrupt-"));
-    prefs.setInt("a", 1);
-    EXPECT_FALSE(prefs.save());
-    EXPECT_EQ(readBytes(path), "not json");
+        Log log;
+        Prefs prefs(path, &log);
+        EXPECT_TRUE(anyLineMentions(log, path, ".corrupt-"));
+        prefs.setInt("a", 1);
+        EXPECT_FALSE(prefs.save());
+        EXPECT_EQ(readBytes(path), "not json");
 
-    // Once the folder can be written the bad file is kept aside first, then replaced.
-    fs::permissions(folder, fs::perms::owner_all);
-    ASSERT_TRUE(prefs.save());
-    const auto copies = corruptCopiesOf(path);
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(readBytes(copies[0]), "not json");
-    EXPECT_EQ(Prefs(path).getInt("a"), 1);
+        // Once the folder can be written the bad file is kept aside first, then replaced.
+        fs::permissions(folder, fs::perms::owner_all);
+        ASSERT_TRUE(prefs.save());
+        const auto copies = corruptCopiesOf(path);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readBytes(copies[0]), "not json");
+        EXPECT_EQ(Prefs(path).getInt("a"), 1);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -735,6 +770,48 @@ TEST(Prefs, SaveLeavesNoTempFileBehind) {
         ASSERT_TRUE(prefs.save());
     }
     EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+}
+
+// Whatever stands at the temp file's name (a link to another file, a dangling link, a link
+// to a folder) is never written through: the save lands in the preferences file alone.
+TEST(Prefs, SaveNeverWritesThroughALinkAtItsTempName) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& tmp, const fs::path& outside)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"link to another file", [](const fs::path& tmp, const fs::path& outside) { fs::create_symlink(outside, tmp); }},
+        {"dangling link",
+         [](const fs::path& tmp, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_symlink(outside, tmp);
+         }},
+        {"link to a folder",
+         [](const fs::path& tmp, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_directory(outside);
+             fs::create_symlink(outside, tmp);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("data/prefs.json");
+        const fs::path outside = dir.path() / "outside";
+        writeBytes(outside, "the player's own file");
+        Prefs prefs(path);
+        prefs.setInt("a", 7);
+        fs::create_directories(dir.path() / "data");
+        c.plant(path + ".tmp-" + std::to_string(::getpid()), outside);
+        const auto before = fs::exists(outside) ? snapshot(dir.path()).at("outside") : "<none>";
+        ASSERT_TRUE(prefs.save());
+        EXPECT_EQ(fs::exists(outside) ? snapshot(dir.path()).at("outside") : "<none>", before) << "nothing written outside";
+        if (fs::is_directory(outside)) {
+            EXPECT_TRUE(fs::is_empty(outside));
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(Prefs(path).getInt("a"), 7);
+    }
 }
 
 TEST(Prefs, LeftoverTempFilesAreIgnored) {
@@ -825,24 +902,26 @@ TEST(Prefs, SaveThatCannotWriteFailsAndChangesNothing) {
 }
 
 TEST(Prefs, SaveIntoReadOnlyFolderFailsAndKeepsOldFile) {
-    TempFolder dir;
-    if (!folderModesAreEnforced(dir.path())) GTEST_SKIP() << "running with powers that ignore folder modes";
-    const std::vector<fs::path> paths = {dir.path() / "ro" / "prefs.json", dir.path() / "ro" / "missing" / "prefs.json"};
-    fs::create_directory(dir.path() / "ro");
-    {
-        Prefs old(paths[0].string());
-        old.setInt("a", 1);
-        ASSERT_TRUE(old.save());
-    }
-    fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    for (const fs::path& path : paths) {
-        SCOPED_TRACE(path.string());
-        Log log;
-        Prefs prefs(path.string(), &log);
-        prefs.setInt("a", 2);
-        expectSaveFailsCleanly(prefs, log, dir.path());
-    }
-    EXPECT_EQ(Prefs(paths[0].string()).getInt("a"), 1);
+    whereFolderModesHold([] {
+        TempFolder dir;
+        if (!folderModesAreEnforced(dir.path())) GTEST_SKIP() << "running with powers that ignore folder modes";
+        const std::vector<fs::path> paths = {dir.path() / "ro" / "prefs.json", dir.path() / "ro" / "missing" / "prefs.json"};
+        fs::create_directory(dir.path() / "ro");
+        {
+            Prefs old(paths[0].string());
+            old.setInt("a", 1);
+            ASSERT_TRUE(old.save());
+        }
+        fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+        for (const fs::path& path : paths) {
+            SCOPED_TRACE(path.string());
+            Log log;
+            Prefs prefs(path.string(), &log);
+            prefs.setInt("a", 2);
+            expectSaveFailsCleanly(prefs, log, dir.path());
+        }
+        EXPECT_EQ(Prefs(paths[0].string()).getInt("a"), 1);
+    });
 }
 
 TEST(Prefs, DefaultPathFollowsTheXdgRules) {
@@ -867,6 +946,86 @@ TEST(Prefs, DefaultPathFollowsTheXdgRules) {
         ScopedEnv home("HOME", c.home);
         EXPECT_EQ(Prefs::defaultPath(), c.expected);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One game to a store
+
+// What a child process gets when it asks for the lock: 0 taken, 1 held elsewhere, 2 unavailable.
+int takeInChild(const std::string& path, bool holdUntilKilled = false, int readyFd = -1) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::unique_ptr<PrefsLock> lock;
+        std::string message;
+        const PrefsLock::Result r = PrefsLock::take(path, lock, message);
+        if (holdUntilKilled) {
+            const char ready = r == PrefsLock::Result::Taken ? 'y' : 'n';
+            if (::write(readyFd, &ready, 1) != 1) ::_exit(9);
+            for (;;) ::pause();
+        }
+        ::_exit(r == PrefsLock::Result::Taken ? 0 : r == PrefsLock::Result::HeldElsewhere ? 1 : 2);
+    }
+    if (holdUntilKilled) return child;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two processes saving into one file each write over the other's progress; the lock
+// lets one hold the store at a time and says who has it, and a process that dies,
+// however it dies, lets it go.
+TEST(PrefsLock, OneProcessHoldsAStoreAtATime) {
+    TempFolder dir;
+    const std::string path = dir.file("data/prefs.json");
+    std::unique_ptr<PrefsLock> lock;
+    std::string message;
+    ASSERT_EQ(PrefsLock::take(path, lock, message), PrefsLock::Result::Taken) << message;
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(takeInChild(path), 1) << "held by this process";
+    {
+        std::unique_ptr<PrefsLock> second;
+        EXPECT_EQ(PrefsLock::take(path, second, message), PrefsLock::Result::HeldElsewhere);
+        EXPECT_EQ(second, nullptr);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("process " + std::to_string(::getpid())), std::string::npos) << message;
+    }
+    // A link to the store is the same store.
+    fs::create_symlink("data/prefs.json", dir.file("link.json"));
+    EXPECT_EQ(takeInChild(dir.file("link.json")), 1);
+    EXPECT_EQ(takeInChild(dir.file("data/other.json")), 0) << "another store is another lock";
+    lock.reset();
+    EXPECT_EQ(takeInChild(path), 0) << "let go with its holder";
+
+    // Killed while it holds the lock: nothing is left to clear up.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = takeInChild(path, true, ready[1]);
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(said, 'y');
+    EXPECT_EQ(PrefsLock::take(path, lock, message), PrefsLock::Result::HeldElsewhere);
+    EXPECT_NE(message.find("process " + std::to_string(holder)), std::string::npos) << message;
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    while (::waitpid(holder, &status, 0) < 0 && errno == EINTR) {}
+    EXPECT_EQ(PrefsLock::take(path, lock, message), PrefsLock::Result::Taken) << message;
+    EXPECT_EQ(modeOf(path + ".lock"), 0600u);
+}
+
+TEST(PrefsLock, ALockFileThatCannotBeMadeLeavesTheStoreUnlocked) {
+    TempFolder dir;
+    writeBytes(dir.path() / "blocker", "a file where a folder should be");
+    fs::create_symlink(dir.path() / "elsewhere", dir.file("linked.json.lock"));
+    for (const std::string& path : {dir.file("blocker/prefs.json"), dir.file("linked.json")}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<PrefsLock> lock;
+        std::string message;
+        EXPECT_EQ(PrefsLock::take(path, lock, message), PrefsLock::Result::Unavailable);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere")) << "a link at the lock's name is not followed";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,6 +59,19 @@ public:
     void ping() { log("ping@" + std::to_string(scene().now())); ++counter; }
     void pong() { log("pong@" + std::to_string(scene().now())); }
     void setCounter(int v) { counter = v; }
+    // A call that asks for itself again every `speed` seconds, as a gun's cycle does.
+    void tick() {
+        ++counter;
+        invoke("tick", speed);
+    }
+    // Counts a beat every `sec` seconds for as long as it runs.
+    int beats = 0;
+    Routine beating(float sec) {
+        for (;;) {
+            co_await waitSeconds(sec);
+            ++beats;
+        }
+    }
 
     Routine waiting(float sec) {
         log("routine begin");
@@ -81,6 +94,7 @@ public:
             .field("onClick", &Probe::onClick)
             .op("ping", &Probe::ping)
             .op("pong", &Probe::pong)
+            .op("tick", &Probe::tick)
             .op("setCounter", &Probe::setCounter);
     }
 

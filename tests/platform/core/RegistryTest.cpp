@@ -136,6 +136,56 @@ TEST_F(Registered, AnEnumFieldTakesOnlyTheWordsOfItsTable) {
     EXPECT_EQ(g.dials, (std::vector<Dial>{Dial::Low, Dial::High}));
 }
 
+// A component that must hear of every write to a field keeps it behind a setter.
+class Dimmer : public Component {
+public:
+    float brightness() const { return brightness_; }
+    void setBrightness(float b) {
+        brightness_ = b;
+        ++writes;
+    }
+    int writes = 0;
+
+    static void reflect(Registry& r) { r.add<Dimmer>("Dimmer").property("brightness", &Dimmer::brightness, &Dimmer::setBrightness); }
+
+private:
+    float brightness_ = 0.5f;
+};
+
+class SameObjects final : public CloneMap {
+public:
+    Object* map(Object* o) const override { return o; }
+    Component* map(Component* c) const override { return c; }
+};
+
+// The loader, a script's write and a copy all go through the setter; a value that
+// does not fit reaches neither the field nor the setter.
+TEST_F(Registered, APropertyIsWrittenOnlyThroughItsSetter) {
+    Dimmer::reflect(registry);
+    const FieldInfo& f = *registry.of<Dimmer>()->field("brightness");
+    EXPECT_EQ(f.kind, "float");
+    Dimmer& d = scene().createObject("Lamp").addComponent<Dimmer>();
+    NoReferences ctx;
+    std::string err;
+    ASSERT_TRUE(f.load(d, Json(0.8), ctx, err)) << err;
+    EXPECT_FLOAT_EQ(d.brightness(), 0.8f);
+    EXPECT_EQ(d.writes, 1);
+    ASSERT_TRUE(f.set(d, Value(0.25), err)) << err;
+    EXPECT_FLOAT_EQ(d.brightness(), 0.25f);
+    EXPECT_EQ(d.writes, 2);
+    EXPECT_FLOAT_EQ(static_cast<float>(f.get(d).asNumber()), 0.25f);
+
+    EXPECT_FALSE(f.set(d, Value("bright"), err));
+    EXPECT_FALSE(f.load(d, Json("bright"), ctx, err));
+    EXPECT_FLOAT_EQ(d.brightness(), 0.25f);
+    EXPECT_EQ(d.writes, 2) << "a refused value calls nothing";
+
+    Dimmer& copy = scene().createObject("Copy").addComponent<Dimmer>();
+    f.copy(d, copy, SameObjects());
+    EXPECT_FLOAT_EQ(copy.brightness(), 0.25f);
+    EXPECT_EQ(copy.writes, 1);
+}
+
 TEST_F(Registered, MemberFunctionsOfEveryShapeAreCalledWithTheirArgumentAndAnswer) {
     Gauge& g = gauge();
     g.level = 3;

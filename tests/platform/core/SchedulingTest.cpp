@@ -32,6 +32,28 @@ TEST_F(Scheduling, DelayedCallFiresOnTheFrameItsGameTimeArrives) {
     EXPECT_EQ(p.counter, 1) << "a 0.4 s wait at 60 frames a second ends on the 24th frame, not the 25th";
 }
 
+// Each link of a chain of delayed calls, and each wait of a routine that waits
+// again, counts from when the one before fell due rather than from the frame that ran
+// it: at any frame rate a 0.25 s cycle runs four times a second, where counting from
+// the frame it would fall behind by part of a frame at every link (37 in 10 s at 30
+// frames a second).
+TEST_F(Scheduling, ChainsOfCallsAndWaitsKeepTheirRhythmAtAnyFrameRate) {
+    for (const float dt : {1.f / 30.f, 1.f / 60.f, 1.f / 144.f, 0.045f}) {
+        SCOPED_TRACE(dt);
+        Probe& q = makeProbe();
+        frames(1, dt);
+        q.speed = 0.25f;
+        q.invoke("tick", 0.25f);
+        q.startRoutine(q.beating(0.05f));
+        const double end = engine->clock().now + 10.12;
+        while (engine->clock().now < end) frames(1, dt);
+        EXPECT_EQ(q.counter, 40);
+        EXPECT_EQ(q.beats, 202);
+        q.object().setActive(false);
+        q.cancelInvoke("tick");
+    }
+}
+
 TEST_F(Scheduling, SeveralOutstandingCallsOfOneOperationAllRunInDueOrder) {
     p.invoke("ping", 0.5f);
     p.invoke("pong", 0.1f);

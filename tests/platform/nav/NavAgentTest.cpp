@@ -297,25 +297,20 @@ TEST_F(Islands, NoMeshMeansNoWalkAndAMessage) {
     EXPECT_FALSE(a.isOnNavMesh());
 }
 
-TEST(NavigationSettings, SceneSettingsSetTheBakeAndBadValuesAreReported) {
+TEST(NavigationSettings, SceneSettingsSetTheBake) {
     NavFixture f;
     f.boxes = {floorBox({0.f, -0.5f, 0.f}, {5.f, 0.5f, 5.f})};
     f.folder->write("Street", R"({"objects": [{"name": "Walker", "position": [0, 0, 0],
         "components": [{"type": "NavAgent", "speed": 2, "stoppingDistance": 1}]}],
-        "settings": {"navigation": {"agentRadius": 0.3, "cellSize": 0.25, "maxSlope": "steep", "agentSize": 2}}})");
+        "settings": {"navigation": {"agentRadius": 0.3, "cellSize": 0.25}}})");
     std::string error;
     ASSERT_TRUE(f.engine->loadSceneNow("Street", error)) << error;
     EXPECT_FLOAT_EQ(f.nav->settings().agentRadius, 0.3f);
     EXPECT_FLOAT_EQ(f.nav->settings().cellSize, 0.25f);
     EXPECT_FLOAT_EQ(f.nav->settings().maxSlope, 45.f);
-    bool slopeError = false, unknownKey = false, baked = false;
-    for (const std::string& l : f.engine->log().lines()) {
-        slopeError |= l.find("\"maxSlope\" must be a number") != std::string::npos && l.find("Street") != std::string::npos;
-        unknownKey |= l.find("unknown key \"agentSize\"") != std::string::npos;
+    bool baked = false;
+    for (const std::string& l : f.engine->log().lines())
         baked |= l.find("navigation: baked") != std::string::npos && l.find("polygons") != std::string::npos;
-    }
-    EXPECT_TRUE(slopeError);
-    EXPECT_TRUE(unknownKey);
     EXPECT_TRUE(baked) << "bake time and polygon count go to the log";
     NavAgent* a = f.scene().findComponent<NavAgent>();
     ASSERT_NE(a, nullptr);
@@ -324,6 +319,35 @@ TEST(NavigationSettings, SceneSettingsSetTheBakeAndBadValuesAreReported) {
     // The agent radius of 0.3 m lets it walk to 0.3 m from the edge.
     ASSERT_TRUE(a->setDestination({10.f, 0.f, 0.f}));
     EXPECT_NEAR(a->destination().x, 4.7f, 0.25f);
+}
+
+// A setting the bake cannot use is refused with the scene's file and line, as a bad
+// field is; the scene does not load half-way without its mesh.
+TEST(NavigationSettings, BadSettingsRefuseTheSceneAtTheirLine) {
+    struct Case { const char* settings; const char* said; };
+    const Case cases[] = {
+        {"\"navigation\": {\n\"cellSize\": 0}", ":3: settings \"navigation\": \"cellSize\" must be a number from 0.01 to 10 m, found 0"},
+        {"\"navigation\": {\n\"cellSize\": -1}", ":3: settings \"navigation\": \"cellSize\" must be a number from 0.01 to 10 m"},
+        {"\"navigation\": {\n\"cellSize\": 1e30}", ":3: settings \"navigation\": \"cellSize\" must be a number from 0.01 to 10 m"},
+        {"\"navigation\": {\"cellSize\": 0.3,\n\"agentRadius\": -5}", ":3: settings \"navigation\": \"agentRadius\" must be a number from 0 to 10 m"},
+        {"\"navigation\": {\n\"maxSlope\": -5}", ":3: settings \"navigation\": \"maxSlope\" must be a number between 0 and 90 degrees"},
+        {"\"navigation\": {\n\"maxSlope\": 90}", ":3: settings \"navigation\": \"maxSlope\" must be a number between 0 and 90"},
+        {"\"navigation\": {\n\"maxSlope\": \"steep\"}", ":3: settings \"navigation\": \"maxSlope\" must be a number between 0 and 90 degrees, found \"steep\""},
+        {"\"navigation\": {\n\"agentHeight\": 0}", ":3: settings \"navigation\": \"agentHeight\" must be a number above 0"},
+        {"\"navigation\": {\n\"maxClimb\": 1e300}", ":3: settings \"navigation\": \"maxClimb\" must be a number from 0 to 10 m"},
+        {"\"navigation\": {\n\"agentSize\": 2}", ":3: settings \"navigation\": unknown key \"agentSize\""},
+        {"\"navigation\":\n 4", ":3: settings \"navigation\": expected an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        NavFixture f;
+        f.boxes = {floorBox({0.f, -0.5f, 0.f}, {5.f, 0.5f, 5.f})};
+        f.folder->write("Street", std::string("{\"objects\": [{\"name\": \"Walker\"}],\n\"settings\": {") + c.settings + "}}");
+        std::string error;
+        EXPECT_FALSE(f.engine->loadSceneNow("Street", error));
+        EXPECT_NE(error.find((f.folder->root / "scenes" / "Street.json").string() + c.said), std::string::npos) << error;
+        EXPECT_TRUE(f.scene().roots().empty());
+    }
 }
 
 TEST(NavigationSettings, RebakeAtTheFirstStepPicksUpFloorsSwitchedOnAtStartUp) {

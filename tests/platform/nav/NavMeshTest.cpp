@@ -144,9 +144,18 @@ TEST(NavMeshBake, NoWalkableBoxGivesAnEmptyMeshAndBadSettingsAreRefused) {
         {{0.5f, 2.f, 0.4f, 95.f, 0.2f}, "maxSlope"},
         {{-1.f, 2.f, 0.4f, 45.f, 0.2f}, "agentRadius"},
     };
-    std::string tooBig;
-    EXPECT_FALSE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {5000.f, 0.5f, 5000.f})}, {}, tooBig));
-    EXPECT_NE(tooBig.find("raise cellSize"), std::string::npos) << tooBig;
+    // Too large to bake at load: the message gives the real size, however large.
+    const struct { float halfExtent; const char* says; } tooBig[] = {
+        {5000.f, "50000 x 50000 cells"},
+        {1e12f, "1e+13 x 1e+13 cells"},
+        {1e30f, "1e+31 x 1e+31 cells"},
+    };
+    for (const auto& c : tooBig) {
+        std::string error;
+        EXPECT_FALSE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {c.halfExtent, 0.5f, c.halfExtent})}, {}, error));
+        EXPECT_NE(error.find("raise cellSize"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
     for (const auto& c : bad) {
         std::string error;
         EXPECT_FALSE(mesh.bake({floorBox({0.f, -0.5f, 0.f}, {10.f, 0.5f, 10.f})}, c.s, error)) << c.what;

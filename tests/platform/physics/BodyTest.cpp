@@ -170,6 +170,66 @@ TEST_F(Bodies, KinematicBodiesFollowTheirObjectsAndPushDynamicOnes) {
     EXPECT_NEAR(k.velocity().x, 0.1f / 0.02f, 0.01f);
 }
 
+// A kinematic body left where it is sleeps, and so may what rests beside it; moved
+// again, it wakes and pushes as ever.
+TEST_F(Bodies, AParkedKinematicBodySleepsAndWakesWhatItPushesWhenMovedAgain) {
+    ground();
+    Object& pusher = box("Pusher", Vec3(-1.f, 0.5f, 0.f));
+    RigidBody& kinematic = body(pusher, true);
+    Object& crate = box("Crate", Vec3(0.05f, 0.5f, 0.f));
+    RigidBody& dynamic = body(crate);
+    steps(200);
+    ASSERT_TRUE(kinematic.isSleeping());
+    ASSERT_TRUE(dynamic.isSleeping());
+    const float x0 = crate.transform().position().x;
+    for (int i = 0; i < 30; ++i) {
+        pusher.transform().translate(Vec3(0.05f, 0.f, 0.f));
+        steps(1);
+    }
+    EXPECT_FALSE(dynamic.isSleeping());
+    EXPECT_GT(crate.transform().position().x, x0 + 1.f) << "pushed along";
+    steps(200);
+    EXPECT_TRUE(kinematic.isSleeping()) << "parked again";
+}
+
+// Results depend on the inputs and the order things entered the world, not on the
+// order game code moved things in between two steps: four paddles of scenery swung
+// into a tower of crates in one step, in turn or the other way round, push it the
+// same way to the last bit.
+TEST(BodyOrder, MovesMadeInAnyOrderBetweenStepsComeOutTheSame) {
+    struct Yard : PhysicsFixture {
+        std::vector<Object*> crates, paddles;
+        Yard() {
+            ground();
+            for (int i = 0; i < 4; ++i) {
+                Object& c = box("Crate" + std::to_string(i), Vec3(0.f, 0.5f + i * 1.f, 0.f));
+                body(c);
+                crates.push_back(&c);
+                paddles.push_back(&box("Paddle" + std::to_string(i), Vec3(0.f, 20.f + i * 3.f, 0.f), Vec3(0.6f, 0.6f, 1.f)));
+            }
+            steps(10);
+        }
+        void swingPaddles(bool reversed) {
+            for (std::size_t n = 0; n < paddles.size(); ++n) {
+                const std::size_t i = reversed ? paddles.size() - 1 - n : n;
+                const float side = i % 2 ? 1.f : -1.f;
+                paddles[i]->transform().setPosition(crates[i]->transform().position() + Vec3(0.1f, 0.2f, side * 0.75f));
+            }
+        }
+    };
+    Yard inTurn, backwards;
+    inTurn.swingPaddles(false);
+    backwards.swingPaddles(true);
+    inTurn.steps(60);
+    backwards.steps(60);
+    for (std::size_t i = 0; i < inTurn.crates.size(); ++i) {
+        SCOPED_TRACE(inTurn.crates[i]->name());
+        EXPECT_GT(std::abs(inTurn.crates[i]->transform().position().z), 0.05f) << "pushed off";
+        EXPECT_EQ(inTurn.crates[i]->transform().position(), backwards.crates[i]->transform().position());
+        EXPECT_EQ(inTurn.crates[i]->transform().rotation(), backwards.crates[i]->transform().rotation());
+    }
+}
+
 TEST_F(Bodies, FrictionsWrittenAtRunTimeDecideWhetherABoxSlides) {
     for (float friction : {0.f, 0.6f}) {
         PhysicsFixture f;
@@ -179,8 +239,8 @@ TEST_F(Bodies, FrictionsWrittenAtRunTimeDecideWhetherABoxSlides) {
         rb.freezeRotation = true;
         f.steps(5);
         auto* col = o.getComponent<BoxCollider>();
-        col->dynamicFriction = friction;
-        col->staticFriction = friction;
+        col->setDynamicFriction(friction);
+        col->setStaticFriction(friction);
         rb.setVelocity(Vec3(3.f, 0.f, 0.f));
         f.steps(50);
         SCOPED_TRACE(friction);
@@ -224,16 +284,16 @@ TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
     EXPECT_EQ(rb->mass, 70.f);
     EXPECT_TRUE(rb->freezeRotation);
     EXPECT_EQ(cap->axis(), 2);
-    EXPECT_EQ(cap->center, Vec3(0.f, 0.9f, 0.f));
-    EXPECT_FLOAT_EQ(cap->staticFriction, 0.2f);
+    EXPECT_EQ(cap->center(), Vec3(0.f, 0.9f, 0.f));
+    EXPECT_FLOAT_EQ(cap->staticFriction(), 0.2f);
     auto* floor = scene().find("Floor")->getComponent<BoxCollider>();
-    EXPECT_TRUE(floor->walkable);
-    EXPECT_FLOAT_EQ(floor->bounciness, 0.5f);
+    EXPECT_TRUE(floor->walkable());
+    EXPECT_FLOAT_EQ(floor->bounciness(), 0.5f);
     auto* joint = scene().find("Link")->getComponent<Joint>();
     EXPECT_EQ(joint->kind, JointKind::Hinge);
     EXPECT_EQ(joint->connectedBody.get(), rb);
     EXPECT_EQ(joint->breakForce, 300.f);
-    EXPECT_TRUE(scene().find("Link")->getComponent<SphereCollider>()->isTrigger);
+    EXPECT_TRUE(scene().find("Link")->getComponent<SphereCollider>()->isTrigger());
     auto* car = scene().find("Car")->getComponent<VehicleController>();
     ASSERT_EQ(car->wheelPositions.size(), 2u);
     EXPECT_EQ(car->wheelPositions[1], Vec3(1.f, 0.f, 1.5f));
@@ -261,6 +321,30 @@ TEST_F(Bodies, ASceneFileSetsTheFieldsAndTheGravity) {
     world->sceneLoaded(*engine, nlohmann::json{{"gravity", "down"}});
     ASSERT_FALSE(engine->log().lines().empty());
     EXPECT_NE(engine->log().lines().back().find("gravity"), std::string::npos);
+}
+
+// In a scene file a gravity the world cannot use refuses the scene at its line, as a
+// bad field does, instead of loading it with the usual gravity and a line in the log.
+TEST_F(Bodies, ASceneFileWithABadGravityIsRefusedAtItsLine) {
+    struct Case { const char* gravity; const char* said; };
+    const Case cases[] = {
+        {"\"x\"", "physics.json:3: settings \"gravity\": expected [x, y, z] in m/s^2, each from -1000 to 1000, found \"x\""},
+        {"[0, -9.81]", "physics.json:3: settings \"gravity\": expected [x, y, z]"},
+        {"[0,\n \"down\", 0]", "physics.json:4: settings \"gravity\": expected [x, y, z]"},
+        {"[0, -1e30, 0]", "physics.json:3: settings \"gravity\": expected [x, y, z]"},
+        {"[0, -9.81, 0, 1]", "physics.json:3: settings \"gravity\": expected [x, y, z]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gravity);
+        nlohmann::json j;
+        JsonLines lines;
+        std::string error;
+        ASSERT_TRUE(SceneLoader::parse(std::string("{\"objects\": [],\n\"settings\": {\n\"gravity\": ") + c.gravity + "}}",
+                                       "physics.json", j, lines, error)) << error;
+        BuiltScene built;
+        EXPECT_FALSE(engine->loader().build(scene(), j, lines, "physics.json", built, error));
+        EXPECT_EQ(error.rfind(c.said, 0), 0u) << error;
+    }
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST(PhysicsPairs, EachPairOfKindsHearsWhatTheRulesSay) {
                     PhysicsFixture f;
                     Object& a = f.box("A", Vec3(-5.f, 0.f, 0.f));
                     Object& b = f.box("B", Vec3(0.f, 0.f, 0.f));
-                    a.getComponent<BoxCollider>()->isTrigger = ta;
-                    b.getComponent<BoxCollider>()->isTrigger = tb;
+                    a.getComponent<BoxCollider>()->setTrigger(ta);
+                    b.getComponent<BoxCollider>()->setTrigger(tb);
                     if (ka != Kind::Static) f.body(a, ka == Kind::Kinematic, false);
                     if (kb != Kind::Static) f.body(b, kb == Kind::Kinematic, false);
                     Touches& ra = f.touches(a);
@@ -107,6 +107,49 @@ TEST_F(Notifications, ContactBeginsLastsEachStepAndEndsOnce) {
     EXPECT_EQ(t.order.back(), "end Ground");
 }
 
+// With every body asleep and nothing changed the world leaves Bullet alone; what
+// touches goes on being told all the same: a lasting contact every step, and a
+// trigger riding on a parked car keeps its occupant until the car drives off, and
+// finds it again when moved back while everything sleeps.
+TEST_F(Notifications, TouchesGoOnBeingToldWhileEverythingSleeps) {
+    ground();
+    Object& crateObj = box("Crate", Vec3(0.f, 0.5f, 0.f));
+    RigidBody& crate = body(crateObj);
+    Object& carObj = box("Car", Vec3(0.f, 0.75f, 4.f), Vec3(2.f, 1.5f, 3.f));
+    RigidBody& car = body(carObj, true);
+    Object& zone = box("Zone", Vec3(0.f, 0.75f, 0.f), Vec3(3.f, 1.5f, 3.f), &carObj);
+    zone.getComponent<BoxCollider>()->setTrigger(true);
+    Touches& t = touches(crateObj);
+    steps(150);
+    ASSERT_TRUE(crate.isSleeping());
+    ASSERT_TRUE(car.isSleeping()) << "a kinematic body left where it is sleeps";
+    ASSERT_EQ(t.begins, 1);
+    ASSERT_EQ(t.enters, 1);
+    const int stays = t.stays;
+    steps(50);
+    EXPECT_EQ(t.stays, stays + 50) << "one lasting contact a step";
+    EXPECT_EQ(t.ends, 0);
+    EXPECT_EQ(t.exits, 0);
+    EXPECT_EQ(t.lastContact.other, scene().find("Ground"));
+    EXPECT_NEAR(t.lastContact.normal.y, 1.f, 1e-3f);
+
+    for (int i = 0; i < 10; ++i) {
+        carObj.transform().translate(Vec3(0.f, 0.f, 0.5f));
+        steps(1);
+    }
+    EXPECT_EQ(t.exits, 1) << "the car drove off with its trigger";
+    EXPECT_EQ(t.ends, 0) << "the crate still stands on the ground";
+    EXPECT_EQ(t.stays, stays + 60);
+
+    // Parked again, the car swings its trigger back over the sleeping crate.
+    steps(5);
+    ASSERT_TRUE(car.isSleeping());
+    ASSERT_TRUE(crate.isSleeping());
+    zone.transform().setPosition(Vec3(0.f, 0.75f, 0.f));
+    steps(1);
+    EXPECT_EQ(t.enters, 2) << "a trigger moved on a sleeping body still looks";
+}
+
 // A car pushed against another is shoved back by the solver and drives in again:
 // its contact's points lapse for a step or two while the two all but touch, and that
 // goes on as one contact. Apart for longer, or out of reach, it ends as ever.
@@ -146,7 +189,7 @@ TEST_F(Notifications, AContactThatLapsesForAMomentWithinReachGoesOnAsOne) {
 
 TEST_F(Notifications, TriggerEntersOnceAndExitsOnceAsABodyPassesThrough) {
     Object& gate = box("Gate", Vec3(0.f), Vec3(2.f));
-    gate.getComponent<BoxCollider>()->isTrigger = true;
+    gate.getComponent<BoxCollider>()->setTrigger(true);
     Touches& g = touches(gate);
     Object& runner = ball("Runner", Vec3(-3.f, 0.f, 0.f));
     runner.setTag("Player");
@@ -172,7 +215,7 @@ TEST_F(Notifications, TriggerEntersOnceAndExitsOnceAsABodyPassesThrough) {
 
 TEST_F(Notifications, DeactivationEndsTouchesSilentlyAndReturningBeginsAnew) {
     Object& gate = box("Gate", Vec3(0.f, 0.f, 10.f), Vec3(2.f));
-    gate.getComponent<BoxCollider>()->isTrigger = true;
+    gate.getComponent<BoxCollider>()->setTrigger(true);
     Touches& gateT = touches(gate);
     Object& g = ground();
     Touches& groundT = touches(g);
@@ -210,7 +253,7 @@ TEST_F(Notifications, DeactivationEndsTouchesSilentlyAndReturningBeginsAnew) {
 
 TEST_F(Notifications, ACallbackThatDeactivatesAnObjectDropsWhatWasQueuedForIt) {
     Object& gate = box("Gate", Vec3(0.f), Vec3(4.f));
-    gate.getComponent<BoxCollider>()->isTrigger = true;
+    gate.getComponent<BoxCollider>()->setTrigger(true);
     Touches& gateT = touches(gate);
     Object& first = ball("First", Vec3(-10.f, 0.f, 0.f));
     body(first, true);
@@ -252,8 +295,8 @@ TEST_F(Notifications, ATriggerRidingOnABodyFollowsItAndTellsTheBodysObject) {
     Object& feet = scene().createObject("Feet", &hero);
     feet.transform().setLocalPosition(Vec3(0.f, -0.6f, 0.f));
     auto& sensor = feet.addComponent<SphereCollider>();
-    sensor.radius = 0.3f;
-    sensor.isTrigger = true;
+    sensor.setRadius(0.3f);
+    sensor.setTrigger(true);
     Touches& feetT = touches(feet);
     for (int i = 0; i < 100 && heroT.enters == 0; ++i) steps(1);
     EXPECT_EQ(heroT.enters, 1) << "the sensor reaches the ground before the ball does";
@@ -274,7 +317,7 @@ TEST_F(Notifications, MakingAColliderATriggerLetsBodiesThrough) {
     body(b);
     steps(60);
     EXPECT_NEAR(b.transform().position().y, 0.5f, 0.02f);
-    floor.getComponent<BoxCollider>()->isTrigger = true;
+    floor.getComponent<BoxCollider>()->setTrigger(true);
     steps(30);
     EXPECT_LT(b.transform().position().y, -0.5f) << "falls through";
     EXPECT_EQ(floorT.begins, 1);

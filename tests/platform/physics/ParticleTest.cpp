@@ -62,7 +62,7 @@ TEST_F(Particles, ASegmentThroughAColliderNotifiesItsObjectOncePerStep) {
 TEST_F(Particles, TriggersLetParticlesThrough) {
     Object& fire = scene().createObject("Fire");
     Object& zone = box("Zone", Vec3(0.f), Vec3(1.f));
-    zone.getComponent<BoxCollider>()->isTrigger = true;
+    zone.getComponent<BoxCollider>()->setTrigger(true);
     Touches& zoneT = touches(zone);
     Object& wall = box("Wall", Vec3(0.f, 0.f, 2.f));
     Touches& wallT = touches(wall);

@@ -89,13 +89,13 @@ struct PhysicsFixture {
     Object& box(const std::string& name, const Vec3& at, const Vec3& size = Vec3(1.f), Object* parent = nullptr) {
         Object& o = scene().createObject(name, parent);
         o.transform().setPosition(at);
-        o.addComponent<BoxCollider>().size = size;
+        o.addComponent<BoxCollider>().setSize(size);
         return o;
     }
     Object& ball(const std::string& name, const Vec3& at, float radius = 0.5f) {
         Object& o = scene().createObject(name);
         o.transform().setPosition(at);
-        o.addComponent<SphereCollider>().radius = radius;
+        o.addComponent<SphereCollider>().setRadius(radius);
         return o;
     }
     RigidBody& body(Object& o, bool kinematic = false, bool gravity = true) {

@@ -15,7 +15,7 @@ struct Queries : PhysicsFixture, ::testing::Test {
     Object* target = nullptr;
     Queries() {
         trigger = &box("Zone", Vec3(0.f, 0.f, 3.f), Vec3(2.f, 2.f, 1.f));
-        trigger->getComponent<BoxCollider>()->isTrigger = true;
+        trigger->getComponent<BoxCollider>()->setTrigger(true);
         wall = &box("Wall", Vec3(0.f, 0.f, 5.f), Vec3(4.f, 4.f, 1.f));
         target = &box("Hero", Vec3(0.f, 0.f, 10.f));
         target->setTag("Player");
@@ -149,7 +149,7 @@ struct Grounded : PhysicsFixture, ::testing::Test {
         ground();
         hero = &scene().createObject("Hero");
         auto& cap = hero->addComponent<CapsuleCollider>();
-        cap.center = Vec3(0.f, 1.f, 0.f);
+        cap.setCenter(Vec3(0.f, 1.f, 0.f));
         body(*hero).freezeRotation = true;
     }
     bool grounded() {
@@ -288,7 +288,7 @@ TEST_F(Queries, CapsuleAxisChangeRebuildsTheShape) {
     ASSERT_TRUE(world->raycast(Vec3(20.f, 0.f, -5.f), kForward, 10.f, hit));
     EXPECT_NEAR(hit.distance, 4.f, 1e-3f) << "and 2 m long";
     // Written as a field (a scene or script does that) it changes all the same.
-    cap.direction = 1;
+    cap.setDirection(1);
     EXPECT_TRUE(world->raycast(Vec3(20.f, 0.8f, -5.f), kForward, 10.f, hit));
 }
 
@@ -305,7 +305,7 @@ TEST_F(Queries, TheObjectsScaleSizesItsColliders) {
     ASSERT_TRUE(world->raycast(Vec3(0.f), -kForward, 20.f, hit));
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f) << "a scale change rebuilds the shape";
     // Center moves the shape in the object's scaled axes.
-    big.getComponent<BoxCollider>()->center = Vec3(0.f, 0.f, 1.f);
+    big.getComponent<BoxCollider>()->setCenter(Vec3(0.f, 0.f, 1.f));
     ASSERT_TRUE(world->raycast(Vec3(0.f), -kForward, 20.f, hit));
     EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
 }

@@ -1,7 +1,8 @@
-// Scenery is looked at again only where something changed: the world follows pose
-// stamps for moves and compares the colliders' own fields. A static collider moved,
-// turned, scaled or reshaped in any way game code can do it is where it should be
-// by the next step, after steps in which nothing moved.
+// Scenery is looked at again only where something changed: the world listens to
+// its objects' poses and hears the colliders' setters, which the registry's fields
+// call. A static collider moved, turned, scaled or reshaped in any way game code or
+// a scene script can do it is where it should be by the next step or query, after
+// steps in which nothing moved.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,11 +26,19 @@ struct Scenery : PhysicsFixture {
         post = &box("Post", Vec3(0.f, 1.5f, 0.f), Vec3(1.f, 2.f, 1.f), rack);
         steps(5);  // every pose stamp is old now
     }
-    // Height of what a ray from 10 m up meets at (x, z), 0 for the ground.
-    float topAt(float x, float z = 0.f) {
+    // Height of what a ray from 10 m up meets at x, 0 for the ground.
+    float topAt(float x, bool includeTriggers = true) {
         RaycastHit hit;
-        if (!world->raycast(Vec3(x, 10.f, z), -kUp, 20.f, hit)) return -1.f;
+        QueryOptions q;
+        q.includeTriggers = includeTriggers;
+        if (!world->raycast(Vec3(x, 10.f, 0.f), -kUp, 20.f, hit, q)) return -1.f;
         return hit.object == post ? hit.point.y : 0.f;
+    }
+    // As a scene script or the editor writes it: by name, through the registry.
+    void write(const char* field, const Value& v) {
+        BoxCollider& box = *post->getComponent<BoxCollider>();
+        std::string error;
+        ASSERT_TRUE(box.type()->field(field)->set(box, v, error)) << error;
     }
 };
 
@@ -49,9 +58,9 @@ TEST(SceneryChange, AStaticColliderChangedAnyWayIsSeenByTheNextStep) {
         {"its parent scaled", [](Scenery& s) { s.rack->transform().setLocalScale(Vec3(2.f, 2.f, 1.f)); }, 0.9f, 5.f, 5.f},
         {"moved under another parent", [](Scenery& s) { s.post->setParent(s.otherRack, false); }, 10.f, 2.5f, 0.f},
         {"moved itself", [](Scenery& s) { s.post->transform().setLocalPosition(Vec3(-3.f, 1.5f, 0.f)); }, -3.f, 2.5f, 0.f},
-        {"made taller", [](Scenery& s) { s.post->getComponent<BoxCollider>()->size = Vec3(1.f, 3.f, 1.f); }, 0.f, 3.f, 3.f},
+        {"made taller", [](Scenery& s) { s.post->getComponent<BoxCollider>()->setSize(Vec3(1.f, 3.f, 1.f)); }, 0.f, 3.f, 3.f},
         {"its center moved",
-         [](Scenery& s) { s.post->getComponent<BoxCollider>()->center = Vec3(2.f, 0.f, 0.f); }, 2.f, 2.5f, 0.f},
+         [](Scenery& s) { s.post->getComponent<BoxCollider>()->setCenter(Vec3(2.f, 0.f, 0.f)); }, 2.f, 2.5f, 0.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,13 +73,67 @@ TEST(SceneryChange, AStaticColliderChangedAnyWayIsSeenByTheNextStep) {
     }
 }
 
+// Between two raycasts of one frame, with no step in between, as the follow camera
+// makes them: the second sees the write.
+TEST(SceneryChange, AFieldWrittenThroughTheRegistryIsSeenByTheNextRaycast) {
+    struct Case {
+        const char* field;
+        Value value;
+        float x;       // where the post's top is looked for
+        float height;  // what a ray that skips triggers meets there
+    };
+    const Case cases[] = {
+        {"size", Value(Vec3(1.f, 3.f, 1.f)), 0.f, 3.f},
+        {"center", Value(Vec3(2.f, 0.f, 0.f)), 2.f, 2.5f},
+        {"isTrigger", Value(true), 0.f, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Scenery s;
+        ASSERT_NEAR(s.topAt(c.x, false), c.x == 0.f ? 2.5f : 0.f, 1e-3f);
+        s.write(c.field, c.value);
+        EXPECT_NEAR(s.topAt(c.x, false), c.height, 1e-3f) << "the next raycast";
+        s.steps(1);
+        EXPECT_NEAR(s.topAt(c.x, false), c.height, 1e-3f) << "and after the step";
+    }
+}
+
+// The world leaves Bullet alone while every body sleeps and nothing changes; a field
+// written then is a change all the same.
+TEST(SceneryChange, AFieldWrittenWhileEverythingSleepsIsFeltByTheNextStep) {
+    struct Case {
+        const char* field;
+        Value value;
+        float restsAt;  // the crate's height once it has fallen
+    };
+    const Case cases[] = {
+        {"isTrigger", Value(true), 0.5f},
+        {"size", Value(Vec3(1.f, 1.f, 1.f)), 2.5f},
+        {"center", Value(Vec3(3.f, 0.f, 0.f)), 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Scenery s;
+        Object& crate = s.box("Crate", Vec3(0.f, 3.f, 0.f));
+        RigidBody& rb = s.body(crate);
+        s.steps(200);
+        ASSERT_TRUE(rb.isSleeping()) << "the crate came to rest on the post";
+        ASSERT_NEAR(crate.transform().position().y, 3.f, 0.05f);
+        s.write(c.field, c.value);
+        s.steps(1);
+        EXPECT_LT(crate.transform().position().y, 2.999f) << "the crate falls at once";
+        s.steps(60);
+        EXPECT_NEAR(crate.transform().position().y, c.restsAt, 0.05f);
+    }
+}
+
 TEST(SceneryChange, BodiesAndTriggersFeelScenerysParentMove) {
     Scenery s;
     // A crate rests on the post; a trigger zone hangs from the second rack.
     Object& crate = s.box("Crate", Vec3(0.f, 3.f, 0.f));
     s.body(crate);
     Object& zone = s.box("Zone", Vec3(10.f, 20.f, 0.f), Vec3(2.f), s.otherRack);
-    zone.getComponent<BoxCollider>()->isTrigger = true;
+    zone.getComponent<BoxCollider>()->setTrigger(true);
     Touches& heard = s.touches(zone);
     s.steps(50);
     ASSERT_NEAR(crate.transform().position().y, 3.f, 0.05f) << "the crate came to rest on the post";

@@ -64,7 +64,7 @@ TEST(SteadySteps, ABusySceneStepsAndAnswersQueriesWithoutAllocating) {
             b.addComponent<Quiet>();
         }
         Object& zone = f.box("Zone", Vec3(0.f, 1.f, 0.f), Vec3(4.f));
-        zone.getComponent<BoxCollider>()->isTrigger = true;
+        zone.getComponent<BoxCollider>()->setTrigger(true);
         Quiet& zoneEars = zone.addComponent<Quiet>();
         Object& platform = f.box("Platform", Vec3(0.f, 0.25f, 4.f), Vec3(2.f, 0.5f, 2.f));
         f.body(platform, true);

@@ -14,6 +14,9 @@
 #include "platform/render/PostProcessLayer.h"
 #include "platform/render/PostProcessVolume.h"
 
+// Last: the X headers it brings define names such as None and Bool as macros.
+#include <SDL2/SDL_syswm.h>
+
 namespace bp::test {
 namespace {
 
@@ -197,7 +200,28 @@ TEST_F(RenderWindow, AResizedWindowDrawsAtItsNewSize) {
     draw(1);
     SDL_Window* sdl = SDL_GL_GetCurrentWindow();
     ASSERT_NE(sdl, nullptr);
+    // The X server takes the new size in its own time, and SDL may report the size it
+    // asked for before the server has it: the server's own word that the window is
+    // 480 x 400 (its configure notice) is what the drawing waits for. The clock only
+    // bounds a server that never answers.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdl, &info)) << SDL_GetError();
+    const bool x11 = info.subsystem == SDL_SYSWM_X11;
+    const Uint8 wmEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_SetWindowSize(sdl, 480, 400);
+    bool resized = !x11;
+    for (const Uint32 giveUp = SDL_GetTicks() + 10000; !resized && SDL_GetTicks() < giveUp;) {
+        window->pollEvents([&](const SDL_Event& e) {
+            if (e.type != SDL_SYSWMEVENT || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+            const XEvent& x = e.syswm.msg->msg.x11.event;
+            resized = resized || (x.type == ConfigureNotify && x.xconfigure.window == info.info.x11.window &&
+                                  x.xconfigure.width == 480 && x.xconfigure.height == 400);
+        });
+        if (!resized) SDL_WaitEventTimeout(nullptr, 10);
+    }
+    SDL_EventState(SDL_SYSWMEVENT, wmEvents);
+    ASSERT_TRUE(resized) << "the X server never said the window is 480 x 400";
     const Image img = draw(2);
     ASSERT_EQ(img.w, 480);
     ASSERT_EQ(img.h, 400);
@@ -262,6 +286,27 @@ TEST_F(RenderWindow, RenderScaleShrinksTheSceneTargetButNotTheUi) {
     world->render->setQuality(RenderQuality::full());
     frameWithUi();
     EXPECT_EQ(world->render->stats().sceneWidth, kWidth);
+}
+
+// Under an opaque cover over the whole screen (a full-screen advertisement) the
+// scene costs nothing: no pass runs, and what is left in the window is black, not
+// an old frame; once uncovered the same picture comes back.
+TEST_F(RenderWindow, NothingOfTheSceneIsDrawnUnderAnOpaqueCover) {
+    stillScene();
+    const Image shown = draw(2);
+    ASSERT_GT(world->render->stats().drawCalls, 10);
+    bool covered = true;
+    world->render->setCoverQuery([&covered] { return covered; });
+    const Image under = draw(2);
+    EXPECT_EQ(world->render->stats().drawCalls, 0);
+    EXPECT_EQ(world->render->stats().cameras, 0);
+    EXPECT_EQ(world->render->stats().shadowPasses, 0);
+    for (std::size_t i = 0; i < under.rgba.size(); i += 4)
+        ASSERT_TRUE(under.rgba[i] == 0 && under.rgba[i + 1] == 0 && under.rgba[i + 2] == 0) << "pixel " << i / 4;
+    covered = false;
+    const Image back = draw(2);
+    EXPECT_GT(world->render->stats().drawCalls, 10);
+    EXPECT_LT(back.differingPixels(shown), kWidth * kHeight / 200);
 }
 
 TEST_F(RenderWindow, LightModeDrawsAShorterBloomChain) {

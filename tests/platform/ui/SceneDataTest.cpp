@@ -93,7 +93,8 @@ TEST_F(SceneData, EveryFieldLoadsFromAScene) {
 TEST_F(SceneData, AMisspeltFieldIsRefusedWithFileAndLine) {
     std::string error;
     EXPECT_FALSE(engine->loadSceneNow("BadField", error));
-    EXPECT_NE(error.find("BadField.json:6"), std::string::npos) << error;
+    // The line of the misspelt field, not of the component's opening one above it.
+    EXPECT_NE(error.find("BadField.json:7: object \"Title\": field \"fontSise\""), std::string::npos) << error;
     EXPECT_NE(error.find("fontSise"), std::string::npos) << error;
 }
 
