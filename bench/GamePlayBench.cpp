@@ -6,7 +6,9 @@
 // for the main menu's wide city view, in the full (/0) and the light (/1) graphics
 // mode (the menu's /1: at the light quality, which the menus no longer take; a summary
 // line gives the menu's cost against it), and free roam under a full-screen
-// advertisement, against the uncovered frame; besides, what the physics world's step
+// advertisement, against the uncovered frame, and the city pictures' two views held
+// still (the same pixels every run, with the CPU time of every thread, the graphics
+// driver's rasterizer among them); besides, what the physics world's step
 // alone costs in the headless game, with the city idle and with its 15 kinematic cars
 // driving, each against bare Bullet stepping the same colliders (BareCity.h, as the
 // peer benchmark's barecity sets them up), in a summary line with the ratios.
@@ -40,7 +42,10 @@
 #include "platform/core/Scene.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/core/Math.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
 #include "platform/render/Window.h"
 #include "platform/services/AdsLocalClient.h"
 #include "state/GameConstants.h"
@@ -324,6 +329,63 @@ BENCHMARK(BM_FrameWindow)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(5.0);
+
+// The two views the city's kept pictures are taken from (tests/app/CityPictureTest.cpp),
+// held still: free roam's own view wanders as the town moves round the hero, and a
+// street view keeps three times the meshes of some others, so a change to the renderer
+// is weighed here on the same pixels before and after. The world stands still (time
+// scale 0) and no UI is drawn. /0 the street view, /1 from above; full (/0) or light (/1).
+struct HeldView {
+    Vec3 eye, target;
+};
+constexpr HeldView kHeldViews[2] = {{{11.f, 1.8f, -32.6f}, {22.5f, 2.5f, -12.7f}}, {{-30.f, 60.f, -120.f}, {20.f, 0.f, 10.f}}};
+
+bool holdCamera(Engine& engine, const HeldView& v) {
+    Scene& scene = engine.scene();
+    Object* camera = scene.find("MainCamera");
+    if (!camera) return false;
+    for (const auto& c : camera->components())
+        if (c.get() != camera->getComponent<Camera>()) c->setEnabled(false);
+    for (const auto& root : scene.roots())
+        if (root->getComponent<Canvas>()) root->setActive(false);
+    if (Object* arrow = scene.find("DirectionArrow")) arrow->setActive(false);
+    camera->transform().setPositionAndRotation(v.eye, lookRotation(glm::normalize(v.target - v.eye)));
+    return true;
+}
+
+void BM_FrameWindowHeldView(benchmark::State& state) {
+    if (!gWindowed) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Engine& engine = *gWindowed->engine;
+    std::string error;
+    if (!gWindowed->start(error) || !setLightMode(engine, state.range(1) == 1)) {
+        state.SkipWithError(error.empty() ? "no settings panel in the scene" : error.c_str());
+        return;
+    }
+    engine.setTimeScale(0.f);
+    if (!holdCamera(engine, kHeldViews[state.range(0)])) {
+        engine.setTimeScale(1.f);
+        state.SkipWithError("no main camera");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) gWindowed->frame();
+    for (auto _ : state) gWindowed->frame();
+    engine.setTimeScale(1.f);
+    const RenderStats& st = engine.system<RenderSystem>()->stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = st.drawCalls;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
+    state.counters["meshesDrawn"] = st.meshesDrawn;
+}
+BENCHMARK(BM_FrameWindowHeldView)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"above", "light"})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 // Free roam in the full mode with a full-screen advertisement over it (the pause
 // menu's interstitial): nothing beneath it is drawn, so this is what a frame costs

@@ -103,6 +103,7 @@ struct CameraPass {
     void transparentPass() { meshes(true); }
     void meshes(bool transparent);
     void sortOpaque();
+    void orderBatchesNearestFirst();
     void sortTransparent();
     void drawBatches(bool transparent);
     std::uint32_t programFeatures(std::uint32_t materialFeatures) const;
@@ -313,9 +314,9 @@ std::uint64_t CameraPass::batchKey(const MeshDraw& d, int detail) const {
     return batch << 32;
 }
 
-// The order key of an opaque draw: its batch, drawn in the same order every frame;
-// inside a batch nearest first, so the depth test throws away the hidden fragments
-// of the rest before they are shaded.
+// The order key of an opaque draw: its batch, then inside a batch nearest first, so
+// the depth test throws away the hidden fragments of the rest before they are shaded;
+// the batches themselves are then put nearest first too.
 void CameraPass::sortOpaque() {
     s.order.clear();
     for (std::uint32_t i = 0; i < f.draws.size(); ++i) {
@@ -326,6 +327,24 @@ void CameraPass::sortOpaque() {
         s.order.emplace_back(batchKey(d, detailFor(b)) | depthKey(glm::dot(b.centre - cam.position, cam.forward) + b.radius), i);
     }
     std::sort(s.order.begin(), s.order.end());
+    orderBatchesNearestFirst();
+}
+
+// The opaque batches nearest first, each by its nearest member (the first of it, as
+// sorted), its draws kept together: the near buildings fill the depth buffer before
+// the far city and the ground behind them are shaded, and a batch is still one draw.
+void CameraPass::orderBatchesNearestFirst() {
+    s.batchRuns.clear();
+    for (std::uint32_t i = 0; i < s.order.size(); ++i)
+        if (i == 0 || (s.order[i].first >> 32) != (s.order[i - 1].first >> 32))
+            s.batchRuns.emplace_back(static_cast<std::uint32_t>(s.order[i].first), i);
+    std::sort(s.batchRuns.begin(), s.batchRuns.end());
+    s.reordered.clear();
+    for (const auto& [depth, first] : s.batchRuns) {
+        const std::uint64_t batch = s.order[first].first >> 32;
+        for (std::size_t i = first; i < s.order.size() && (s.order[i].first >> 32) == batch; ++i) s.reordered.push_back(s.order[i]);
+    }
+    s.order.swap(s.reordered);
 }
 
 // Farthest first; ties keep the scene order, as the index breaks them (a stable sort

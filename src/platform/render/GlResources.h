@@ -184,6 +184,8 @@ struct GlRenderer::State {
 
     // Scratch, reused every frame.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> reordered;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> batchRuns;  // (nearest member's depth key, first in `order`)
     std::vector<MeshInstance> batched;
     OcclusionBuffer occlusion;
     std::vector<std::pair<float, std::uint32_t>> occluderOrder;  // (-pixels, instance)

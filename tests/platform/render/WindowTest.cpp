@@ -350,6 +350,27 @@ TEST_F(RenderWindow, ObjectsBehindTheCameraAreNotDrawn) {
     EXPECT_EQ(world->render->stats().meshesDrawn, before - 1);
 }
 
+// Opaque draws go nearest batch first; copies of one mesh and material spread in front
+// of, among and behind the other objects must still be one draw, and all be drawn
+// (without the point light, which gives the meshes it reaches a program of their own).
+TEST_F(RenderWindow, CopiesOfAMeshAtEveryDepthAmongOthersStayOneDraw) {
+    stillScene();
+    Object* siren = world->scene().find("Siren");
+    ASSERT_NE(siren, nullptr);
+    siren->setActive(false);
+    const Image alone = draw(2);
+    const RenderStats before = world->render->stats();
+    Object* cube = world->scene().find("RedCube");
+    ASSERT_NE(cube, nullptr);
+    for (const Vec3& p : {Vec3(-3.f, 2.f, -7.f), Vec3(-6.5f, 1.f, 2.f), Vec3(1.f, 1.f, 10.f)})
+        world->scene().instantiate(*cube, p, cube->transform().rotation());
+    const Image copies = draw(2);
+    const RenderStats& after = world->render->stats();
+    EXPECT_EQ(after.meshesDrawn, before.meshesDrawn + 3);
+    EXPECT_EQ(after.drawCalls, before.drawCalls);
+    EXPECT_GT(copies.dominated(0), alone.dominated(0) + 2000) << "the copies should show";
+}
+
 TEST_F(RenderWindow, ClosingTheWindowEndsTheLoopForGood) {
     EXPECT_TRUE(window->pollEvents(nullptr));
     SDL_Event quit{};
