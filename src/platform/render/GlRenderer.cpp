@@ -91,6 +91,7 @@ struct CameraPass {
     bool srgbOut = true;         // no post-processing after: write screen colours
     int pointCount = 0;
     std::uint32_t frameFeatures = 0;
+    Vec4 fogRay{0.f};  // see fogRay()
 
     void selectPointLights();
     void buildOcclusion();
@@ -459,6 +460,7 @@ void CameraPass::setViewUniforms(MeshProgram& p) {
     glUniform4f(p.shadowUvRect, shadowUvMin.x, shadowUvMin.y, shadowUvMax.x, shadowUvMax.y);
     glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
     glUniform1f(p.fogDensity, f.fogDensity * f.fogDensity);
+    glUniform4fv(p.fogRay, 1, &fogRay.x);
 }
 
 void CameraPass::setMaterial(const MeshProgram& p, const Material& m, GLuint texture) {
@@ -674,6 +676,15 @@ SceneTarget chooseTarget(State& s, const RenderFrame& f, const CameraData& cam, 
     return t;
 }
 
+// What turns a pixel's place into its ray's slope off the view axis, q = xy * ray.xy +
+// ray.zw: its distance is then the depth times sqrt(1 + q.q), exact for a perspective
+// view, so fog needs no world position from the vertices.
+Vec4 fogRay(const CameraData& cam, const SceneTarget& t) {
+    const float tx = 1.f / cam.projection[0][0], ty = 1.f / cam.projection[1][1];
+    const float w = static_cast<float>(t.w), h = static_cast<float>(t.h);
+    return {2.f * tx / w, 2.f * ty / h, -tx * (1.f + 2.f * static_cast<float>(t.x) / w), -ty * (1.f + 2.f * static_cast<float>(t.y) / h)};
+}
+
 void beginScene(const CameraData& cam, const SceneTarget& t, GLuint sceneFbo) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.offscreen ? sceneFbo : 0);
     glViewport(t.x, t.y, t.w, t.h);
@@ -777,6 +788,7 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         pass.viewProj = cam.projection * cam.view;
         pass.culler = ViewCuller(pass.viewProj, cam.position, cam.fovY, static_cast<float>(target.h));
         pass.srgbOut = !target.post;
+        pass.fogRay = fogRay(cam, target);
         pass.selectPointLights();
         pass.buildOcclusion();
         pass.shadowOn = f.sun.present && f.sun.shadows;

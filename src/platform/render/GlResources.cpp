@@ -149,6 +149,7 @@ MeshProgram* MeshPrograms::get(std::uint32_t features, Log& log) {
     p->shadowUvRect = u("u_shadowUvRect");
     p->fogColor = u("u_fogColor");
     p->fogDensity = u("u_fogDensity");
+    p->fogRay = u("u_fogRay");
     glUseProgram(id);
     glUniform1i(p->tex, 0);
     glUniform1i(p->shadowMap, 1);

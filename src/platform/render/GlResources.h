@@ -56,7 +56,7 @@ struct MeshProgram {
     GLint viewProj = -1, color = -1, camPos = -1, emission = -1, glowMask = -1, smoothness = -1, shininess = -1, tex = -1,
           tiling = -1, worldScale = -1, sunDir = -1, sunColor = -1, ambTop = -1, ambBottom = -1, pointPos = -1,
           pointColor = -1, pointInvRange2 = -1, lightGridPlace = -1, shadowMat = -1, shadowMap = -1, shadowStrength = -1,
-          shadowTexel = -1, shadowUvRect = -1, fogColor = -1, fogDensity = -1;
+          shadowTexel = -1, shadowUvRect = -1, fogColor = -1, fogDensity = -1, fogRay = -1;
     std::uint64_t viewStamp = 0;  // the camera view whose uniforms it holds
 };
 

@@ -66,8 +66,11 @@ inline constexpr const char* kMeshCommon = R"(
 #if defined(LIGHT_PER_PIXEL) || defined(SPECULAR) || defined(RECEIVES_SHADOWS)
 #define NEEDS_NORMAL
 #endif
-#if defined(LIT) || defined(FOG)
+// Fog alone takes its distance from the pixel's depth instead (the light mode).
+#if defined(LIGHT_PER_PIXEL) || defined(SPECULAR) || defined(RECEIVES_SHADOWS) || defined(GRID_LIGHTS)
 #define NEEDS_WORLD_POS
+#elif defined(FOG)
+#define FOG_BY_FRAGCOORD
 #endif
 )";
 
@@ -218,6 +221,7 @@ uniform float u_shadowTexel;
 uniform vec4 u_shadowUvRect;  // the share of the map drawn this frame: min x, y, max x, y
 uniform vec3 u_fogColor;
 uniform float u_fogDensity;  // squared
+uniform vec4 u_fogRay;       // a pixel's ray slope off the view axis from its place (fogRay())
 out vec4 o_color;
 
 // A highlight's falloff t^n for t up to 1: exp(n ln t) with ln t taken as t - 1,
@@ -326,8 +330,16 @@ void main() {
     // exp(-x) for x = (distance x density)^2, from the squared distance, as the
     // reciprocal of its series to the third power: within 0.01 up to x = 1.2 (290 m
     // in the city's fog) and a little thinner beyond, where little is left to see.
+#ifdef FOG_BY_FRAGCOORD
+    // The same distance from the pixel's depth and its ray's slope: three fewer values
+    // to carry from the vertices to every pixel.
+    vec2 q = gl_FragCoord.xy * u_fogRay.xy + u_fogRay.zw;
+    float z = 1.0 / gl_FragCoord.w;
+    float x = z * z * (1.0 + dot(q, q)) * u_fogDensity;
+#else
     vec3 toEye = u_camPos - v_worldPos;
     float x = dot(toEye, toEye) * u_fogDensity;
+#endif
     color = mix(u_fogColor, color, 1.0 / (1.0 + x * (1.0 + x * (0.5 + x * 0.16666667))));
 #endif
 #ifdef SRGB_OUT
