@@ -149,6 +149,10 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(toBt(gravity));
     // Static scenery is refreshed only when it moves (see syncPoses).
     world.setForceUpdateAllAabbs(false);
+    triggerBallBox.solid = config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    triggerBoxBall.solid = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE);
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &triggerBallBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &triggerBoxBall);
     worldAnchor.setUserIndex(kRoleNone);
 }
 
