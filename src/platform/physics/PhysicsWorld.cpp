@@ -577,6 +577,9 @@ void PhysicsWorld::addCollider(Collider& c) {
     slot->watch->colliders.push_back(slot.get());
     c.slot_ = slot.get();
     c.world_ = this;
+    // Its contact events hold it by Ref: the anchor made here, at load, not in the
+    // first frame that meets it.
+    c.anchor();
     im.waitForHome(*slot);
     im.waitForBuild(*slot);
     im.colliders.push_back(std::move(slot));
