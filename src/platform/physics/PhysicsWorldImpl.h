@@ -320,7 +320,7 @@ struct PhysicsWorld::Impl {
     physics_detail::MoversWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     // Ball-box pairs with a trigger on either side (TriggerBallBox.h), in each order.
-    physics_detail::TriggerBallBoxAlgorithm::CreateFunc triggerBallBox, triggerBoxBall;
+    physics_detail::TriggerBallBoxCreateFunc triggerBallBox{true}, triggerBoxBall{false};
     // Stands in for the shape of a body with no solid collider.
     btCompoundShape emptyShape{false, 0};
     // The other side of a joint held to the world.
