@@ -64,7 +64,6 @@ struct Street {
         bp::registerPlatformTypes(registry);
         bp::registerGameTypes(registry);
         engine = std::make_unique<bp::Engine>(registry);
-        engine->log().setCapacity(1000);
         bp::installPlatform(*engine, bp::PlatformOptions{});
 
         nlohmann::json objects = nlohmann::json::array();

@@ -120,7 +120,6 @@ int main(int argc, char** argv) {
     // A store on disk, so the saves of completed levels are part of the soak.
     const std::filesystem::path prefsDir = std::filesystem::temp_directory_path() / ("bp-soak-" + std::to_string(::getpid()));
     engine.replacePrefs(std::make_unique<bp::Prefs>((prefsDir / "prefs.json").string(), &engine.log()));
-    engine.log().setCapacity(10000);
     bp::installPlatform(engine, {});
 
     constexpr double kDt = 1.0 / 60.0;

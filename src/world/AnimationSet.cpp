@@ -11,8 +11,8 @@ namespace bp {
 void AnimationSet::onStart() { invoke("goBack", time); }
 
 void AnimationSet::onTriggerEnter(const TriggerContact& contact) {
-    engine().log().write("AnimationSet: " + (contact.other ? contact.other->name() : std::string()) + " entered " +
-                         object().name());
+    engine().log().writeJoined({"AnimationSet: ", contact.other ? std::string_view(contact.other->name()) : std::string_view(),
+                                " entered ", object().name()});
     if (object().compareTag("pole") && contact.otherTag == "Player")
         if (Animator* a = animator.get()) a->setBool("goUp", true);
 }

@@ -34,7 +34,7 @@ void CarHealth::lowerBar(float by) {
 }
 
 void CarHealth::onContactBegin(const Contact& contact) {
-    engine().log().write("CarHealth: contact of " + std::string(contact.otherTag) + " with " + object().tag());
+    engine().log().writeJoined({"CarHealth: contact of ", contact.otherTag, " with ", object().tag()});
     if (contact.otherTag != "playerCar") return;
     GamePlayManager* g = gpm.get();
 

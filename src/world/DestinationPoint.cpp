@@ -40,7 +40,7 @@ void DestinationPoint::onUpdate(float dt) {
 // --- contacts -------------------------------------------------------------------------
 
 void DestinationPoint::onContactBegin(const Contact& contact) {
-    engine().log().write("DestinationPoint: contact of " + std::string(contact.otherTag) + " with " + object().tag());
+    engine().log().writeJoined({"DestinationPoint: contact of ", contact.otherTag, " with ", object().tag()});
     if (object().compareTag("Water") && contact.otherTag == "Player" && !oneTimeCheck) {
         if (GamePlayManager* g = gpm.get()) g->GameOver(FailReason::Water);
         oneTimeCheck = true;
@@ -61,7 +61,7 @@ void DestinationPoint::onContactBegin(const Contact& contact) {
 
 void DestinationPoint::onTriggerEnter(const TriggerContact& contact) {
     const std::string_view other = contact.otherTag;
-    engine().log().write("DestinationPoint: " + std::string(other) + " entered " + object().tag());
+    engine().log().writeJoined({"DestinationPoint: ", other, " entered ", object().tag()});
     Object& self = object();
     GamePlayManager* g = gpm.get();
 

@@ -24,7 +24,7 @@ constexpr float kCivilianGoneDelaySec = 4.5f;
 }  // namespace
 
 void GarbageTruck::onContactBegin(const Contact& contact) {
-    engine().log().write("GarbageTruck: contact with " + std::string(contact.otherTag));
+    engine().log().writeJoined({"GarbageTruck: contact with ", contact.otherTag});
     // Traffic vehicles carry the "Enemy" tag.
     if (contact.otherTag == "Enemy")
         if (GamePlayManager* g = gpm.get())

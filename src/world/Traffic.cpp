@@ -22,7 +22,7 @@ bool Traffic::isDrivingTraffic(Object* o) {
 }
 
 void Traffic::onTriggerEnter(const TriggerContact& contact) {
-    engine().log().write("Traffic: " + std::string(contact.otherTag) + " entered " + object().name());
+    engine().log().writeJoined({"Traffic: ", contact.otherTag, " entered ", object().name()});
     if (!object().compareTag("Enemy")) return;
     if (contact.otherTag == "Player") {
         halt(contact.other);
@@ -32,7 +32,7 @@ void Traffic::onTriggerEnter(const TriggerContact& contact) {
 }
 
 void Traffic::onTriggerExit(const TriggerContact& contact) {
-    engine().log().write("Traffic: " + std::string(contact.otherTag) + " left " + object().name());
+    engine().log().writeJoined({"Traffic: ", contact.otherTag, " left ", object().name()});
     if (contact.otherTag == "Player") {
         otherObj = contact.other;
         invoke("resumeMove", kPlayerResumeSec);

@@ -30,7 +30,57 @@ const char* prefixOf(Log::Level level) {
 Log::~Log() { closeFile(); }
 
 bool Log::contains(std::string_view line) const {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    return std::any_of(spans_.begin(), spans_.end(), [&](const Span& s) { return at(s) == line; });
+}
+
+std::vector<std::string> Log::lines() const {
+    std::vector<std::string> out;
+    out.reserve(spans_.size());
+    for (const Span& s : spans_) out.emplace_back(at(s));
+    return out;
+}
+
+void Log::clear() {
+    spans_.clear();
+    text_.clear();
+}
+
+void Log::writeJoined(std::initializer_list<std::string_view> parts) {
+    char joined[1024];
+    std::size_t n = 0;
+    for (std::string_view p : parts) {
+        if (n + p.size() > sizeof joined) {
+            // Too long for the stack: the rare line pays for a string.
+            std::string whole;
+            for (std::string_view q : parts) whole += q;
+            add(Level::Info, whole);
+            return;
+        }
+        std::memcpy(joined + n, p.data(), p.size());
+        n += p.size();
+    }
+    add(Level::Info, std::string_view(joined, n));
+}
+
+// The buffers are sized once, on the first line, and never grow after: the lines
+// that no longer fit push the older half out.
+void Log::keep(std::string_view line) {
+    if (text_.capacity() < kMemoryBytes) {
+        text_.reserve(kMemoryBytes);
+        spans_.reserve(kMemoryLines);
+    }
+    line = line.substr(0, kMemoryBytes / 2);
+    while (!spans_.empty() && (spans_.size() >= kMemoryLines || text_.size() + line.size() > kMemoryBytes)) dropOlderHalf();
+    spans_.push_back(Span{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(line.size())});
+    text_.insert(text_.end(), line.begin(), line.end());
+}
+
+void Log::dropOlderHalf() {
+    const std::size_t gone = (spans_.size() + 1) / 2;
+    const std::uint32_t from = gone < spans_.size() ? spans_[gone].begin : static_cast<std::uint32_t>(text_.size());
+    text_.erase(text_.begin(), text_.begin() + from);
+    spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(gone));
+    for (Span& s : spans_) s.begin -= from;
 }
 
 void Log::echoTo(std::FILE* stream, Level minimum) {
@@ -98,9 +148,8 @@ void Log::closeFile() {
 }
 
 void Log::trace(std::string_view line) {
-    if (!lines_.empty() && lines_.back() == line) return;
-    if (lines_.size() >= capacity_) lines_.erase(lines_.begin(), lines_.begin() + lines_.size() / 2);
-    lines_.emplace_back(line);
+    if (!spans_.empty() && at(spans_.back()) == line) return;
+    keep(line);
 }
 
 void Log::add(Level level, std::string_view line) {
@@ -113,8 +162,7 @@ void Log::add(Level level, std::string_view line) {
         std::fprintf(file_, "%s%.*s\n", level == Level::Info ? "info: " : prefixOf(level), n, line.data());
         std::fflush(file_);
     }
-    if (lines_.size() >= capacity_ && !lines_.empty()) lines_.erase(lines_.begin(), lines_.begin() + lines_.size() / 2);
-    lines_.emplace_back(line);
+    keep(line);
 }
 
 }  // namespace bp

@@ -13,6 +13,13 @@ bool isMover(const btCollisionObject* o) { return btRigidBody::upcast(o) || o->i
 
 }  // namespace
 
+void MoversBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                               btDispatcher* dispatcher) {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    setVelocityPrediction(o && o->isKinematicObject() ? kinematicPrediction_ : 0.f);
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+}
+
 void MoversWorld::addMover(btCollisionObject* o) {
     if (std::find(movers_.begin(), movers_.end(), o) == movers_.end()) movers_.push_back(o);
 }

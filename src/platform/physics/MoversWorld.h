@@ -16,6 +16,26 @@ namespace bp::physics_detail {
 // nothing; the movers are still visited in Bullet's order (world array index), so a
 // step comes out exactly as Bullet's own. Scenery that something woke (wake) is
 // walked from then on too, as Bullet would while it is awake.
+// Bullet's broadphase, its boxes for kinematic objects (bodies game code moves, and
+// the triggers riding on bodies) grown ahead of them as they move
+// (kBroadphasePrediction in PhysicsWorldImpl.h): a car moves a few centimetres a
+// step, and with a tight box the broadphase searches both of its trees for it again
+// in every step. Dynamic bodies keep Bullet's tight boxes, so the pairs they are in,
+// whose collision algorithms Bullet allocates as they come and go, come and go as
+// they always did. A grown box leaves pairs behind it when it moves on; Bullet
+// drops such pairs a tenth of them a step, and only in steps something moved, so a
+// city that has come to rest would keep testing them for good (their objects asleep,
+// but still looked at every step): this one looks over all of them in each step
+// something moved.
+class MoversBroadphase final : public btDbvtBroadphase {
+public:
+    explicit MoversBroadphase(float kinematicPrediction) : kinematicPrediction_(kinematicPrediction) { m_cupdates = 100; }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* dispatcher) override;
+
+private:
+    float kinematicPrediction_;
+};
+
 class MoversWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;

@@ -149,6 +149,10 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(toBt(gravity));
     // Static scenery is refreshed only when it moves (see syncPoses).
     world.setForceUpdateAllAabbs(false);
+    triggerBallBox.solid = config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    triggerBoxBall.solid = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE);
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &triggerBallBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &triggerBoxBall);
     worldAnchor.setUserIndex(kRoleNone);
 }
 
@@ -573,6 +577,9 @@ void PhysicsWorld::addCollider(Collider& c) {
     slot->watch->colliders.push_back(slot.get());
     c.slot_ = slot.get();
     c.world_ = this;
+    // Its contact events hold it by Ref: the anchor made here, at load, not in the
+    // first frame that meets it.
+    c.anchor();
     im.waitForHome(*slot);
     im.waitForBuild(*slot);
     im.colliders.push_back(std::move(slot));

@@ -19,6 +19,7 @@
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MoversWorld.h"
+#include "platform/physics/TriggerBallBox.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace bp {
@@ -55,6 +56,13 @@ inline constexpr float kContactReach = 0.05f;
 // step is 250 m/s, far above anything that moves in the game (a thrown shield
 // does 18 m/s).
 inline constexpr float kDrawnSnapDistance = 5.f;
+// How far ahead of a moving kinematic object the broadphase grows its box, as a share
+// of the box's half size along each way it moves (MoversBroadphase). Bullet's default
+// (none) keeps the box tight, so a car that moves a few centimetres leaves it in
+// every step and the broadphase searches both trees for it again each time; a box
+// half a size ahead lasts a car some twenty steps. Pairs may be found a little
+// earlier; what touches is still the narrow phase's to say.
+inline constexpr float kBroadphasePrediction = 0.5f;
 // Rays and sweeps longer than this are cut (an "endless" ray would overflow the
 // broadphase's AABB math).
 inline constexpr float kMaxQueryDistance = 100000.f;
@@ -307,10 +315,12 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    physics_detail::MoversBroadphase broadphase{physics_detail::kBroadphasePrediction};
     btSequentialImpulseConstraintSolver solver;
     physics_detail::MoversWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    // Ball-box pairs with a trigger on either side (TriggerBallBox.h), in each order.
+    physics_detail::TriggerBallBoxCreateFunc triggerBallBox{true}, triggerBoxBall{false};
     // Stands in for the shape of a body with no solid collider.
     btCompoundShape emptyShape{false, 0};
     // The other side of a joint held to the world.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,36 @@ TEST(Log, ATraceLineStaysInMemoryOnceWhileItRepeats) {
     EXPECT_NE(text.find("info: loaded"), std::string::npos);
     EXPECT_EQ(text.find("currentCar"), std::string::npos) << text;
     std::fclose(terminal);
+}
+
+// Memory is bounded by line count and by text: past either bound the older half
+// goes and the newest lines stay, in order.
+TEST(Log, MemoryKeepsTheNewestLinesWithinItsBounds) {
+    Log log;
+    const std::size_t many = Log::kMemoryLines + 10;
+    for (std::size_t i = 0; i < many; ++i) log.writeJoined({"line ", std::to_string(i)});
+    std::vector<std::string> kept = log.lines();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LE(kept.size(), Log::kMemoryLines);
+    EXPECT_EQ(kept.back(), "line " + std::to_string(many - 1));
+    EXPECT_FALSE(log.contains("line 0"));
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        ASSERT_EQ(std::stoul(kept[i].substr(5)), std::stoul(kept[i - 1].substr(5)) + 1) << "in order, none lost between";
+
+    const std::string wide(Log::kMemoryBytes / 3, 'x');
+    for (int i = 0; i < 4; ++i) log.write(wide);
+    log.write("after the wide ones");
+    kept = log.lines();
+    EXPECT_EQ(kept.back(), "after the wide ones");
+    std::size_t bytes = 0;
+    for (const std::string& l : kept) bytes += l.size();
+    EXPECT_LE(bytes, Log::kMemoryBytes);
+
+    log.write(std::string(Log::kMemoryBytes * 2, 'y'));
+    EXPECT_EQ(log.lines().back().size(), Log::kMemoryBytes / 2) << "a line wider than memory is cut, not refused";
+    const std::string joinedLong(3000, 'z');
+    log.writeJoined({"long: ", joinedLong});
+    EXPECT_TRUE(log.contains("long: " + joinedLong)) << "past the stack buffer the line is still whole";
 }
 
 TEST(Log, EachRunStartsAFreshFileAndKeepsTheOneBefore) {

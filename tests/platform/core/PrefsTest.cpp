@@ -113,7 +113,8 @@ std::vector<fs::path> corruptCopiesOf(const std::string& path) {
 }
 
 bool anyLineMentions(const Log& log, const std::string& a, const std::string& b) {
-    return std::any_of(log.lines().begin(), log.lines().end(), [&](const std::string& line) {
+    const std::vector<std::string> lines = log.lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.find(a) != std::string::npos && line.find(b) != std::string::npos;
     });
 }

@@ -1,6 +1,8 @@
 // Steady physics steps allocate nothing: every buffer of the world is kept and
 // reused, and Bullet's own pools are warm. Both the C++ heap and Bullet's
-// allocator are counted while a busy scene runs.
+// allocator are counted while a busy scene runs, with a collider's first event in
+// the counted frames and a diagnostic line for each trigger entry, as the traffic
+// writes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,7 +36,10 @@ protected:
     void onContactBegin(const Contact&) override { ++heard; }
     void onContactStay(const Contact&) override { ++heard; }
     void onContactEnd(const Contact&) override { ++heard; }
-    void onTriggerEnter(const TriggerContact&) override { ++heard; }
+    void onTriggerEnter(const TriggerContact& c) override {
+        ++heard;
+        engine().log().writeJoined({"Quiet: ", c.otherTag, " entered ", object().name()});
+    }
     void onTriggerExit(const TriggerContact&) override { ++heard; }
     void onParticleHit(Object&) override { ++heard; }
 };
@@ -68,6 +73,10 @@ TEST(SteadySteps, ABusySceneStepsAndAnswersQueriesWithoutAllocating) {
         Quiet& zoneEars = zone.addComponent<Quiet>();
         Object& platform = f.box("Platform", Vec3(0.f, 0.25f, 4.f), Vec3(2.f, 0.5f, 2.f));
         f.body(platform, true);
+        // Out of everyone's way until the counted frames, then into the zone.
+        Object& latecomer = f.box("Latecomer", Vec3(30.f, 1.f, 0.f), Vec3(0.5f));
+        f.body(latecomer, true);
+        latecomer.setTag("Late");
         Object& sprinklerObject = f.scene().createObject("Sprinkler");
         Sprinkler sprinkler(sprinklerObject);
         f.world->addParticleSource(&sprinkler);
@@ -75,6 +84,7 @@ TEST(SteadySteps, ABusySceneStepsAndAnswersQueriesWithoutAllocating) {
         hits.reserve(16);
         auto frame = [&](int i) {
             platform.transform().setPosition(Vec3(std::sin(i * 0.05f) * 3.f, 0.25f, 4.f));
+            if (i >= 250) latecomer.transform().setPosition(Vec3(0.f, 1.f, 1.6f));
             f.world->physicsStep(*f.engine, 0.02f);
             f.world->deliverPhysicsEvents(*f.engine);
             RaycastHit hit;
@@ -85,11 +95,18 @@ TEST(SteadySteps, ABusySceneStepsAndAnswersQueriesWithoutAllocating) {
         for (int i = 0; i < 200; ++i) frame(i);
         const long bullet0 = gBulletAllocations;
         const auto heap = alloc::countDuring([&] {
-            for (int i = 200; i < 300; ++i) frame(i);
+            for (int i = 200; i < 250; ++i) frame(i);
         });
         EXPECT_EQ(heap, 0u);
         EXPECT_EQ(gBulletAllocations - bullet0, 0);
+        // A new pair is Bullet's to allocate for (a tree node, the pair's algorithm);
+        // our side of its first event (the event's references, the line) is not.
+        const auto heapWithLatecomer = alloc::countDuring([&] {
+            for (int i = 250; i < 300; ++i) frame(i);
+        });
+        EXPECT_EQ(heapWithLatecomer, 0u);
         EXPECT_GT(zoneEars.heard, 0) << "the scene was busy";
+        EXPECT_TRUE(f.engine->log().contains("Quiet: Late entered Zone")) << "the latecomer met the zone in the counted frames";
         f.world->removeParticleSource(&sprinkler);
     }
 }
