@@ -509,6 +509,7 @@ void CameraPass::sky() {
 
 void CameraPass::particles() {
     s.nearFaded.clear();
+    s.nearFaded.reserve(f.particles.capacity());
     for (const ParticleBillboard& b : f.particles) {
         const float k = billboardNearFade(b, cam.position);
         if (k > 0.f) s.nearFaded.push_back({b.position, b.size, b.color * k});

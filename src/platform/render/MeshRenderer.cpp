@@ -35,6 +35,10 @@ void MeshRenderer::setMainMaterial(const std::string& name) {
     else materials[0] = name;
 }
 
+namespace {
+constexpr std::size_t kNameRoom = 48;
+}  // namespace
+
 const std::vector<const Material*>& MeshRenderer::resolvedMaterials(const MaterialLibrary& library, Log& log) {
     // The names are public fields that scripts and scenes write directly, so the
     // cache is checked against them each time; in a steady frame that is a few
@@ -55,13 +59,19 @@ const std::vector<const Material*>& MeshRenderer::resolvedMaterials(const Materi
         resolved_[i] = m;
     }
     resolvedNames_ = materials;
+    // Lights and sirens swap their slots' names back and forth; room for a longer
+    // name keeps the copy above from allocating when they do.
+    for (std::string& n : resolvedNames_) n.reserve(kNameRoom);
     resolvedFrom_ = &library;
     resolvedGeneration_ = library.generation();
     return resolved_;
 }
 
 void MeshRenderer::onEnable() {
-    if (auto* rs = engine().system<RenderSystem>()) rs->add(*this);
+    if (auto* rs = engine().system<RenderSystem>()) {
+        rs->add(*this);
+        rs->resolveMaterials(*this, engine().log());
+    }
 }
 
 void MeshRenderer::onDisable() {

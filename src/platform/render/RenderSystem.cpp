@@ -71,6 +71,10 @@ void RenderSystem::remove(MeshRenderer& m) {
     m.renderIndex = -1;
 }
 
+void RenderSystem::resolveMaterials(MeshRenderer& m, Log& log) {
+    if (materialsLoaded_) m.resolvedMaterials(materials_, log);
+}
+
 void RenderSystem::add(Light& l) { addOnce(lights_, l); }
 void RenderSystem::remove(Light& l) { removeKeepingOrder(lights_, l); }
 void RenderSystem::add(LineRenderer& l) { addOnce(lines_, l); }
@@ -259,6 +263,11 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
         }
         f.lines.push_back({a, b, std::max(0.f, l->width), Vec4(c, l->color.a)});
     }
+    // Room for every system at its fullest, so the list grows when a system joins or
+    // its rate rises, not in the frame its particles first peak.
+    std::size_t room = f.particles.size();
+    for (const ParticleSystem* p : particles_) room += static_cast<std::size_t>(std::max(0, p->capacity()));
+    f.particles.reserve(room);
     for (const ParticleSystem* p : particles_) p->appendBillboards(f.particles);
     f.fadeOpacity = fade_.opacity();
     f.renderScale = quality_.renderScale;

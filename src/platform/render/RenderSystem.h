@@ -102,6 +102,9 @@ public:
     void add(Camera& c);
     void remove(Camera& c);
     void add(MeshRenderer& m);
+    // Its material names looked up now (once the library is loaded), so a mesh that
+    // comes on after the load pays for that when it does, not when first seen.
+    void resolveMaterials(MeshRenderer& m, Log& log);
     void remove(MeshRenderer& m);
     void add(Light& l);
     void remove(Light& l);

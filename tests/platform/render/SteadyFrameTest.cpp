@@ -5,6 +5,7 @@
 
 #include "AllocationCounter.h"
 #include "WindowFixture.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace bp::test {
@@ -42,8 +43,14 @@ TEST(RenderSteadyFrame, HeadlessFramesAllocateNothing) {
 TEST_F(RenderWindow, SteadyFramesDrawingIntoTheWindowAllocateNothing) {
     world->load("Block");
     addEffects(*world);
+    // Switched on long after the load, between two frames, as a delayed call does:
+    // the frames after it draw it without allocating.
+    Object& late = world->scene().createObject("Late");
+    late.setActive(false);
+    late.addComponent<MeshRenderer>();
     const auto frame = [&] { runFrames(1); };
     busyFrames(*world, frame, 60);
+    late.setActive(true);
     EXPECT_EQ(alloc::countDuring([&] { busyFrames(*world, frame, 90); }), 0u);
     EXPECT_GT(world->render->stats().particles, 0);
 }
