@@ -802,9 +802,12 @@ void GlRenderer::draw(const RenderFrame& f, const std::string& assetDir, Log& lo
         glBindTexture(GL_TEXTURE_2D, s.shadowTex);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, s.lightGrid.texture);
+        // Unit 0 carries the materials' textures in the mesh passes only.
+        if (f.nearestMip) glBindSampler(0, s.nearestMipSampler);
         pass.opaquePass();
         if (cam.clear == ClearMode::Color && f.sky.present) pass.sky();
         pass.transparentPass();
+        glBindSampler(0, 0);
         pass.particles();
         pass.lines();
         glDisable(GL_SCISSOR_TEST);

@@ -535,6 +535,11 @@ void LightGrid::fill(const Vec3& eye, const Vec4* lights, int count) {
 
 void GlRenderer::State::buildStreamBuffers() {
     glGenVertexArrays(1, &emptyVao);
+    glGenSamplers(1, &nearestMipSampler);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
     glGenVertexArrays(1, &particleVao);
     glBindVertexArray(particleVao);
@@ -624,6 +629,7 @@ GlRenderer::State::~State() {
     const GLuint vaos[] = {meshVao, emptyVao, particleVao, lineVao};
     for (GLuint v : vaos)
         if (v) glDeleteVertexArrays(1, &v);
+    if (nearestMipSampler) glDeleteSamplers(1, &nearestMipSampler);
     for (auto& [name, tex] : textures)
         if (tex) glDeleteTextures(1, &tex);
     if (shadowTex) glDeleteTextures(1, &shadowTex);

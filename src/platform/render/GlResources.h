@@ -156,6 +156,10 @@ struct GlRenderer::State {
     GLuint meshVbo = 0, meshIbo = 0, meshVao = 0, instanceVbo = 0;
     std::array<MeshRange, kMeshSlots> ranges{};
     GLuint emptyVao = 0;
+    // Materials' textures as they are set up (repeating, mipmapped) but read from
+    // the nearest mip level only: half the texture reads of blending two levels,
+    // which a software rasterizer pays per pixel.
+    GLuint nearestMipSampler = 0;
     GLuint particleVao = 0, particleVbo = 0;
     GLuint lineVao = 0, lineVbo = 0;
 

@@ -114,6 +114,7 @@ struct RenderFrame {
     int shadowResolution = 2048;  // texels on a side of the sun's shadow map
     float anisotropy = 8.f;       // most texture samples along a surface seen edge-on
     bool vertexLighting = false;  // the sun and the sky light per vertex, highlights on glossy materials only
+    bool nearestMip = false;      // materials' textures from their nearest mip level (one read a sample, not two)
     std::uint64_t materialGeneration = 0;  // changes whenever a material is (re)defined
 
     void clear() {

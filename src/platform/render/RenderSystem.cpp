@@ -107,6 +107,7 @@ void RenderSystem::setQuality(const RenderQuality& q) {
     quality_.shadowResolution = std::clamp(q.shadowResolution, 256, 4096);
     quality_.anisotropy = std::isfinite(q.anisotropy) ? std::clamp(q.anisotropy, 1.f, 16.f) : 8.f;
     quality_.vertexLighting = q.vertexLighting;
+    quality_.nearestMip = q.nearestMip;
 }
 
 // --- frame hooks --------------------------------------------------------------------
@@ -275,6 +276,7 @@ void RenderSystem::gather(Engine& engine, Vec2 screen) {
     f.shadowResolution = quality_.shadowResolution;
     f.anisotropy = quality_.anisotropy;
     f.vertexLighting = quality_.vertexLighting;
+    f.nearestMip = quality_.nearestMip;
     f.materialGeneration = materials_.generation();
 }
 

@@ -52,8 +52,9 @@ struct RenderQuality {
     int shadowResolution = 2048; // 256 .. 4096
     float anisotropy = 8.f;      // 1 .. 16
     bool vertexLighting = false; // the sun's and the sky's light per vertex; highlights on glossy materials only
+    bool nearestMip = false;     // textures read from their one nearest mip level rather than blending two
     static RenderQuality full() { return {}; }
-    static RenderQuality light() { return {1.f, 2, 1024, 1.f, true}; }
+    static RenderQuality light() { return {1.f, 2, 1024, 1.f, true, true}; }
 };
 
 struct RenderStats {
