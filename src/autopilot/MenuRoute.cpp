@@ -1,4 +1,5 @@
 #include "autopilot/MenuRoute.h"
+#include "autopilot/Perception.h"
 
 #include <ostream>
 
@@ -28,14 +29,6 @@ const Question kQuestions[] = {
 
 // Taps on the screen at most this often, as a quick thumb would.
 constexpr double kTapEverySec = 0.3;
-
-Object* findBelow(Object* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->name() == name) return root;
-    for (const auto& c : root->children())
-        if (Object* o = findBelow(c.get(), name)) return o;
-    return nullptr;
-}
 
 }  // namespace
 
