@@ -370,8 +370,9 @@ Row measure(int n, int warmup, int samples) {
 
 // --- Google Benchmark's own runs -------------------------------------------------------
 
-void BM_NavigationStep(benchmark::State& state) {
-    EngineCrowd c(static_cast<int>(state.range(0)), true);
+// Warmed up, then one step an iteration, with the cost per agent beside it.
+template <class Crowd>
+void stepEachIteration(benchmark::State& state, Crowd& c) {
     for (int i = 0; i < 200; ++i) c.step();
     for (auto _ : state) {
         c.step();
@@ -381,15 +382,14 @@ void BM_NavigationStep(benchmark::State& state) {
                                                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void BM_NavigationStep(benchmark::State& state) {
+    EngineCrowd c(static_cast<int>(state.range(0)), true);
+    stepEachIteration(state, c);
+}
+
 void BM_BareCrowdStep(benchmark::State& state) {
     BareCrowd c(static_cast<int>(state.range(0)), BareCrowd::Kind::Near);
-    for (int i = 0; i < 200; ++i) c.step();
-    for (auto _ : state) {
-        c.step();
-        benchmark::ClobberMemory();
-    }
-    state.counters["us_per_agent"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    stepEachIteration(state, c);
 }
 
 BENCHMARK(BM_NavigationStep)->Arg(10)->Arg(400)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
